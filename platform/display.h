@@ -1,0 +1,97 @@
+// The emulated VGA monitor: an indexed screen with the default 256-colour
+// palette, shown in a window at the 4:3 shape of a VGA monitor, with the
+// vertical retrace of the emulated refresh and the keyboard of the window.
+//
+// The display scans out, at the start of every retrace that a program waits
+// for, the image described by set_scanout: `height` rows of `width` bytes,
+// the first at `base`, each `stride` bytes after the one before. Mode 13h
+// points it at its 320x200 framebuffer; the Mode X kit points it at the
+// visible window of its page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Options of ours that every graphics program takes, before its own arguments.
+struct ScreenOptions {
+    bool headless = false;  // no window and no pacing: retrace waits return at once
+    long frames = -1;       // with N >= 0, the keystroke test reports a key from its (N+1)-th call on
+    std::string capture;    // PNG written when the program leaves graphics mode
+    int scale = 3;          // window size in multiples of the 320-pixel width
+};
+
+// Takes --headless, --frames N, --capture FILE and --scale K (also in the
+// --name=value form) out of args, leaving the program's own arguments in
+// order. Returns false with a message for a malformed option of ours.
+bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options, std::string& error);
+
+// One palette entry in the VGA's 6-bit DAC levels (0 to 63).
+struct Rgb6 {
+    uint8_t r, g, b;
+};
+using Palette = std::array<Rgb6, 256>;
+
+// The palette that the BIOS loads with mode 13h: the 16 text colours, the
+// grey ramp at 16 to 31, the hue ramps at 32 to 247, black at 248 to 255.
+const Palette& default_palette();
+
+// Writes an 8-bit indexed PNG with the palette (6-bit levels widened to 8).
+bool write_indexed_png(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+                       const Palette& palette, std::string& error);
+
+class Display {
+public:
+    explicit Display(ScreenOptions options);
+    ~Display();  // closes the window if still open
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Checks that a window can be opened (always true when headless); the
+    // message says how to run headless otherwise.
+    bool open(std::string& error);
+
+    // The mode switch into graphics: refresh rate of the emulated display and
+    // the image size that the window shows at 4:3. Loads the default palette.
+    // The window opens here, not before.
+    void set_graphics_mode(int width, int height, double refresh_hz);
+    void set_scanout(const uint8_t* base, int stride);
+
+    // The mode switch back to the text screen: writes the capture of the
+    // image as it stood, if asked for, and closes the window. Safe to call
+    // more than once.
+    void set_text_mode();
+
+    // The retrace bit as the Input Status register shows it at this moment.
+    bool in_retrace();
+    // Returns once the display is in vertical retrace; at once if it already
+    // is. Sleeps rather than spins while waiting.
+    void wait_retrace();
+    // Waits out a retrace in progress, then returns when the next one begins.
+    void wait_next_retrace();
+
+    // The keystroke test: true when a keystroke is waiting; removes nothing.
+    // Modifier keys alone are no keystroke; closing the window is one, and so
+    // is an interrupt (Ctrl-C) of the process. Alt+Enter toggles full screen.
+    bool key_waiting();
+
+    const ScreenOptions& options() const { return options_; }
+    long frames_shown() const { return frames_shown_; }
+
+private:
+    struct Window;
+    ScreenOptions options_;
+    std::unique_ptr<Window> window_;
+    int width_ = 0, height_ = 0, stride_ = 0;
+    double refresh_hz_ = 70.0;
+    const uint8_t* base_ = nullptr;
+    long key_tests_ = 0;
+    long frames_shown_ = 0;
+    bool graphics_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::vector<void (*)()>& hooks() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+}  // namespace
+
+void add_restore_hook(void (*hook)()) { hooks().push_back(hook); }
+
+void remove_restore_hook(void (*hook)()) {
+    auto& list = hooks();
+    list.erase(std::remove(list.begin(), list.end(), hook), list.end());
+}
+
+void restore_all() {
+    auto& list = hooks();
+    while (!list.empty()) {
+        auto hook = list.back();
+        list.pop_back();
+        hook();
+    }
+}
+
+std::string runtime_error_line(int number, std::string_view where) {
+    return "Runtime error " + std::to_string(number) + " at " + std::string(where) + ".";
+}
+
+void runtime_error(int number, std::string_view where) {
+    restore_all();
+    std::printf("%s\n", runtime_error_line(number, where).c_str());
+    std::fflush(stdout);
+    std::exit(number);
+}
+
+int file_error_number(int errno_value) {
+    switch (errno_value) {
+        case ENOENT: return error::kFileNotFound;
+        case ENOTDIR: return error::kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS: return error::kAccessDenied;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT: return error::kWriteFailed;
+        default: return error::kWriteFailed;
+    }
+}
+
+}  // namespace platform
