@@ -1,0 +1,122 @@
+// The board, the coins, the moves and the game state of the coin game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace coinboard {
+
+// Cell codes: 0 to 7 a coin, 8 empty, 9 border.
+inline constexpr uint8_t EMPTY = 8;
+inline constexpr uint8_t BORDER = 9;
+
+// The board is 11 columns of 10 cells plus one cell behind the last column,
+// indexed 1 to 111 (index 0 is unused); the playing squares are 12 to 100.
+inline constexpr int BOARD_CELLS = 111;
+inline constexpr int CENTRE = 56;
+inline constexpr int MAX_MOVES = 80;
+
+inline constexpr int square_index(int col, int row) { return 10 * col + row + 1; }
+inline constexpr int square_col(int index) { return (index - 1) / 10; }
+inline constexpr int square_row(int index) { return (index - 1) % 10; }
+
+// Indexed by cell code; empty and border are worth 0, which the leaf
+// evaluation relies on when it looks at every neighbour.
+inline constexpr std::array<const char*, 10> COIN_LABEL = {
+    "10c", "20c", "50c", "1 F", "2 F", "5 F", "10F", "20F", "   ", ""};
+inline constexpr std::array<int16_t, 10> COIN_VALUE = {1, 2, 5, 10, 20, 50, 100, 200, 0, 0};
+
+// Entries 1 to 8 (index 0 unused), the order of every scan of the neighbours.
+inline constexpr std::array<int, 9> DIRECTION = {0, -11, -10, -9, -1, +1, +9, +10, +11};
+
+// For codes 7 down to 1.
+inline constexpr std::array<double, 7> COIN_THRESHOLD = {0.94, 0.84, 0.72, 0.56, 0.38, 0.22, 0.08};
+
+using Board = std::array<uint8_t, BOARD_CELLS + 1>;
+
+// 9 on the border, 8 on the centre, 0 on the other playing squares.
+extern const Board BOARD_TEMPLATE;
+
+// The deal's source of uniform reals in [0, 1), seeded explicitly so that a
+// deal can be repeated.
+struct Random {
+    uint64_t state = 0;
+    void seed(uint64_t s);
+    double next();
+};
+
+// Search algorithm letters.
+inline constexpr char MINIMAX_LETTER = 'M';
+inline constexpr char ALPHA_BETA_LETTER = 'A';
+inline constexpr char SCOUT_LETTER = 'S';
+inline constexpr char PV_SEARCH_LETTER = 'P';
+inline constexpr char ITER_PVS_LETTER = 'I';
+
+// The whole engine: the game, the players' settings and the search state.
+// The program owns one; each test makes its own.
+struct Engine {
+    // The game.
+    Board BOARD{};
+    int MARKER = CENTRE;
+    int MARKER_COL = 5;
+    int MARKER_ROW = 5;
+    int SIDE = 0;
+    std::array<int16_t, 2> SCORE{};
+    Board START_BOARD{};
+    std::array<uint8_t, 82> HISTORY{};  // entries 1 to 81
+    uint8_t MOVE_COUNT = 0;
+
+    // The players' settings, one entry per side.
+    std::array<bool, 2> IS_COMPUTER = {false, true};
+    std::array<char, 2> ALGORITHM = {ALPHA_BETA_LETTER, ITER_PVS_LETTER};
+    std::array<uint8_t, 2> DEPTH = {10, 10};
+
+    // The search state: the score difference from the side to move, the
+    // counters of the last computer move and its root value.
+    int16_t DIFF = 0;
+    int32_t NODES = 0;
+    int32_t BRANCHES = 0;
+    int32_t LEAVES = 0;
+    int16_t LAST_EVAL = 0;
+
+    Random RANDOM;
+};
+
+inline constexpr int OTHER_SIDE[2] = {1, 0};
+
+// The moves of a marker on one square, highest coin first, ties in
+// direction order.
+struct MoveList {
+    int count = 0;
+    uint8_t square[8];
+    uint8_t coin[8];
+};
+
+// The player defaults: side 0 human with "A", side 1 computer with "I",
+// both depths 10.
+void SET_DEFAULTS(Engine& e);
+
+// Deals a new board from e.RANDOM and resets the game and search state.
+void NEW_GAME(Engine& e);
+
+void GEN_MOVES(const Engine& e, int square, MoveList& list);
+
+// Sets MARKER with its column and row.
+void SET_MARKER(Engine& e, int square);
+
+// The playing step onto square s: score, empty cell, side, marker, history.
+void PLAY_MOVE(Engine& e, int s);
+
+// Plays onto (col, row) when that is a legal move; otherwise changes nothing.
+void PLAY_HUMAN(Engine& e, int col, int row);
+
+bool GAME_OVER(const Engine& e);
+
+// Rebuilds the position after the first n moves of HISTORY.
+void REPLAY(Engine& e, int n);
+
+// Takes one move back, or two when the side that made the last move is a
+// computer; returns the marker's column and row.
+void TAKE_BACK(Engine& e, int& col, int& row);
+
+}  // namespace coinboard

@@ -1,0 +1,21 @@
+// The computer's move: the chosen search for the side to move, its root
+// value for the panel and the square it plays.
+#pragma once
+
+#include <cstdint>
+
+#include "coinboard/board.h"
+
+namespace coinboard {
+
+// Runs the search named by letter on the marker square and returns its
+// value and best square, without touching the counters or the game.
+int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best);
+
+// Resets the counters, searches for the side to move with its algorithm
+// ("I" below depth 8 becomes "A" for good), sets LAST_EVAL, plays the square
+// found and returns the new marker column and row. The side to move must
+// have a move.
+void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
+
+}  // namespace coinboard

@@ -1,0 +1,44 @@
+// What the searches share: the score difference kept up to date by making
+// and unmaking moves, the value of a finished position and of a last-level
+// move, and the counters.
+#pragma once
+
+#include <cstdint>
+
+#include "coinboard/board.h"
+
+namespace coinboard {
+
+// Every maximum in a search starts here, below any value a position can have.
+inline constexpr int16_t MIN_VALUE = -32000;
+inline constexpr int16_t MAX_VALUE = 32000;
+inline constexpr int16_t WIN_BONUS = 16500;
+
+// The move onto s takes coin k: the side to move changes, so the difference
+// is negated before the coin is counted. Unmaking does the same arithmetic.
+inline void MAKE_MOVE(Engine& e, int s, uint8_t k) {
+    e.BOARD[s] = EMPTY;
+    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+}
+
+inline void UNMAKE_MOVE(Engine& e, int s, uint8_t k) {
+    e.BOARD[s] = k;
+    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+}
+
+// The value of a search position whose side to move has no move.
+inline int16_t END_SCORE(const Engine& e) {
+    if (e.DIFF > 0) return static_cast<int16_t>(e.DIFF + WIN_BONUS);
+    if (e.DIFF < 0) return static_cast<int16_t>(e.DIFF - WIN_BONUS);
+    return 0;
+}
+
+// The highest coin value among the eight cells around s; empty and border
+// cells count 0.
+int16_t BEST_NEIGHBOUR(const Engine& e, int s);
+
+// The value after the move onto s, seen from the side that moves next
+// (the caller negates it), computed without making the move.
+int16_t LEAF_EVAL(Engine& e, int s);
+
+}  // namespace coinboard
