@@ -14,6 +14,10 @@ inline constexpr int16_t MIN_VALUE = -32000;
 inline constexpr int16_t MAX_VALUE = 32000;
 inline constexpr int16_t WIN_BONUS = 16500;
 
+// The counters are 32-bit and wrap, as they did on the original machine,
+// instead of overflowing in a search that runs to the end of the game.
+inline void COUNT(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
+
 // The move onto s takes coin k: the side to move changes, so the difference
 // is negated before the coin is counted. Unmaking does the same arithmetic.
 inline void MAKE_MOVE(Engine& e, int s, uint8_t k) {

@@ -2,6 +2,8 @@
 // moves N, then the N squares taken; 112 + N bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "coinboard/board.h"
@@ -21,6 +23,9 @@ int SAVE_GAME(const Engine& e, const std::string& name);
 // marker's column and row, or the run-time error number (2 missing, 100 too
 // short, MALFORMED_GAME_FILE...) with the game untouched.
 int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row);
+
+// The same for a file named by its whole path.
+int LOAD_GAME_FILE(Engine& e, const std::string& path);
 
 // The same check and replay for the bytes of a file already read.
 int LOAD_GAME_BYTES(Engine& e, const uint8_t* data, std::size_t size);

@@ -1,0 +1,67 @@
+#include "coinboard/bench.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "coinboard/computer.h"
+
+namespace coinboard {
+
+std::vector<Engine> BENCH_POSITIONS() {
+    struct Start {
+        uint64_t seed;
+        int moves;
+    };
+    static constexpr Start STARTS[] = {{1, 0}, {2, 0}, {3, 6}, {4, 10}, {5, 16}, {6, 24}};
+    std::vector<Engine> positions;
+    for (const Start& start : STARTS) {
+        Engine e;
+        e.RANDOM.seed(start.seed);
+        NEW_GAME(e);
+        for (int i = 0; i < start.moves && !GAME_OVER(e); ++i) {
+            MoveList moves;
+            GEN_MOVES(e, e.MARKER, moves);
+            PLAY_MOVE(e, moves.square[0]);
+        }
+        positions.push_back(e);
+    }
+    return positions;
+}
+
+BenchFigures BENCH_SEARCH(Engine& e, char letter, uint8_t depth) {
+    e.NODES = 0;
+    e.BRANCHES = 0;
+    e.LEAVES = 0;
+    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[OTHER_SIDE[e.SIDE]]);
+    int best = 0;
+    auto start = std::chrono::steady_clock::now();
+    RUN_SEARCH(e, letter, depth, best);
+    auto end = std::chrono::steady_clock::now();
+    return {e.NODES, std::chrono::duration<double>(end - start).count()};
+}
+
+int RUN_BENCH(uint8_t depth) {
+    std::vector<Engine> positions = BENCH_POSITIONS();
+    int64_t total_nodes = 0;
+    double total_seconds = 0;
+    std::printf("Depth %u, %zu positions\n", depth, positions.size());
+    for (char letter : ALGORITHM_LETTERS) {
+        BenchFigures sum;
+        for (Engine& position : positions) {
+            BenchFigures f = BENCH_SEARCH(position, letter, depth);
+            sum.nodes += f.nodes;
+            sum.seconds += f.seconds;
+        }
+        std::printf("%c  nodes %12lld  nodes/s %12.0f  time (ms) %8.0f\n", letter, static_cast<long long>(sum.nodes),
+                    sum.seconds > 0 ? sum.nodes / sum.seconds : 0.0, sum.seconds * 1000);
+        total_nodes += sum.nodes;
+        total_seconds += sum.seconds;
+    }
+    std::printf("\n");
+    std::printf("Total time (ms) : %.0f\n", total_seconds * 1000);
+    std::printf("Nodes searched  : %lld\n", static_cast<long long>(total_nodes));
+    std::printf("Nodes/second    : %.0f\n", total_seconds > 0 ? total_nodes / total_seconds : 0.0);
+    return 0;
+}
+
+}  // namespace coinboard

@@ -1,0 +1,143 @@
+#include "coinboard/board.h"
+
+#include <cstdlib>
+
+namespace coinboard {
+
+namespace {
+
+constexpr Board make_template() {
+    Board b{};
+    for (int i = 0; i <= BOARD_CELLS; ++i) b[i] = BORDER;
+    for (int col = 1; col <= 9; ++col)
+        for (int row = 1; row <= 9; ++row) b[square_index(col, row)] = 0;
+    b[CENTRE] = EMPTY;
+    return b;
+}
+
+}  // namespace
+
+const Board BOARD_TEMPLATE = make_template();
+
+void Random::seed(uint64_t s) { state = s; }
+
+// splitmix64: small, fast and good enough for dealing coins.
+double Random::next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+void SET_DEFAULTS(Engine& e) {
+    e.IS_COMPUTER = {false, true};
+    e.ALGORITHM = {ALPHA_BETA_LETTER, ITER_PVS_LETTER};
+    e.DEPTH = {10, 10};
+}
+
+void NEW_GAME(Engine& e) {
+    e.BOARD = BOARD_TEMPLATE;
+    SET_MARKER(e, CENTRE);
+    e.SCORE = {0, 0};
+    e.SIDE = 0;
+    e.DIFF = 0;
+    e.NODES = 0;
+    e.BRANCHES = 0;
+    e.LEAVES = 0;
+    e.LAST_EVAL = 0;
+    for (int i = 12; i <= 100; ++i) {
+        if (e.BOARD[i] != 0) continue;
+        double r = e.RANDOM.next();
+        uint8_t code = 0;
+        for (int k = 0; k < 7; ++k) {
+            if (r > COIN_THRESHOLD[k]) {
+                code = static_cast<uint8_t>(7 - k);
+                break;
+            }
+        }
+        e.BOARD[i] = code;
+    }
+    e.START_BOARD = e.BOARD;
+    e.HISTORY = {};
+    e.MOVE_COUNT = 0;
+}
+
+void GEN_MOVES(const Engine& e, int s, MoveList& list) {
+    int count = 0;
+    for (int d = 1; d <= 8; ++d) {
+        int t = s + DIRECTION[d];
+        uint8_t k = e.BOARD[t];
+        if (k >= EMPTY) continue;
+        // Insertion keeps the list ordered by coin, highest first; an equal
+        // coin stays behind, so ties keep direction order.
+        int i = count++;
+        while (i > 0 && list.coin[i - 1] < k) {
+            list.square[i] = list.square[i - 1];
+            list.coin[i] = list.coin[i - 1];
+            --i;
+        }
+        list.square[i] = static_cast<uint8_t>(t);
+        list.coin[i] = k;
+    }
+    list.count = count;
+}
+
+void SET_MARKER(Engine& e, int square) {
+    e.MARKER = square;
+    e.MARKER_COL = square_col(square);
+    e.MARKER_ROW = square_row(square);
+}
+
+void PLAY_MOVE(Engine& e, int s) {
+    e.SCORE[e.SIDE] = static_cast<int16_t>(e.SCORE[e.SIDE] + COIN_VALUE[e.BOARD[s]]);
+    e.BOARD[s] = EMPTY;
+    e.SIDE = OTHER_SIDE[e.SIDE];
+    SET_MARKER(e, s);
+    e.MOVE_COUNT = static_cast<uint8_t>(e.MOVE_COUNT + 1);
+    e.HISTORY[e.MOVE_COUNT] = static_cast<uint8_t>(s);
+}
+
+void PLAY_HUMAN(Engine& e, int col, int row) {
+    int s = square_index(col, row);
+    int distance = std::abs(e.MARKER - s);
+    bool touches = distance == 1 || distance == 9 || distance == 10 || distance == 11;
+    // The column and row may come from anywhere; only a real board index is
+    // looked at.
+    if (!touches || s < 1 || s > BOARD_CELLS || e.BOARD[s] >= EMPTY) return;
+    // A game holds at most 80 moves, so a legal move always fits HISTORY.
+    PLAY_MOVE(e, s);
+}
+
+bool GAME_OVER(const Engine& e) {
+    for (int d = 1; d <= 8; ++d)
+        if (e.BOARD[e.MARKER + DIRECTION[d]] < EMPTY) return false;
+    return true;
+}
+
+void REPLAY(Engine& e, int n) {
+    e.BOARD = e.START_BOARD;
+    e.SCORE = {0, 0};
+    e.SIDE = 0;
+    int last = CENTRE;
+    for (int i = 1; i <= n; ++i) {
+        int s = e.HISTORY[i];
+        last = s;
+        e.SCORE[e.SIDE] = static_cast<int16_t>(e.SCORE[e.SIDE] + COIN_VALUE[e.BOARD[s]]);
+        e.BOARD[s] = EMPTY;
+        e.SIDE = OTHER_SIDE[e.SIDE];
+    }
+    SET_MARKER(e, last);
+}
+
+void TAKE_BACK(Engine& e, int& col, int& row) {
+    int last_mover = OTHER_SIDE[e.SIDE];
+    int k = e.MOVE_COUNT - (e.IS_COMPUTER[last_mover] ? 2 : 1);
+    if (k < 0) k = 0;
+    e.MOVE_COUNT = static_cast<uint8_t>(k);
+    REPLAY(e, k);
+    col = e.MARKER_COL;
+    row = e.MARKER_ROW;
+}
+
+}  // namespace coinboard

@@ -1,0 +1,35 @@
+#include "coinboard/computer.h"
+
+#include "coinboard/move_tree.h"
+#include "coinboard/search.h"
+#include "coinboard/evaluation.h"
+
+namespace coinboard {
+
+int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best) {
+    switch (letter) {
+        case MINIMAX_LETTER: return MINIMAX(e, depth, e.MARKER, best);
+        case SCOUT_LETTER: return SCOUT(e, depth, e.MARKER, best);
+        case PV_SEARCH_LETTER: return PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best);
+        case ITER_PVS_LETTER: return ITER_PVS(e, depth, e.MARKER, best);
+        case ALPHA_BETA_LETTER:
+        default: return ALPHA_BETA(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best);
+    }
+}
+
+void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
+    e.NODES = 0;
+    e.BRANCHES = 0;
+    e.LEAVES = 0;
+    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[OTHER_SIDE[e.SIDE]]);
+    // The tree pass is fixed at depth 6; below 8 it would not pay, and the
+    // side keeps AlphaBeta until the dialogue chooses IterPVS again.
+    if (depth < 8 && e.ALGORITHM[e.SIDE] == ITER_PVS_LETTER) e.ALGORITHM[e.SIDE] = ALPHA_BETA_LETTER;
+    int best = 0;
+    e.LAST_EVAL = RUN_SEARCH(e, e.ALGORITHM[e.SIDE], depth, best);
+    PLAY_MOVE(e, best);
+    col = e.MARKER_COL;
+    row = e.MARKER_ROW;
+}
+
+}  // namespace coinboard

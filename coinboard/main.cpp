@@ -1,0 +1,165 @@
+// coinboard: the coin game on the text console, plus two entries of ours
+// that use the engine without the screen: the analysis of a saved game and
+// the engine's benchmark.
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coinboard/bench.h"
+#include "coinboard/board.h"
+#include "coinboard/computer.h"
+#include "coinboard/game_file.h"
+#include "coinboard/game_loop.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: coinboard [--seed N]\n"
+    "       coinboard --analyse FILE.PRT [--algorithm L] [--depth D]\n"
+    "       coinboard bench [DEPTH]\n"
+    "\n"
+    "Without options, plays the coin game on the text console.\n"
+    "\n"
+    "  --seed N         deal from the seeded random source N (0 to 4294967295)\n"
+    "                   instead of the time of day, so that a game can be replayed\n"
+    "  --analyse FILE   load the saved game FILE and search for the side to move\n"
+    "                   as the computer would; prints one JSON line\n"
+    "  --algorithm L    M (Minimax), A (AlphaBeta), S (Scout), P (PVSearch) or\n"
+    "                   I (IterPVS, AlphaBeta below depth 8); default: the side's\n"
+    "                   default, A for side 0 and I for side 1\n"
+    "  --depth D        search depth 0 to 255 (0 searches to the end); default 10\n"
+    "  bench [DEPTH]    search a fixed set of positions with every algorithm\n"
+    "                   (default depth 10) and print the node counts and speeds\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "coinboard: %s\n", message.c_str());
+    std::fprintf(stderr, "Try 'coinboard --help'.\n");
+    return 2;
+}
+
+// A whole decimal number from 0 to max.
+bool parse_number(const char* text, unsigned long long max, unsigned long long& out) {
+    if (*text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > max) return false;
+    out = value;
+    return true;
+}
+
+std::string square_name(int index) {
+    std::string name;
+    name += static_cast<char>('A' + coinboard::square_col(index) - 1);
+    name += static_cast<char>('0' + coinboard::square_row(index));
+    return name;
+}
+
+int analyse(const std::string& path, char letter, bool letter_given, uint8_t depth) {
+    using namespace coinboard;
+    Engine e;
+    SET_DEFAULTS(e);
+    int error = LOAD_GAME_FILE(e, path);
+    if (error != 0) {
+        const char* why = error == 2                     ? "no such file"
+                          : error == 100                 ? "the file ends before its layout does"
+                          : error == MALFORMED_GAME_FILE ? "not a valid game file"
+                                                         : std::strerror(errno);
+        std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", path.c_str(), why, error);
+        return 2;
+    }
+    if (GAME_OVER(e)) {
+        std::fprintf(stderr, "coinboard: %s: the game is over, the side to move has no move\n", path.c_str());
+        return 2;
+    }
+    e.IS_COMPUTER[e.SIDE] = true;
+    if (letter_given) e.ALGORITHM[e.SIDE] = letter;
+    e.DEPTH[e.SIDE] = depth;
+    int col = 0;
+    int row = 0;
+    auto start = std::chrono::steady_clock::now();
+    COMPUTER_MOVE(e, depth, col, row);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int best = e.HISTORY[e.MOVE_COUNT];
+    std::printf(
+        "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%d,"
+        "\"branches\":%d,\"leaves\":%d,\"seconds\":%.6g}\n",
+        e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(), e.NODES, e.BRANCHES,
+        e.LEAVES, seconds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool seed_given = false;
+    unsigned long long seed = 0;
+    const char* analyse_path = nullptr;
+    char letter = 'A';
+    bool letter_given = false;
+    unsigned long long depth = 10;
+    std::vector<std::string_view> rest;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](const char* option) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)option;
+            return argv[++i];
+        };
+        if (arg == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("coinboard %s\n", PROGRAM_VERSION);
+            return 0;
+        } else if (arg == "--seed") {
+            const char* v = value("--seed");
+            if (v == nullptr || !parse_number(v, 0xFFFFFFFFull, seed))
+                return usage_error("--seed needs a number from 0 to 4294967295");
+            seed_given = true;
+        } else if (arg == "--analyse") {
+            analyse_path = value("--analyse");
+            if (analyse_path == nullptr) return usage_error("--analyse needs a game file");
+        } else if (arg == "--algorithm") {
+            const char* v = value("--algorithm");
+            if (v == nullptr || std::strlen(v) != 1 || std::strchr("MASPImaspi", v[0]) == nullptr)
+                return usage_error("--algorithm needs one of the letters M, A, S, P, I");
+            letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+            letter_given = true;
+        } else if (arg == "--depth") {
+            const char* v = value("--depth");
+            if (v == nullptr || !parse_number(v, 255, depth)) return usage_error("--depth needs a number from 0 to 255");
+        } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+            return usage_error("unknown option " + std::string(arg));
+        } else {
+            rest.push_back(arg);
+        }
+    }
+
+    if (!rest.empty() && rest[0] == "bench") {
+        unsigned long long bench_depth = coinboard::BENCH_DEFAULT_DEPTH;
+        if (rest.size() > 2) return usage_error("bench takes at most one depth");
+        if (rest.size() == 2) {
+            std::string d(rest[1]);
+            if (!parse_number(d.c_str(), 255, bench_depth) || bench_depth == 0)
+                return usage_error("bench depth must be a number from 1 to 255");
+        }
+        return coinboard::RUN_BENCH(static_cast<uint8_t>(bench_depth));
+    }
+    if (analyse_path != nullptr) return analyse(analyse_path, letter, letter_given, static_cast<uint8_t>(depth));
+
+    if (!seed_given) {
+        auto now = std::chrono::system_clock::now().time_since_epoch();
+        seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    }
+    return coinboard::run_console(static_cast<uint32_t>(seed));
+}

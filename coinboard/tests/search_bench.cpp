@@ -1,0 +1,25 @@
+// The searches under Google Benchmark: every algorithm on the positions of
+// the engine's own bench, at a depth that keeps one run short.
+#include <benchmark/benchmark.h>
+
+#include "coinboard/bench.h"
+
+namespace {
+
+void BM_Search(benchmark::State& state, char letter) {
+    const uint8_t depth = static_cast<uint8_t>(state.range(0));
+    std::vector<coinboard::Engine> positions = coinboard::BENCH_POSITIONS();
+    int64_t nodes = 0;
+    for (auto _ : state) {
+        for (coinboard::Engine& position : positions) nodes += coinboard::BENCH_SEARCH(position, letter, depth).nodes;
+    }
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(BM_Search, Minimax, 'M')->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, AlphaBeta, 'A')->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, Scout, 'S')->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, PVSearch, 'P')->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, IterPVS, 'I')->Arg(9)->Unit(benchmark::kMillisecond);
+
+}  // namespace
