@@ -1,0 +1,57 @@
+#include "vesko/declaration.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "vesko/files.h"
+#include "vesko/parser.h"
+#include "vesko/vesko.h"
+
+namespace vesko {
+
+std::string FORMAT_FIXED4(double x) {
+    // The shortest decimal form that reads back as x, so that a value that
+    // prints as 0.03125 is rounded as the decimal 0.03125 and not as its
+    // slightly smaller binary neighbour.
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed);
+    // 309 digits at most for a finite double: the buffer always suffices.
+    std::string digits(buffer, ec == std::errc() ? end : buffer);
+    size_t point = digits.find('.');
+    if (point == std::string::npos) {
+        point = digits.size();
+        digits += '.';
+    }
+    digits.append(5, '0');
+    const bool round_up = digits[point + 5] >= '5';
+    digits.resize(point + 5);
+    if (round_up) {
+        // Carry from the fourth decimal leftwards, over the point.
+        size_t i = digits.size();
+        while (i-- > 0) {
+            if (digits[i] == '.') continue;
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0) digits.insert(digits.begin(), '1');
+        }
+    }
+    return x < 0.0 ? "-" + digits : digits;
+}
+
+std::string VALUE_TEXT_OF(double x) {
+    std::string text = FORMAT_FIXED4(x);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+bool EVALUATE_DECLARATION(Vesko& v, std::string_view text, Entry& entry) {
+    if (text.empty()) return FATAL_ERROR(v, 5, "");
+    if (EVALUATE(v.evaluator, text, v.pass.RESULT)) entry.VALUE_TEXT = VALUE_TEXT_OF(v.pass.RESULT);
+    return true;
+}
+
+}  // namespace vesko

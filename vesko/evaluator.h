@@ -1,0 +1,65 @@
+// The expression evaluator's shared state, its numbers and its error report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace vesko {
+
+// A number of the evaluator: a 32-bit integer (KIND 'I') or a real ('R').
+struct VALUE {
+    char KIND = 'I';
+    int32_t INT = 0;
+    double REAL = 0.0;
+};
+
+// One evaluation at a time: the scanned text, the current token, the failure
+// flag and where the reports go. Positions count from 0.
+struct Evaluator {
+    std::string SOURCE;        // the expression, then the end marker '%'
+    size_t SCAN_POS = 0;       // next character to read
+    size_t TOKEN_START = 0;    // first character of TOKEN; reports point here
+    char TOKEN = '%';
+    VALUE TOKEN_VALUE;
+    bool EVAL_FAILED = false;
+    int NESTING = 0;           // open parentheses and function calls
+    std::ostream* SCREEN = nullptr;
+};
+
+// The evaluator's messages.
+namespace message {
+inline constexpr std::string_view kUnknownSymbol = "Symbole Inconnu";
+inline constexpr std::string_view kUnknownIdentifier = "Identificateur inconnu";
+inline constexpr std::string_view kTermExpected = "Terme attendu";
+inline constexpr std::string_view kFactorExpected = "(, fonction ou numérique attendu";
+inline constexpr std::string_view kOpenExpected = "Symbole ( attendu";
+inline constexpr std::string_view kCloseExpected = "Symbole ) attendu";
+inline constexpr std::string_view kIntegerOperator = "Opérateur réservé aux entiers";
+inline constexpr std::string_view kIntegerDivision = "Division (entière) par zéro";
+inline constexpr std::string_view kDivision = "Division par zéro";
+inline constexpr std::string_view kNegativePower = "Mise à une puissance négative";
+inline constexpr std::string_view kNegativeBase = "Premier terme négatif";
+inline constexpr std::string_view kSqrtNegative = "SQRT(negatif)";
+inline constexpr std::string_view kTanInfinite = "tangente infinie";
+inline constexpr std::string_view kUnevaluatedEnd = "ATTENTION! Fin de chaine non évaluée";
+// Cases the original left to chance; reported in the same style.
+inline constexpr std::string_view kIntegerTooLarge = "Entier trop grand";
+inline constexpr std::string_view kOverflow = "Dépassement de capacité";
+inline constexpr std::string_view kLnDomain = "LN(negatif ou nul)";
+inline constexpr std::string_view kLogDomain = "LOG(negatif ou nul)";
+inline constexpr std::string_view kZeroNegativePower = "Zéro à une puissance négative";
+inline constexpr std::string_view kOutOfIntegerRange = "Valeur hors des limites des entiers";
+inline constexpr std::string_view kTooDeep = "Expression trop imbriquée";
+}  // namespace message
+
+// Deepest nesting of parentheses and function calls that is evaluated;
+// beyond it the parse would exhaust the stack.
+inline constexpr int kMaxNesting = 1000;
+
+// Writes the position line and the "ERREUR: " line, and sets EVAL_FAILED.
+void EVAL_ERROR(Evaluator& e, std::string_view message);
+
+}  // namespace vesko

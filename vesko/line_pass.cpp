@@ -1,0 +1,125 @@
+#include "vesko/line_pass.h"
+
+#include "platform/cp437.h"
+#include "vesko/declaration.h"
+#include "vesko/scanner.h"
+#include "vesko/vesko.h"
+
+namespace vesko {
+namespace {
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_word_char(char c) { return is_letter(c) || c == '_' || (c >= '0' && c <= '9') || c == '.'; }
+
+std::string upper_case(std::string_view line) {
+    std::string upper(line);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// A file that carries the credit lines already: "crédit:" in code page 437,
+// or in UTF-8 when an editor has converted the file.
+bool has_credit(std::string_view line) {
+    static const std::string cp437 = platform::utf8_to_cp437("crédit:");
+    return line.find(cp437) != std::string_view::npos || line.find("crédit:") != std::string_view::npos;
+}
+
+}  // namespace
+
+int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen) {
+    Vesko v(screen);
+    SHOW_CREDITS(v);
+    v.files.LINE_NO = 0;
+    // No argument at all gets the usage line rather than a wrong extension.
+    if (argument.empty()) {
+        FATAL_ERROR(v, 7, "");
+        return 1;
+    }
+    if (argument.find(".inc") == std::string::npos) {
+        FATAL_ERROR(v, 8, ".inc");
+        return 1;
+    }
+    if (!OPEN_FILES(v, argument)) return 1;
+    if (!LINE_PASS(v)) return 1;
+    if (!FINISH_FILES(v, argument)) return 1;
+    return 0;
+}
+
+void READ_NEXT_LINE(Vesko& v) {
+    v.pass.LINE_AS_READ = READ_LINE(v.files);
+    ++v.files.LINE_NO;
+}
+
+bool LINE_PASS(Vesko& v) {
+    Files& files = v.files;
+    LinePass& pass = v.pass;
+    while (!INPUT_AT_END(files)) {
+        if (files.LINE_NO == 0) {
+            READ_NEXT_LINE(v);
+            if (has_credit(pass.LINE_AS_READ)) {
+                // The credit lines are there: the first is kept as it is.
+                WRITE_LINE(files, pass.LINE_AS_READ);
+                continue;
+            }
+            WRITE_LINE(files, platform::utf8_to_cp437(" //crédit:VESKO pour POV2.2, ORLAN."));
+            WRITE_LINE(files, platform::utf8_to_cp437(" //crédit:(fonctions d'évaluation:BRUNAT)"));
+        } else {
+            READ_NEXT_LINE(v);
+        }
+        if (files.LINE_NO > kMaxLines) return FATAL_ERROR(v, 6, "");
+        pass.CURRENT_LINE = upper_case(pass.LINE_AS_READ);
+        const std::string& line = pass.CURRENT_LINE;
+        // Only a line with a name=value is a declaration; any other is copied.
+        if (line.find("DECLARE") == std::string::npos || !HAS_NAME(line)) {
+            WRITE_LINE(files, pass.LINE_AS_READ);
+            continue;
+        }
+        Entry& entry = v.vars.VAR_TABLE[files.LINE_NO];
+        if (!PARSE_NAME(v, line, entry) || !PARSE_VALUE(v, line, entry)) return false;
+        if (line.find('/') == std::string::npos) {
+            WRITE_LINE(files, "declare " + entry.VAR_NAME + "=" + entry.VALUE_TEXT);
+            continue;
+        }
+        std::string expression;
+        if (!EXTRACT_EXPRESSION(v, line, expression)) return false;
+        std::string working = expression;
+        if (!SUBSTITUTE_VARIABLES(v, working)) return false;
+        if (!EVALUATE_DECLARATION(v, working, entry)) return false;
+        WRITE_LINE(files, "declare " + entry.VAR_NAME + "=" + entry.VALUE_TEXT + " //[" + expression + "]");
+    }
+    return true;
+}
+
+bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression) {
+    const size_t open = line.find('[');
+    const size_t close = line.find(']');
+    if (open == std::string_view::npos || close == std::string_view::npos) return FATAL_ERROR(v, 2, "");
+    expression.clear();
+    for (size_t i = open + 1; i < close; ++i) {
+        if (line[i] != ' ') expression += line[i];
+    }
+    return true;
+}
+
+bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
+    size_t p = 0;
+    while (p < text.size()) {
+        if (!is_letter(text[p]) && text[p] != '_') {
+            ++p;
+            continue;
+        }
+        const size_t start = p;
+        while (p < text.size() && is_word_char(text[p])) ++p;
+        const std::string word = text.substr(start, p - start);
+        if (IS_KEYWORD(word)) continue;
+        const Entry* entry = FIND_VARIABLE(v, word);
+        if (entry == nullptr) return false;
+        text.replace(start, word.size(), entry->VALUE_TEXT);
+        p = start + entry->VALUE_TEXT.size();
+    }
+    return true;
+}
+
+}  // namespace vesko

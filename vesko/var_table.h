@@ -1,0 +1,38 @@
+// The table of declarations: one entry per line, values kept as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesko {
+
+struct Vesko;
+
+// A file holds at most this many lines, so LINE_NO is always an index of VAR_TABLE.
+inline constexpr int kMaxLines = 500;
+
+struct Entry {
+    std::string VAR_NAME;    // in capitals; empty for a line without a declaration
+    std::string VALUE_TEXT;  // digits, points and at most a leading "-"
+};
+
+struct VarTable {
+    std::vector<Entry> VAR_TABLE = std::vector<Entry>(kMaxLines + 1);  // entries 1 to 500
+};
+
+// True when line holds a name=value: a first "=" and, before it and the
+// spaces ahead of it, a name that a space precedes.
+bool HAS_NAME(std::string_view line);
+
+// Sets the VAR_NAME of entry from line; a name declared before is fatal.
+bool PARSE_NAME(Vesko& v, std::string_view line, Entry& entry);
+
+// Sets the VALUE_TEXT of entry from line; a bad or empty value is fatal.
+bool PARSE_VALUE(Vesko& v, std::string_view line, Entry& entry);
+
+// The entry declaring word on this or an earlier line; nullptr after the
+// fatal error of an undeclared name.
+const Entry* FIND_VARIABLE(Vesko& v, std::string_view word);
+
+}  // namespace vesko

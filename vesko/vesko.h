@@ -1,0 +1,27 @@
+// The state of one run of the preprocessor: one member per unit.
+#pragma once
+
+#include <iosfwd>
+
+#include "vesko/evaluator.h"
+#include "vesko/files.h"
+#include "vesko/line_pass.h"
+#include "vesko/var_table.h"
+
+namespace vesko {
+
+struct Vesko {
+    explicit Vesko(std::ostream& screen_) : screen(&screen_) { evaluator.SCREEN = screen; }
+    Vesko(const Vesko&) = delete;
+    Vesko& operator=(const Vesko&) = delete;
+    ~Vesko();  // closes a TEMP_FILE left open
+
+    Files files;
+    VarTable vars;
+    LinePass pass;
+    Evaluator evaluator;
+    std::ostream* screen;
+    int FATAL_CODE = 0;  // set by FATAL_ERROR
+};
+
+}  // namespace vesko
