@@ -1,3 +1,8 @@
 # The console side of coinboard: the screen, the keys and the dialogues.
-add_library(coinboard_console STATIC game_loop.cpp)
-target_link_libraries(coinboard_console PUBLIC coinboard_engine platform_core)
+add_library(coinboard_console STATIC game_loop.cpp screen.cpp dialogue.cpp)
+target_link_libraries(coinboard_console PUBLIC coinboard_engine platform_console platform_core)
+
+add_executable(coinboard_console_tests
+  tests/screen_test.cpp tests/dialogue_test.cpp tests/console_game_test.cpp)
+target_link_libraries(coinboard_console_tests PRIVATE coinboard_console GTest::gtest_main)
+gtest_discover_tests(coinboard_console_tests)

@@ -1,9 +1,38 @@
-// The game as a person plays it on the text console.
+// The game as a person plays it on the text console: the main loop, the
+// keys of the human's turn and the end-of-game message.
 #pragma once
 
 #include <cstdint>
 
+#include "coinboard/board.h"
+#include "platform/console.h"
+
 namespace coinboard {
+
+// The console's own state beside the engine: the square under the cursor
+// and the key of the last command.
+struct GameLoop {
+    Engine& ENGINE;
+    platform::Console& CONSOLE;
+    int CURSOR_COL = 5;
+    int CURSOR_ROW = 5;
+    char LAST_KEY = ' ';
+};
+
+// One step of the cursor by a keypad digit, kept within the 3 by 3 block
+// around the marker and on the board.
+void MOVE_CURSOR(const Engine& e, char key, int& col, int& row);
+
+// The result of the game on line 22; returns the key that dismissed it,
+// upper-cased.
+char END_MESSAGE(const Engine& e, platform::Console& con);
+
+// Redraws, lets the computer play or reads the human's key, until "F".
+void GAME_LOOP(GameLoop& g);
+
+// The defaults, the screen, the first deal and the loop; the text cursor is
+// put back at the end. Returns the exit status, 0.
+int PLAY(Engine& e, platform::Console& con);
 
 // Deals from the given seed and plays on the text console until the player
 // leaves; returns the process's exit status.

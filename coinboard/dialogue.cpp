@@ -1,0 +1,159 @@
+#include "coinboard/dialogue.h"
+
+#include <algorithm>
+#include <string>
+
+#include "coinboard/game_file.h"
+#include "platform/cp437.h"
+#include "platform/runtime.h"
+
+namespace coinboard {
+
+namespace {
+
+constexpr int DIALOGUE_X = 10;
+constexpr int DIALOGUE_Y = 22;
+// The file name and the depth are echoed no further than the 56 blanks
+// that clear the dialogue line reach.
+constexpr int ECHO_LAST_COLUMN = DIALOGUE_X + 56 - 1;
+
+void write_at_line(platform::Console& con, const std::string& text) {
+    con.goto_xy(DIALOGUE_X, DIALOGUE_Y);
+    con.write(text);
+}
+
+void blank_line(platform::Console& con, std::size_t width = 56) { write_at_line(con, std::string(width, ' ')); }
+
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string read_file_name(platform::Console& con) {
+    write_at_line(con, "Nom du fichier (8 caract\x8Ares sans extension) : ");
+    // Typed in code page 437; the file system names files in UTF-8.
+    return platform::cp437_to_utf8(con.read_line(ECHO_LAST_COLUMN));
+}
+
+}  // namespace
+
+char READ_UPPER_KEY(platform::Console& con) {
+    const char key = static_cast<char>(con.read_key());
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+}
+
+void OPTIONS(Engine& e, platform::Console& con) {
+    SETUP_PLAYER(e, con, 0);
+    SETUP_PLAYER(e, con, 1);
+}
+
+void SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
+    char key;
+    do {
+        write_at_line(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
+        key = READ_UPPER_KEY(con);
+    } while (key != 'H' && key != 'O');
+
+    if (key == 'H') {
+        e.IS_COMPUTER[b] = false;
+    } else {
+        e.IS_COMPUTER[b] = true;
+        do {
+            write_at_line(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
+            key = READ_UPPER_KEY(con);
+        } while (std::string_view("MASPI").find(key) == std::string_view::npos);
+        e.ALGORITHM[b] = key;
+        e.DEPTH[b] = ASK_DEPTH(con);
+    }
+    blank_line(con);
+}
+
+bool PARSE_INTEGER(std::string_view line, int& value) {
+    std::size_t i = 0;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    std::size_t end = i;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    std::string_view token = line.substr(i, end - i);
+
+    bool negative = false;
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+        negative = token[0] == '-';
+        token.remove_prefix(1);
+    }
+    int base = 10;
+    long limit = negative ? 32768 : 32767;
+    if (!token.empty() && token[0] == '$') {
+        base = 16;
+        limit = 0xFFFF;  // a hexadecimal number sets the 16 bits as written
+        token.remove_prefix(1);
+    }
+    if (token.empty()) return false;
+    long number = 0;
+    for (char c : token) {
+        const int d = digit_value(c);
+        if (d < 0 || d >= base) return false;
+        number = number * base + d;
+        if (number > limit) return false;
+    }
+    if (base == 16 && number > 32767) number -= 65536;
+    value = static_cast<int>(negative ? -number : number);
+    return true;
+}
+
+uint8_t ASK_DEPTH(platform::Console& con) {
+    for (;;) {
+        blank_line(con);
+        write_at_line(con, "Profondeur: ");
+        int value = 0;
+        // A mistyped entry, or one whose low 8 bits are 0, is asked again.
+        if (PARSE_INTEGER(con.read_line(ECHO_LAST_COLUMN), value) && (value & 0xFF) != 0)
+            return static_cast<uint8_t>(value & 0xFF);
+    }
+}
+
+void ASK_SAVE(const Engine& e, platform::Console& con) {
+    const std::string name = read_file_name(con);
+    if (const int error = SAVE_GAME(e, name); error != 0) SHOW_FILE_ERROR(con, error);
+    blank_line(con);
+}
+
+void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
+    const std::string name = read_file_name(con);
+    int new_col = col;
+    int new_row = row;
+    if (const int error = LOAD_GAME(e, name, new_col, new_row); error != 0) {
+        SHOW_FILE_ERROR(con, error);
+    } else {
+        col = new_col;
+        row = new_row;
+    }
+    blank_line(con);
+}
+
+std::string FILE_ERROR_TEXT(int number) {
+    const char* what;
+    switch (number) {
+        case platform::error::kFileNotFound: what = "fichier introuvable"; break;
+        case platform::error::kPathNotFound: what = "chemin introuvable"; break;
+        case platform::error::kAccessDenied: what = "acc\x8As refus\x82"; break;
+        case platform::error::kReadPastEnd: what = "fichier trop court"; break;
+        case platform::error::kWriteFailed: what = "\x82" "criture impossible"; break;
+        case MALFORMED_GAME_FILE: what = "partie invalide"; break;
+        default: what = "fichier inutilisable"; break;
+    }
+    return "Erreur " + std::to_string(number) + " : " + what + "  < Appuyez sur une touche... >";
+}
+
+void SHOW_FILE_ERROR(platform::Console& con, int number) {
+    const std::string text = FILE_ERROR_TEXT(number);
+    blank_line(con);
+    write_at_line(con, text);
+    if (con.read_key() == 0) con.read_key();  // an extended key is one key
+    blank_line(con, std::max<std::size_t>(56, text.size()));
+}
+
+}  // namespace coinboard

@@ -1,0 +1,43 @@
+// The dialogues of line 22: the player set-up of the "O" command and the
+// file name prompts of "S" and "C".
+#pragma once
+
+#include <string_view>
+
+#include "coinboard/board.h"
+#include "platform/console.h"
+
+namespace coinboard {
+
+// Reads one key and upper-cases it (only a to z change).
+char READ_UPPER_KEY(platform::Console& con);
+
+// Sets up side 0, then side 1.
+void OPTIONS(Engine& e, platform::Console& con);
+
+// Human or computer for side b; for a computer its algorithm and depth.
+void SETUP_PLAYER(Engine& e, platform::Console& con, int b);
+
+// The integer at the start of a typed line: blanks first, then an optional
+// sign and decimal digits, or "$" and hexadecimal digits, up to the next
+// blank; the rest of the line is ignored. False when the line holds no such
+// number or it lies outside the 16-bit range.
+bool PARSE_INTEGER(std::string_view line, int& value);
+
+// Asks for a depth until the entry is an integer whose low 8 bits are not 0,
+// and returns those bits.
+uint8_t ASK_DEPTH(platform::Console& con);
+
+// The prompt for a file name, then the save; a failure shows its line.
+void ASK_SAVE(const Engine& e, platform::Console& con);
+
+// The prompt for a file name, then the load; on success col and row become
+// the marker's, on a failure the game and the cursor stay as they were.
+void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row);
+
+// The French line for a failed file operation with its run-time error
+// number, shown on line 22 until a key is pressed.
+std::string FILE_ERROR_TEXT(int number);
+void SHOW_FILE_ERROR(platform::Console& con, int number);
+
+}  // namespace coinboard

@@ -1,0 +1,210 @@
+#include "coinboard/dialogue.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "coinboard/game_file.h"
+
+namespace coinboard {
+namespace {
+
+using platform::MemoryConsole;
+
+std::string line22(const MemoryConsole& con) { return con.line_text(22).substr(9); }
+
+TEST(Dialogue, ParseIntegerReadsTheNumberFormsOfATypedLine) {
+    struct Case {
+        const char* line;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"6", true, 6},         {"  266 rest", true, 266}, {"\t-246", true, -246}, {"+7", true, 7},
+        {"$1F", true, 31},      {"$ffff", true, -1},      {"-32768", true, -32768}, {"32767", true, 32767},
+        {"", false, 0},         {"   ", false, 0},        {"abc", false, 0},       {"12abc", false, 0},
+        {"$", false, 0},        {"-", false, 0},          {"$G", false, 0},        {"32768", false, 0},
+        {"$10000", false, 0},   {"1.5", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = 0;
+        EXPECT_EQ(PARSE_INTEGER(c.line, value), c.ok) << '"' << c.line << '"';
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.line;
+        }
+    }
+}
+
+TEST(Dialogue, SetupAcceptsLowerCaseAndSetsAlgorithmAndDepth) {
+    Engine e;
+    MemoryConsole con;
+    std::vector<std::string> prompts;
+    con.on_key_read = [&](MemoryConsole& c) { prompts.push_back(line22(c)); };
+    con.push_keys("xop");  // x is refused and asked again
+    con.push_line("6");
+    SETUP_PLAYER(e, con, 0);
+    EXPECT_TRUE(e.IS_COMPUTER[0]);
+    EXPECT_EQ(e.ALGORITHM[0], PV_SEARCH_LETTER);
+    EXPECT_EQ(e.DEPTH[0], 6);
+    ASSERT_GE(prompts.size(), 4u);
+    const std::string first = "Joueur 1: (H)umain ou (O)rdinateur ?";
+    EXPECT_EQ(prompts[0].substr(0, first.size()), first);
+    EXPECT_EQ(prompts[1].substr(0, first.size()), first);
+    // The algorithm prompt covers the first one completely.
+    EXPECT_EQ(prompts[2].substr(0, 60), "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS      ");
+    EXPECT_EQ(prompts[3].substr(0, 60), "Profondeur: " + std::string(48, ' '));
+    EXPECT_EQ(line22(con), std::string(71, ' '));
+}
+
+TEST(Dialogue, HumanKeepsTheSidesLetterAndDepth) {
+    Engine e;
+    MemoryConsole con;
+    con.push_keys("h");
+    SETUP_PLAYER(e, con, 1);
+    EXPECT_FALSE(e.IS_COMPUTER[1]);
+    EXPECT_EQ(e.ALGORITHM[1], ITER_PVS_LETTER);
+    EXPECT_EQ(e.DEPTH[1], 10);
+}
+
+TEST(Dialogue, DepthKeepsTheLowEightBitsAndAsksAgainForAMistake) {
+    struct Case {
+        std::vector<const char*> lines;
+        int depth;
+    } cases[] = {
+        {{"266"}, 10},  {{"  7 et la suite"}, 7}, {{"-246"}, 10},      {{"$FF"}, 255},
+        {{"0", "abc", "", "512", "3"}, 3},      {{"1e3", "$"}, -1},
+    };
+    for (const Case& c : cases) {
+        MemoryConsole con;
+        for (const char* line : c.lines) con.push_line(line);
+        if (c.depth < 0) {
+            // Only refused entries: the dialogue waits for another line.
+            EXPECT_THROW(ASK_DEPTH(con), std::runtime_error);
+            continue;
+        }
+        EXPECT_EQ(ASK_DEPTH(con), c.depth) << c.lines.front();
+        EXPECT_EQ(con.keys_left(), 0u);
+    }
+}
+
+TEST(Dialogue, OptionsAsksBothSides) {
+    Engine e;
+    MemoryConsole con;
+    con.push_keys("oI");
+    con.push_line("8");
+    con.push_keys("OS");
+    con.push_line("4");
+    OPTIONS(e, con);
+    EXPECT_EQ(e.IS_COMPUTER, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(e.ALGORITHM, (std::array<char, 2>{'I', 'S'}));
+    EXPECT_EQ(e.DEPTH, (std::array<uint8_t, 2>{8, 4}));
+}
+
+class GameFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("coinboard_dialogue_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        SET_DEFAULTS(e);
+        e.RANDOM.seed(11);
+        NEW_GAME(e);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string name(const char* base) const { return (dir / base).string(); }
+
+    std::filesystem::path dir;
+    Engine e;
+    MemoryConsole con;
+};
+
+TEST_F(GameFiles, SaveThenLoadGivesBackTheGameAndMovesTheCursor) {
+    PLAY_HUMAN(e, 5, 4);
+    PLAY_HUMAN(e, 6, 3);
+    const Engine saved = e;
+    std::string prompt;
+    con.on_key_read = [&](MemoryConsole& c) { prompt = line22(c); };
+    con.push_line(name("partie"));
+    ASK_SAVE(e, con);
+    EXPECT_EQ(prompt.substr(0, 47), "Nom du fichier (8 caract\x8Ares sans extension) : ");
+    EXPECT_EQ(line22(con), std::string(71, ' '));
+
+    std::ifstream in(name("partie") + ".PRT", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 114u);
+    EXPECT_EQ(bytes[111], 2);
+    EXPECT_EQ(bytes[112], square_index(5, 4));
+    EXPECT_EQ(bytes[113], square_index(6, 3));
+
+    Engine other;
+    other.RANDOM.seed(99);
+    NEW_GAME(other);
+    int col = 1, row = 1;
+    con.push_line(name("partie"));
+    ASK_LOAD(other, con, col, row);
+    EXPECT_EQ(other.BOARD, saved.BOARD);
+    EXPECT_EQ(other.SCORE, saved.SCORE);
+    EXPECT_EQ(other.SIDE, 0);
+    EXPECT_EQ(col, 6);
+    EXPECT_EQ(row, 3);
+}
+
+TEST_F(GameFiles, AFailedLoadShowsTheErrorLineAndKeepsTheGame) {
+    std::ofstream(name("court") + ".PRT", std::ios::binary) << "abc";
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"absent", "Erreur 2 : fichier introuvable  < Appuyez sur une touche... >"},
+        {"court", "Erreur 100 : fichier trop court  < Appuyez sur une touche... >"},
+    };
+    PLAY_HUMAN(e, 4, 4);
+    const Engine before = e;
+    for (const Case& c : cases) {
+        std::string shown;
+        con.on_key_read = [&](MemoryConsole& m) {
+            if (m.keys_left() == 2) shown = line22(m);  // waiting for the key after the name
+        };
+        con.push_line(name(c.file));
+        con.push_key(platform::kExtendedKey + 'S');  // an extended key counts as one key
+        con.push_keys("x");
+        int col = 3, row = 2;
+        ASK_LOAD(e, con, col, row);
+        EXPECT_EQ(shown.substr(0, std::string(c.message).size()), c.message);
+        EXPECT_EQ(shown.substr(std::string(c.message).size()), std::string(71 - std::string(c.message).size(), ' '));
+        EXPECT_EQ(line22(con), std::string(71, ' '));
+        EXPECT_EQ(con.read_key(), 'x');
+        EXPECT_EQ(e.BOARD, before.BOARD);
+        EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT);
+        EXPECT_EQ(e.MARKER, before.MARKER);
+        EXPECT_EQ(col, 3);
+        EXPECT_EQ(row, 2);
+    }
+}
+
+TEST_F(GameFiles, AFailedSaveShowsTheErrorLine) {
+    std::string shown;
+    con.on_key_read = [&](MemoryConsole& m) {
+        if (m.keys_left() == 1) shown = line22(m);
+    };
+    con.push_line(name("pas/de/dossier"));
+    con.push_keys(" ");
+    ASK_SAVE(e, con);
+    EXPECT_EQ(shown.substr(0, 7), "Erreur ");
+    EXPECT_NE(shown.find("< Appuyez sur une touche... >"), std::string::npos);
+    EXPECT_EQ(line22(con), std::string(71, ' '));
+}
+
+TEST(Dialogue, EveryFileErrorLineFitsTheDialogueLine) {
+    for (int number : {2, 3, 5, 100, 101, MALFORMED_GAME_FILE, 999}) {
+        const std::string text = FILE_ERROR_TEXT(number);
+        EXPECT_LE(text.size(), 71u) << text;
+        EXPECT_EQ(text.rfind("Erreur " + std::to_string(number) + " : ", 0), 0u) << text;
+    }
+}
+
+}  // namespace
+}  // namespace coinboard
