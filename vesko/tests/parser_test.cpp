@@ -1,1 +1,183 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "vesko/parser.h"
+#include "vesko/scanner.h"
+
+namespace vesko {
+namespace {
+
+struct Computed {
+    VALUE value;
+    bool failed;
+    std::string screen;
+};
+
+// The VALUE of a whole expression, with its kind, as EVALUATE computes it.
+Computed compute(const std::string& text) {
+    std::ostringstream out;
+    Evaluator e;
+    e.SCREEN = &out;
+    e.SOURCE = text;
+    START_SCAN(e);
+    VALUE v;
+    if (!e.EVAL_FAILED) EXPRESSION(e, v);
+    return Computed{v, e.EVAL_FAILED, out.str()};
+}
+
+TEST(Parser, ComputesIntegersAndReals) {
+    struct Case {
+        const char* text;
+        char kind;
+        double value;
+    };
+    const double pi = 4.0 * std::atan(1.0);
+    const Case cases[] = {
+        {"7 DIV 2", 'I', 3},
+        {"-7 DIV 2", 'I', -3},
+        {"(0-7) DIV 2", 'I', -3},
+        {"(0-7) MOD 2", 'I', -1},
+        {"7 MOD (0-2)", 'I', 1},
+        {"7/2", 'R', 3.5},
+        {"6/3", 'R', 2.0},
+        {"2 * 3", 'I', 6},
+        {"2 * 3.0", 'R', 6.0},
+        {"2^10", 'I', 1024},
+        {"2^0", 'I', 1},
+        {"2^3^2", 'I', 64},
+        {"3^20", 'I', -808182895},  // 3486784401 wrapped
+        {"3^40", 'I', 689956897},   // 3^40 modulo 2^32
+        {"2.0^0.5", 'R', std::sqrt(2.0)},
+        {"0.0^2", 'R', 0.0},
+        {"0.0^0", 'R', 1.0},
+        {"-2^2", 'I', -4},
+        {"-2 * 3 + 4", 'I', -2},
+        {"+5", 'I', 5},
+        {"2147483647+1", 'I', -2147483648.0},
+        {"65536 * 65536", 'I', 0},
+        {"(0-2147483647-1) DIV (0-1)", 'I', -2147483648.0},
+        {"(0-2147483647-1) MOD (0-1)", 'I', 0},
+        {"12 AND 10", 'I', 8},
+        {"12 OR 3", 'I', 15},
+        {"TRUNC(-2.7)", 'I', -2},
+        {"ROUND(-2.5)", 'I', -3},
+        {"ROUND(2.5)", 'I', 3},
+        {"TRUNC(7)", 'I', 7},
+        {"FRAC(-2.75)", 'R', -0.75},
+        {"ABS(-3)", 'I', 3},
+        {"ABS(0-2147483647-1)", 'I', -2147483648.0},
+        {"ABS(-2.5)", 'R', 2.5},
+        {"SQR(65536)", 'I', 0},
+        {"SQR(1.5)", 'R', 2.25},
+        {"SQRT(16)", 'R', 4},
+        {"LOG(1000)", 'R', 3},
+        {"LN(EXP(2))", 'R', 2},
+        {"ARCTAN(1)*4", 'R', pi},
+        {"COS(0) + SIN(0) + TAN(0)", 'R', 1},
+        {"2*2+PI", 'R', 4 + pi},
+    };
+    for (const Case& c : cases) {
+        const Computed r = compute(c.text);
+        ASSERT_FALSE(r.failed) << c.text << "\n" << r.screen;
+        EXPECT_EQ(r.value.KIND, c.kind) << c.text;
+        const double got = r.value.KIND == 'I' ? r.value.INT : r.value.REAL;
+        EXPECT_NEAR(got, c.value, 1e-12) << c.text;
+    }
+}
+
+// Every report: the text up to the faulty place, " _ ", the one character
+// there, then the message; exactly these two lines whatever else is wrong.
+TEST(Evaluator, ReportsEachErrorOnceWithItsPosition) {
+    struct Case {
+        const char* text;
+        const char* position;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"5/0", "5/ _ 0", "Division par zéro"},
+        {"5/0.0", "5/ _ 0", "Division par zéro"},
+        {"5 DIV 0", "5 DIV  _ 0", "Division (entière) par zéro"},
+        {"5 MOD 0", "5 MOD  _ 0", "Division (entière) par zéro"},
+        {"2+", "2+ _ %", "Terme attendu"},
+        {"2 * -3", "2 *  _ -", "Terme attendu"},
+        {"", " _ %", "Terme attendu"},
+        {"2^-1", "2^ _ -", "(, fonction ou numérique attendu"},
+        {"(2+3", "(2+3 _ %", "Symbole ) attendu"},
+        {"SIN 1", "SIN  _ 1", "Symbole ( attendu"},
+        {"SIN(1", "SIN(1 _ %", "Symbole ) attendu"},
+        {"SQRT(1-5)", "SQRT( _ 1", "SQRT(negatif)"},
+        {"$", " _ $", "Symbole Inconnu"},
+        {"1+\x1b", "1+ _ \u2190", "Symbole Inconnu"},
+        {"2*XYZ", "2* _ X", "Identificateur inconnu"},
+        {"1.5 AND 1", "1.5 AND  _ 1", "Opérateur réservé aux entiers"},
+        {"4 MOD 2.0", "4 MOD  _ 2", "Opérateur réservé aux entiers"},
+        {"2^(0-1)", "2^ _ (", "Mise à une puissance négative"},
+        {"(0-8.0)^(1/3)", "(0-8.0)^ _ (", "Premier terme négatif"},
+        {"0.0^(0-1)", "0.0^ _ (", "Zéro à une puissance négative"},
+        {"1+LN(0)", "1+LN( _ 0", "LN(negatif ou nul)"},
+        {"LOG(0-1)", "LOG( _ 0", "LOG(negatif ou nul)"},
+        {"EXP(1000)", "EXP( _ 1", "Dépassement de capacité"},
+        {"10.0^400", "10.0^ _ 4", "Dépassement de capacité"},
+        {"TRUNC(3000000000.0)", "TRUNC( _ 3", "Valeur hors des limites des entiers"},
+        {"ROUND(0-2147483648.6)", "ROUND( _ 0", "Valeur hors des limites des entiers"},
+        {"99999999999", " _ 9", "Entier trop grand"},
+        {"1/0 + $ + (", "1/ _ 0", "Division par zéro"},
+        {"2)", "2 _ )", "ATTENTION! Fin de chaine non évaluée"},
+        {"2 3", "2  _ 3", "ATTENTION! Fin de chaine non évaluée"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const std::string position = c.position;
+        std::ostringstream out;
+        Evaluator e;
+        e.SCREEN = &out;
+        double result = 42.0;
+        EVALUATE(e, text, result);
+        EXPECT_TRUE(e.EVAL_FAILED) << text;
+        EXPECT_EQ(out.str(), position + "\n" + "ERREUR: " + c.message + "\n") << text;
+    }
+}
+
+TEST(Evaluator, AssignsTheResultOnlyWhenTheExpressionWasRead) {
+    struct Case {
+        const char* text;
+        bool assigned;
+        double result;
+    };
+    const Case cases[] = {
+        {"1+2", true, 3},
+        {"7/2", true, 3.5},
+        {"2)", true, 2},     // the part read is kept, then the report
+        {"5/0", false, 42},  // unchanged
+        {"SQRT(0-4)", false, 42},
+        {"2+", false, 42},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Evaluator e;
+        e.SCREEN = &out;
+        double result = 42.0;
+        EXPECT_EQ(EVALUATE(e, c.text, result), c.assigned) << c.text;
+        EXPECT_EQ(result, c.result) << c.text;
+    }
+}
+
+TEST(Evaluator, DeepNestingIsReportedNotOverflowed) {
+    std::ostringstream out;
+    Evaluator e;
+    e.SCREEN = &out;
+    double result = 0;
+    const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    EXPECT_FALSE(EVALUATE(e, deep, result));
+    EXPECT_NE(out.str().find("ERREUR: Expression trop imbriquée"), std::string::npos);
+
+    const std::string fine = std::string(500, '(') + "1" + std::string(500, ')');
+    EXPECT_TRUE(EVALUATE(e, fine, result));
+    EXPECT_EQ(result, 1);
+}
+
+}  // namespace
+}  // namespace vesko
