@@ -63,26 +63,6 @@ void NEW_GAME(Engine& e) {
     e.MOVE_COUNT = 0;
 }
 
-void GEN_MOVES(const Engine& e, int s, MoveList& list) {
-    int count = 0;
-    for (int d = 1; d <= 8; ++d) {
-        int t = s + DIRECTION[d];
-        uint8_t k = e.BOARD[t];
-        if (k >= EMPTY) continue;
-        // Insertion keeps the list ordered by coin, highest first; an equal
-        // coin stays behind, so ties keep direction order.
-        int i = count++;
-        while (i > 0 && list.coin[i - 1] < k) {
-            list.square[i] = list.square[i - 1];
-            list.coin[i] = list.coin[i - 1];
-            --i;
-        }
-        list.square[i] = static_cast<uint8_t>(t);
-        list.coin[i] = k;
-    }
-    list.count = count;
-}
-
 void SET_MARKER(Engine& e, int square) {
     e.MARKER = square;
     e.MARKER_COL = square_col(square);

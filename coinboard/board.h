@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace coinboard {
@@ -99,7 +100,29 @@ void SET_DEFAULTS(Engine& e);
 // Deals a new board from e.RANDOM and resets the game and search state.
 void NEW_GAME(Engine& e);
 
-void GEN_MOVES(const Engine& e, int square, MoveList& list);
+// The list is built from a 64-bit set with one bit per move at
+// 8 * coin + (7 - direction): read from the top, the set gives the highest
+// coin first and, among equal coins, the earlier direction, which is the
+// order that sorting each new move in behind the last one of a coin at
+// least as high gives. No branch depends on the coins, which keeps the
+// searches' hot path free of mispredictions.
+inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {
+    const uint8_t* cell = e.BOARD.data() + square;
+    uint64_t set = 0;
+    for (int d = 0; d < 8; ++d) {
+        unsigned k = cell[DIRECTION[d + 1]];
+        set |= static_cast<uint64_t>(k < EMPTY) << ((k & 7) * 8 + 7 - d);
+    }
+    int count = 0;
+    while (set != 0) {
+        int key = 63 - std::countl_zero(set);
+        set ^= uint64_t{1} << key;
+        list.square[count] = static_cast<uint8_t>(square + DIRECTION[8 - (key & 7)]);
+        list.coin[count] = static_cast<uint8_t>(key >> 3);
+        ++count;
+    }
+    list.count = count;
+}
 
 // Sets MARKER with its column and row.
 void SET_MARKER(Engine& e, int square);

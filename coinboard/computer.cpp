@@ -27,7 +27,8 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
     if (depth < 8 && e.ALGORITHM[e.SIDE] == ITER_PVS_LETTER) e.ALGORITHM[e.SIDE] = ALPHA_BETA_LETTER;
     int best = 0;
     e.LAST_EVAL = RUN_SEARCH(e, e.ALGORITHM[e.SIDE], depth, best);
-    PLAY_MOVE(e, best);
+    // A finished game leaves best unwritten; there is nothing to play then.
+    if (best != 0) PLAY_MOVE(e, best);
     col = e.MARKER_COL;
     row = e.MARKER_ROW;
 }

@@ -38,11 +38,23 @@ inline int16_t END_SCORE(const Engine& e) {
 }
 
 // The highest coin value among the eight cells around s; empty and border
-// cells count 0.
-int16_t BEST_NEIGHBOUR(const Engine& e, int s);
+// cells count 0. The values are compared as unsigned bytes (they all fit).
+inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
+    const uint8_t* cell = e.BOARD.data() + s;
+    uint8_t m = 0;
+    for (int d = 1; d <= 8; ++d) {
+        uint8_t v = static_cast<uint8_t>(COIN_VALUE[cell[DIRECTION[d]]]);
+        m = v > m ? v : m;
+    }
+    return m;
+}
 
 // The value after the move onto s, seen from the side that moves next
 // (the caller negates it), computed without making the move.
-int16_t LEAF_EVAL(Engine& e, int s);
+inline int16_t LEAF_EVAL(Engine& e, int s) {
+    COUNT(e.LEAVES);
+    int16_t m = BEST_NEIGHBOUR(e, s);
+    return static_cast<int16_t>(m - e.DIFF - COIN_VALUE[e.BOARD[s]]);
+}
 
 }  // namespace coinboard

@@ -1,1 +1,62 @@
 #include <gtest/gtest.h>
+
+#include "coinboard/evaluation.h"
+#include "engine_fixtures.h"
+
+namespace coinboard {
+namespace {
+
+using testing::board_with;
+
+TEST(Evaluation, EndScoreRewardsWinsAndPrefersWiderMargins) {
+    struct Case {
+        int16_t diff, score;
+    };
+    const Case cases[] = {{0, 0}, {3, 16503}, {-3, -16503}, {1, 16501}, {-400, -16900}, {4000, 20500}};
+    for (Case c : cases) {
+        Engine e = board_with(CENTRE, {}, c.diff);
+        EXPECT_EQ(END_SCORE(e), c.score) << "diff " << c.diff;
+    }
+}
+
+TEST(Evaluation, LeafEvalTakesTheCoinAndFearsTheBestReply) {
+    const int s = 45;
+    struct Case {
+        const char* name;
+        Engine e;
+        int target;
+        int16_t negated;  // -LEAF_EVAL: DIFF + coin taken - best coin next to the target
+    };
+    const Case cases[] = {
+        {"next to a 20F", board_with(s, {{s + 1, 3}, {s + 2, 7}}, 12), s + 1, 12 + 10 - 200},
+        {"only empty cells and the marker around", board_with(s, {{s + 1, 5}}, -7), s + 1, -7 + 50},
+        {"next to the border", board_with(13, {{12, 6}, {23, 1}}, 0), 12, 100 - 2},
+        {"best of several neighbours", board_with(s, {{s - 10, 0}, {s - 20, 4}, {s - 21, 6}, {s - 19, 2}}, 5),
+         s - 10, 5 + 1 - 100},
+        {"the corner cell 100 sees the extra border cell", board_with(89, {{100, 7}, {99, 0}}, 0), 100, 200 - 1},
+    };
+    for (const Case& c : cases) {
+        Engine e = c.e;
+        const Board before = e.BOARD;
+        EXPECT_EQ(-LEAF_EVAL(e, c.target), c.negated) << c.name;
+        EXPECT_EQ(e.LEAVES, 1) << c.name;
+        EXPECT_EQ(e.BOARD, before) << c.name;
+    }
+}
+
+TEST(Evaluation, MakeAndUnmakeKeepTheDifferenceFromTheSideToMove) {
+    Engine e = board_with(CENTRE, {{CENTRE + 1, 6}, {CENTRE + 2, 3}}, 30);
+    MAKE_MOVE(e, CENTRE + 1, 6);  // the mover had +30 and takes 100; the other side now sees -130
+    EXPECT_EQ(e.DIFF, -130);
+    EXPECT_EQ(e.BOARD[CENTRE + 1], EMPTY);
+    MAKE_MOVE(e, CENTRE + 2, 3);
+    EXPECT_EQ(e.DIFF, 120);
+    UNMAKE_MOVE(e, CENTRE + 2, 3);
+    UNMAKE_MOVE(e, CENTRE + 1, 6);
+    EXPECT_EQ(e.DIFF, 30);
+    EXPECT_EQ(e.BOARD[CENTRE + 1], 6);
+    EXPECT_EQ(e.BOARD[CENTRE + 2], 3);
+}
+
+}  // namespace
+}  // namespace coinboard

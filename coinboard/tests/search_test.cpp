@@ -1,1 +1,208 @@
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "coinboard/evaluation.h"
+#include "coinboard/search.h"
+#include "engine_fixtures.h"
+#include "reference_search.h"
+
+namespace coinboard {
+namespace {
+
+using testing::board_with;
+using testing::dealt;
+using testing::reset_counters;
+using testing::set_diff;
+
+struct Outcome {
+    int value;
+    int best;
+    int32_t nodes, branches, leaves;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    return os << "value " << o.value << " best " << o.best << " nodes " << o.nodes << " branches " << o.branches
+              << " leaves " << o.leaves;
+}
+
+// Runs one search from the marker with fresh counters and checks that it
+// hands the board and the difference back untouched.
+template <typename Search>
+Outcome run(Engine& e, Search search) {
+    reset_counters(e);
+    const Board board = e.BOARD;
+    const int16_t diff = e.DIFF;
+    int best = -1;
+    int value = search(e, best);
+    EXPECT_EQ(e.BOARD, board);
+    EXPECT_EQ(e.DIFF, diff);
+    return {value, best, e.NODES, e.BRANCHES, e.LEAVES};
+}
+
+// Positions early, in the middle and near the end of games.
+std::vector<Engine> positions() {
+    std::vector<Engine> list;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        for (int moves : {0, 7, 25, 50}) {
+            Engine e = dealt(seed, moves, static_cast<int>(seed));
+            if (GAME_OVER(e)) continue;
+            set_diff(e);
+            list.push_back(e);
+        }
+    }
+    return list;
+}
+
+TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
+    for (Engine e : positions()) {
+        for (int depth = 1; depth <= 6; ++depth) {
+            const uint8_t d = static_cast<uint8_t>(depth);
+            const int s = e.MARKER;
+            std::string where = "move " + std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
+            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return MINIMAX(x, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
+                << "Minimax " << where;
+            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
+                << "AlphaBeta " << where;
+            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return SCOUT(x, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
+                << "Scout " << where;
+            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
+                << "PVSearch " << where;
+            for (int t : {-20, 0, 35}) {
+                EXPECT_EQ(run(e, [&](Engine& x, int&) { return NULL_TEST(x, static_cast<int16_t>(t), d, s); }),
+                          run(e, [&](Engine& x, int&) { return reference::null_test(x, t, depth, s); }))
+                    << "NullTest " << t << " " << where;
+            }
+        }
+    }
+}
+
+TEST(Search, PlainSearchesAgreeWithMinimaxOnValueAndBestSquare) {
+    for (Engine e : positions()) {
+        for (uint8_t depth = 1; depth <= 6; ++depth) {
+            const int s = e.MARKER;
+            Outcome minimax = run(e, [&](Engine& x, int& b) { return MINIMAX(x, depth, s, b); });
+            Outcome alpha_beta =
+                run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, depth, s, b); });
+            Outcome scout = run(e, [&](Engine& x, int& b) { return SCOUT(x, depth, s, b); });
+            Outcome pv = run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, depth, s, b); });
+            for (const Outcome* o : {&alpha_beta, &scout, &pv}) {
+                EXPECT_EQ(o->value, minimax.value) << "depth " << int(depth);
+                EXPECT_EQ(o->best, minimax.best) << "depth " << int(depth);
+            }
+            EXPECT_LE(alpha_beta.nodes, minimax.nodes);
+        }
+    }
+}
+
+TEST(Search, DepthOneTakesUpEveryMoveOnceAndBreaksTiesByListOrder) {
+    const int s = 45;
+    // Values DIFF + coin - best reply: s-10 (2F next to the 50c) 15, s+10 (2F next to the 50c) 15,
+    // s+1 (50c next to the 20F) -195; the tie goes to the earlier direction.
+    Engine e = board_with(s, {{s - 10, 4}, {s + 10, 4}, {s + 1, 2}, {s + 12, 7}}, 0);
+    for (char letter : std::string("MASP")) {
+        Outcome o = run(e, [&](Engine& x, int& b) -> int {
+            switch (letter) {
+                case 'M': return MINIMAX(x, 1, s, b);
+                case 'A': return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, 1, s, b);
+                case 'S': return SCOUT(x, 1, s, b);
+                default: return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, 1, s, b);
+            }
+        });
+        EXPECT_EQ(o, (Outcome{15, s - 10, 1, 3, 3})) << letter;
+    }
+}
+
+TEST(Search, SingleMoveAndNoMove) {
+    const int s = 45;
+    Engine one = board_with(s, {{s + 1, 0}, {s + 2, 7}}, 0);
+    for (uint8_t depth : {1, 3}) {
+        Outcome o = run(one, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, depth, s, b); });
+        EXPECT_EQ(o.best, s + 1);
+    }
+    Engine none = board_with(s, {}, -3);
+    Outcome o = run(none, [&](Engine& x, int& b) { return MINIMAX(x, 4, s, b); });
+    EXPECT_EQ(o, (Outcome{-16503, -1, 1, 0, 0}));
+}
+
+TEST(Search, ClosedWindowsStillTakeUpTheFirstMove) {
+    Engine e = dealt(4, 3);
+    set_diff(e);
+    const int s = e.MARKER;
+    Outcome ab = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, 100, 100, 3, s, b); });
+    Outcome pv = run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, 100, 50, 3, s, b); });
+    MoveList list;
+    GEN_MOVES(e, s, list);
+    // Every level takes up its first move and stops: three nodes, three
+    // branches, one leaf.
+    EXPECT_EQ(ab.best, list.square[0]);
+    EXPECT_EQ(pv.best, list.square[0]);
+    EXPECT_EQ(ab.nodes, 3);
+    EXPECT_EQ(ab.branches, 3);
+    EXPECT_EQ(ab.leaves, 1);
+    EXPECT_EQ(pv.nodes, 3);
+    EXPECT_EQ(pv.branches, 3);
+    EXPECT_EQ(pv.leaves, 1);
+}
+
+TEST(Search, NullTestStopsAtTheFirstMoveAboveTheTestValue) {
+    const int s = 45;
+    // -LEAF_EVAL in list order: s-10 (10F, next to the 50c) 95, s+10 (2F, next
+    // to the 50c) 15, s-1 (50c, next to the 10F) -95.
+    Engine e = board_with(s, {{s - 10, 6}, {s + 10, 4}, {s - 1, 2}}, 0);
+    struct Case {
+        int16_t t;
+        Outcome want;
+    };
+    const Case cases[] = {
+        {94, {95, -1, 1, 1, 1}},
+        {-96, {95, -1, 1, 1, 1}},
+        {95, {95, -1, 1, 3, 3}},
+        {500, {95, -1, 1, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(e, [&](Engine& x, int&) { return NULL_TEST(x, c.t, 1, s); }), c.want) << c.t;
+    }
+}
+
+TEST(Search, ScoutReSearchesOnlyAMoveThatBeatsTheBest) {
+    const int s = 45;
+    // Depth 2. Move s-10 (20F) is first; its reply s-20 (10c) leaves it 200 - 1 + reply value.
+    // Move s+10 (10c) is second; behind it lies a 20F for the opponent.
+    Engine first_best = board_with(s, {{s - 10, 7}, {s - 20, 0}, {s + 10, 0}, {s + 20, 7}}, 0);
+    Outcome o = run(first_best, [&](Engine& x, int& b) { return SCOUT(x, 2, s, b); });
+    // Root 2 moves, each child one reply: no re-search.
+    EXPECT_EQ(o.branches, 2 + 1 + 1);
+    EXPECT_EQ(o.best, s - 10);
+    // A first move that loses its 20F's worth to the reply, and a cheap second move that is better.
+    Engine second_best = board_with(s, {{s - 10, 6}, {s - 20, 7}, {s + 10, 5}, {s + 20, 0}}, 0);
+    Outcome r = run(second_best, [&](Engine& x, int& b) { return SCOUT(x, 2, s, b); });
+    EXPECT_EQ(r.best, s + 10);
+    // Re-search: one more branch and the second child searched again (one node, one branch).
+    EXPECT_EQ(r.branches, 2 + 1 + 1 + 1 + 1);
+    EXPECT_EQ(r.nodes, 1 + 1 + 1 + 1);
+}
+
+TEST(Search, DepthZeroSearchesToTheEndOfTheGame) {
+    // A game some 60 moves in, where depth 30 also reaches every end.
+    Engine e;
+    for (uint64_t seed = 1;; ++seed) {
+        e = dealt(seed, 60, 1);
+        if (!GAME_OVER(e)) break;
+    }
+    set_diff(e);
+    const int s = e.MARKER;
+    Outcome deep = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, 0, s, b); });
+    Outcome full = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, 30, s, b); });
+    EXPECT_EQ(deep, full);
+    EXPECT_EQ(deep.leaves, 0);
+    EXPECT_TRUE(deep.value >= WIN_BONUS || deep.value <= -WIN_BONUS || deep.value == 0) << deep;
+}
+
+}  // namespace
+}  // namespace coinboard
