@@ -10,17 +10,10 @@ namespace vesko {
 namespace {
 
 using test::after_credits;
+using test::kCredit1;
+using test::kCredit2;
+using test::lines;
 using test::read_file;
-
-// The two credit lines as a file holds them, in code page 437.
-const std::string kCredit1 = " //cr\x82" "dit:VESKO pour POV2.2, ORLAN.";
-const std::string kCredit2 = " //cr\x82" "dit:(fonctions d'\x82valuation:BRUNAT)";
-
-std::string lines(std::initializer_list<std::string> list, const std::string& end = "\r\n") {
-    std::string text;
-    for (const std::string& line : list) text += line + end;
-    return text;
-}
 
 class LinePassTest : public test::InTempDir {};
 

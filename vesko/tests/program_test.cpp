@@ -1,1 +1,91 @@
+// The built program, run the way a user runs it.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "vesko/tests/test_support.h"
+
+namespace vesko {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+
+struct Output {
+    int status;
+    std::string text;  // standard output and error
+};
+
+Output vesko(const std::string& arguments) {
+    const std::string command = std::string(VESKO_BINARY) + " " + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, ""};
+    std::string text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+const std::string kCredits = "crédit:VESKO pour POV2.2, ORLAN.\ncrédit:(fonctions d'évaluations:BRUNAT)\n";
+
+class ProgramTest : public test::InTempDir {};
+
+TEST_F(ProgramTest, RewritesACopyOfTheExample) {
+    fs::copy_file(VESKO_FIXTURES "/scene.inc", "scene.inc");
+    const Output out = vesko("scene.inc");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.text, kCredits);
+    EXPECT_EQ(read_file("scene.inc"), read_file(VESKO_FIXTURES "/scene.expected"));
+    EXPECT_FALSE(fs::exists("t.bak"));
+}
+
+TEST_F(ProgramTest, ShowsReportsAndFatalErrorsWithTheirStatus) {
+    test::write_file("bad.inc", "declare X=1 //[SQRT(1-5)]\r\ndeclare Y=0 //[Z]\r\n");
+    const Output out = vesko("bad.inc");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.text, kCredits + "SQRT( _ 1\nERREUR: SQRT(negatif)\nErreur: Variable non déclarée. \"Z\", ligne: 2\n");
+    EXPECT_EQ(read_file("bad.inc"), "declare X=1 //[SQRT(1-5)]\r\ndeclare Y=0 //[Z]\r\n");
+}
+
+TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
+    const Output help = vesko("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.text.rfind("Usage: vesko", 0), 0u);
+
+    const Output version = vesko("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.text, "vesko " PROGRAM_VERSION "\n");
+
+    const Output unknown = vesko("--frobnicate scene.inc");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.text, "vesko: unknown option --frobnicate (try --help)\n");
+
+    test::write_file("--odd.inc", "declare R=2\n");
+    EXPECT_EQ(vesko("-- --odd.inc extra arguments").status, 0);
+    EXPECT_NE(read_file("--odd.inc").find("declare R=2\n"), std::string::npos);
+
+    const Output none = vesko("");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.text, kCredits + "Erreur: Fichier de données non fourni: \"VESKO fichier.inc\"., ligne: 0\n");
+}
+
+TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {
+    char pattern[] = "/dev/shm/vesko-test-XXXXXX";
+    if (!fs::exists("/dev/shm") || mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
+    const fs::path other = pattern;
+    fs::copy_file(VESKO_FIXTURES "/scene.inc", other / "scene.inc");
+    const Output out = vesko((other / "scene.inc").string());
+    EXPECT_EQ(out.status, 0) << out.text;
+    EXPECT_EQ(read_file(other / "scene.inc"), read_file(VESKO_FIXTURES "/scene.expected"));
+    EXPECT_FALSE(fs::exists("t.bak"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1) << "no temporary left";
+    fs::remove_all(other);
+}
+
+}  // namespace
+}  // namespace vesko

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -24,6 +25,16 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 inline void write_file(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
+}
+
+// The two credit lines as a file holds them, in code page 437.
+inline const std::string kCredit1 = " //cr\x82" "dit:VESKO pour POV2.2, ORLAN.";
+inline const std::string kCredit2 = " //cr\x82" "dit:(fonctions d'\x82valuation:BRUNAT)";
+
+inline std::string lines(std::initializer_list<std::string> list, const std::string& end = "\r\n") {
+    std::string text;
+    for (const std::string& line : list) text += line + end;
+    return text;
 }
 
 // Every test works in its own empty directory, since a run writes "t.bak"
