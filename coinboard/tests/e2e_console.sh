@@ -5,6 +5,7 @@
 # that is too small. Every way out must leave the terminal as it was.
 # Usage: e2e_console.sh PATH/TO/coinboard
 set -u
+export LC_ALL=C.UTF-8  # so that the screen's box lines count as one character each
 bin=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
@@ -49,17 +50,22 @@ check_restored() {
     [ "$(tm display -p -t "$1" '#{alternate_on}#{cursor_flag}')" = "01" ] || fail "$1: screen or cursor not restored"
 }
 
+# The shell ignores Ctrl-C so that it outlives the game and records how it ended.
 start() {  # session width height
     tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-25}" \
-        "cd '$work' && '$bin' --seed 42; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
+        "trap '' INT; cd '$work' && '$bin' --seed 42; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
 }
 
 keys() { tm send-keys -t "$1" "${@:2}"; }
 type_line() { tm send-keys -t "$1" -l "$2"; tm send-keys -t "$1" Enter; }
 
 # The cell text of square (col, row): columns 6*col to 6*col+2 of line 2*row+1.
-label() { line "$1" $((2 * $3 + 1)) | cut -c$((6 * $2))-$((6 * $2 + 2)); }
-board() { screen "$1" | sed -n 2,20p | cut -c1-58; }
+label() {
+    local text
+    text=$(line "$1" $((2 * $3 + 1)))
+    echo "${text:$((6 * $2 - 1)):3}"
+}
+board() { screen "$1" | sed -n 2,20p; }
 
 # --- A game against the computer -------------------------------------------
 start g
