@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,8 +27,10 @@ struct ScreenOptions {
 };
 
 // Takes --headless, --frames N, --capture FILE and --scale K (also in the
-// --name=value form) out of args, leaving the program's own arguments in
-// order. Returns false with a message for a malformed option of ours.
+// --name=value form) out of args (the arguments after the program's name),
+// leaving the program's own arguments in order. A lone "--" ends our options
+// and is taken out too. Returns false with a message for a malformed option
+// of ours.
 bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options, std::string& error);
 
 // One palette entry in the VGA's 6-bit DAC levels (0 to 63).
@@ -63,8 +66,9 @@ public:
 
     // The mode switch back to the text screen: writes the capture of the
     // image as it stood, if asked for, and closes the window. Safe to call
-    // more than once.
-    void set_text_mode();
+    // more than once. Returns false, with a line on standard error, when the
+    // capture could not be written.
+    bool set_text_mode();
 
     // The retrace bit as the Input Status register shows it at this moment.
     bool in_retrace();
@@ -84,6 +88,21 @@ public:
 
 private:
     struct Window;
+    // Where the emulated beam is: the retrace that began last and whether it
+    // is still in progress.
+    struct Beam {
+        long index;
+        bool in_retrace;
+    };
+    Beam beam_at(std::chrono::steady_clock::time_point now) const;
+    std::chrono::steady_clock::time_point retrace_start(long index) const;
+    void begin_retrace(long index);
+    void sleep_until_retrace(long index);
+    void present();
+    void pump_events();
+    void close_window();
+    static void restore_hook();
+
     ScreenOptions options_;
     std::unique_ptr<Window> window_;
     int width_ = 0, height_ = 0, stride_ = 0;
@@ -92,6 +111,18 @@ private:
     long key_tests_ = 0;
     long frames_shown_ = 0;
     bool graphics_ = false;
+    bool opened_ = false;
+
+    // The emulated retrace clock: retrace k begins at clock_start_ + k periods
+    // and lasts the blanking time. A wait that slept through the start of a
+    // retrace and woke late still sees it, for one blanking time from waking.
+    std::chrono::steady_clock::time_point clock_start_;
+    std::chrono::nanoseconds period_{0}, blanking_{0};
+    long scanned_index_ = -1;    // the retrace at which the image was last scanned out
+    long held_index_ = -1;
+    std::chrono::steady_clock::time_point held_until_;
+    bool last_bit_ = false;      // the retrace bit as last read
+    long last_bit_index_ = -1;   // the retrace index when it was last read
 };
 
 }  // namespace platform

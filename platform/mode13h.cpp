@@ -1,0 +1,17 @@
+#include "platform/mode13h.h"
+
+namespace platform {
+
+void Mode13h::set_mode_13h() {
+    memory_.fill(0);
+    display_.set_graphics_mode(kWidth, kHeight, kRefreshHz);
+    display_.set_scanout(memory_.data(), kWidth);
+}
+
+bool Mode13h::set_text_mode() {
+    bool captured = display_.set_text_mode();
+    memory_.fill(0);
+    return captured;
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+
+namespace platform {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(DisplayOptions, OursAreTakenOutAndTheProgramsKeptInOrder) {
+    struct Case {
+        Args args;
+        Args rest;
+        bool headless;
+        long frames;
+        std::string capture;
+        int scale;
+    };
+    const Case cases[] = {
+        {{}, {}, false, -1, "", 3},
+        {{"70", "x"}, {"70", "x"}, false, -1, "", 3},
+        {{"--headless", "70", "--frames", "5", "x"}, {"70", "x"}, true, 5, "", 3},
+        {{"--frames=0", "--capture=a.png", "--scale=1"}, {}, false, 0, "a.png", 1},
+        {{"--capture", "b.png", "-50", "--scale", "16"}, {"-50"}, false, -1, "b.png", 16},
+        {{"--help", "--version"}, {"--help", "--version"}, false, -1, "", 3},
+        {{"--", "--headless", "--frames"}, {"--headless", "--frames"}, false, -1, "", 3},
+    };
+    for (const Case& c : cases) {
+        Args args = c.args;
+        ScreenOptions options;
+        std::string error;
+        ASSERT_TRUE(take_screen_options(args, options, error)) << error;
+        EXPECT_EQ(args, c.rest);
+        EXPECT_EQ(options.headless, c.headless);
+        EXPECT_EQ(options.frames, c.frames);
+        EXPECT_EQ(options.capture, c.capture);
+        EXPECT_EQ(options.scale, c.scale);
+    }
+}
+
+TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
+    const Args cases[] = {
+        {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--frames=2.5"}, {"--frames", "99999999999999999999"},
+        {"--scale", "0"}, {"--scale=17"}, {"--capture"}, {"--capture="},
+    };
+    for (const Args& c : cases) {
+        Args args = c;
+        ScreenOptions options;
+        std::string error;
+        EXPECT_FALSE(take_screen_options(args, options, error)) << c[0];
+        EXPECT_NE(error.find(c[0].substr(0, c[0].find('='))), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace platform

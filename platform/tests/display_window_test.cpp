@@ -1,0 +1,88 @@
+// Tests of the real window; they run under an X server of their own (with_xvfb.sh).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/display.h"
+
+namespace platform {
+namespace {
+
+double process_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST(DisplayWindow, RetraceWaitsArePacedAndSleep) {
+    Display display{ScreenOptions{}};
+    std::string error;
+    ASSERT_TRUE(display.open(error)) << error;
+    std::vector<uint8_t> screen(320 * 200, 29);
+    display.set_graphics_mode(320, 200, 70.0);
+    display.set_scanout(screen.data(), 320);
+
+    auto start = std::chrono::steady_clock::now();
+    double cpu_start = process_seconds();
+    const int frames = 35;
+    for (int frame = 0; frame < frames; ++frame) {
+        while (!display.in_retrace()) {
+        }
+        while (display.in_retrace()) {
+        }
+        ASSERT_FALSE(display.key_waiting());
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = process_seconds() - cpu_start;
+    // 35 retraces of a 70 Hz display take half a second; a poll that spun
+    // would burn all of it.
+    EXPECT_GE(wall, (frames - 1) / 70.0);
+    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s of " << wall << " s";
+    EXPECT_GE(display.frames_shown(), frames);
+    display.set_text_mode();
+}
+
+TEST(DisplayWindow, KeysModifiersAndCloseAsTheKeystrokeTestSeesThem) {
+    auto key_event = [](SDL_Keycode key, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = mod;
+        return event;
+    };
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        bool keystroke;
+    };
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    const Case cases[] = {
+        {"shift", key_event(SDLK_LSHIFT, KMOD_LSHIFT), false},
+        {"ctrl", key_event(SDLK_RCTRL, KMOD_RCTRL), false},
+        {"alt", key_event(SDLK_LALT, KMOD_LALT), false},
+        {"alt+enter", key_event(SDLK_RETURN, KMOD_LALT), false},
+        {"space", key_event(SDLK_SPACE, KMOD_NONE), true},
+        {"shift+a", key_event(SDLK_a, KMOD_LSHIFT), true},
+        {"escape", key_event(SDLK_ESCAPE, KMOD_NONE), true},
+        {"close", close, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display display{ScreenOptions{}};
+        std::string error;
+        ASSERT_TRUE(display.open(error)) << error;
+        display.set_graphics_mode(320, 200, 70.0);
+        ASSERT_FALSE(display.key_waiting());
+        SDL_Event event = c.event;
+        SDL_PushEvent(&event);
+        EXPECT_EQ(display.key_waiting(), c.keystroke);
+        EXPECT_EQ(display.key_waiting(), c.keystroke);  // nothing is removed
+        display.set_text_mode();
+    }
+}
+
+}  // namespace
+}  // namespace platform
