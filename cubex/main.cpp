@@ -29,6 +29,7 @@ constexpr const char* USAGE =
     "  --capture FILE  write the visible screen to FILE (PNG) when the program\n"
     "                  leaves graphics mode\n"
     "  --scale K       window size: K times 320 pixels wide (default 3)\n"
+    "  --              end of the options: what follows is the radius\n"
     "  --help          show this help\n"
     "  --version       show the version\n";
 
@@ -41,7 +42,10 @@ int usage_error(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& arg : args) {
+    // Our options come before a lone "--"; an option of ours that is not
+    // known is a mistake rather than a radius.
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help") {
             std::fputs(USAGE, stdout);
             return 0;
@@ -50,16 +54,18 @@ int main(int argc, char** argv) {
             std::printf("cubex %s\n", PROGRAM_VERSION);
             return 0;
         }
+        if (!arg.starts_with("--")) continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name == "--frames" || name == "--capture" || name == "--scale") {
+            if (name == arg) ++i;  // its value follows
+        } else if (name != "--headless") {
+            return usage_error("unknown option '" + arg + "'");
+        }
     }
 
     platform::ScreenOptions options;
     std::string error;
     if (!platform::take_screen_options(args, options, error)) return usage_error(error);
-    // What is left are the DOS-style arguments; an option of ours that is not
-    // known is a mistake rather than a radius.
-    for (const std::string& arg : args) {
-        if (arg.size() > 2 && arg.starts_with("--")) return usage_error("unknown option '" + arg + "'");
-    }
 
     platform::Display display(options);
     if (!display.open(error)) {

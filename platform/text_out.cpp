@@ -47,16 +47,25 @@ void TextOut::set_attribute(uint8_t attribute) {
 void TextOut::write_line(std::string_view text) {
     write(cp437_to_utf8(text) + "\n");
     std::fflush(out_);
+    at_line_start_ = true;
 }
 
 void TextOut::reset_colours() {
     if (!coloured_) return;
+    const bool at_line_start = at_line_start_;
     write(kResetColours);
+    // A line end on the bottom row scrolls in a row of the current colours:
+    // the row the cursor has just reached gets the terminal's own back, so
+    // that whatever is written next (the shell's prompt) looks as usual.
+    if (at_line_start) write(kEraseLine);
     std::fflush(out_);
     if (out_ == stdout) remove_restore_hook(reset_stdout_colours);
     coloured_ = false;
 }
 
-void TextOut::write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
+void TextOut::write(std::string_view bytes) {
+    at_line_start_ = false;
+    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+}
 
 }  // namespace platform

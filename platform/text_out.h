@@ -19,6 +19,8 @@ std::string attribute_sequence(uint8_t attribute);
 
 // The sequence that gives the terminal back its own colours.
 inline constexpr std::string_view kResetColours = "\x1b[0m";
+// Clears from the cursor to the end of its row, in the colours in effect.
+inline constexpr std::string_view kEraseLine = "\x1b[K";
 
 class TextOut {
 public:
@@ -33,7 +35,8 @@ public:
     void set_attribute(uint8_t attribute);
     // Code page 437 text, then a line end.
     void write_line(std::string_view text);
-    // The terminal's own colours again.
+    // The terminal's own colours again; at the start of a row, that row is
+    // cleared in them too.
     void reset_colours();
 
 private:
@@ -41,7 +44,8 @@ private:
 
     std::FILE* out_;
     bool colours_;
-    bool coloured_ = false;  // a colour sequence is in effect
+    bool coloured_ = false;       // a colour sequence is in effect
+    bool at_line_start_ = false;  // the last thing written was a line end
 };
 
 }  // namespace platform

@@ -197,6 +197,8 @@ TEST(Program, OptionsOfOurs) {
         {"--headless --scale 0", 2, ""},
         {"--headless --bogus", 2, ""},
         {"--headless --capture", 2, ""},
+        {"--headless --frames 0 --capture /nonexistent/dir/x.png", 1, "c`est fini!\n"},
+        {"--headless --frames 0 -- --help", 0, "c`est fini!\n"},  // a radius, after the end of ours
     };
     for (const Case& c : cases) {
         const Result r = run(c.arguments);

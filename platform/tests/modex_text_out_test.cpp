@@ -44,7 +44,7 @@ TEST(TextOut, ColoursAreResetAfterwardsAndOnlyOnATerminal) {
         out.write_line("ab");
         out.write_line("\x82");  // é in code page 437
     };
-    EXPECT_EQ(written(true, lines), "\x1b[0;30;47mab\n\xc3\xa9\n\x1b[0m");
+    EXPECT_EQ(written(true, lines), "\x1b[0;30;47mab\n\xc3\xa9\n\x1b[0m\x1b[K");
     EXPECT_EQ(written(false, lines), "ab\n\xc3\xa9\n");
     // Nothing coloured, nothing to reset.
     EXPECT_EQ(written(true, [](TextOut& out) { out.write_line("x"); }), "x\n");
