@@ -1,8 +1,5 @@
 # The Mode X graphics kit: video memory with pages larger than the screen, a
 # window of the page on the emulated display, line drawing, retrace waits.
-if(NOT TARGET platform_vga)
-  return()
-endif()
 add_library(platform_modex STATIC modex.cpp)
 target_link_libraries(platform_modex PUBLIC platform_vga platform_core)
 
