@@ -30,7 +30,7 @@ void restore_terminal() {
     endwin();
 }
 
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 struct sigaction g_previous[sizeof kCaughtSignals / sizeof kCaughtSignals[0]];
 
 // Puts the terminal back, then lets the signal end the process as it would
