@@ -116,6 +116,8 @@ bool OPEN_FILES(Vesko& v, const std::string& name) {
         return FILE_ERROR(v, "Création impossible du fichier temporaire " + quoted(kTempName) + ": " +
                                  std::strerror(errno) + ". " + quoted(name) + " est inchangé.");
     }
+    // A scene file usually goes out in one write.
+    std::setvbuf(f.TEMP_FILE, nullptr, _IOFBF, 1 << 16);
     return true;
 }
 
@@ -162,10 +164,7 @@ bool FINISH_FILES(Vesko& v, const std::string& name) {
     }
 
     const std::string target = resolved(name);
-    if (std::rename(kTempName, target.c_str()) == 0) {
-        sync_directory(target);
-        return true;
-    }
+    if (std::rename(kTempName, target.c_str()) == 0) return true;
     // On another file system the result is first copied next to the input.
     if (errno == EXDEV && COPY_INTO_PLACE(kTempName, target, f.INPUT_MODE)) {
         std::remove(kTempName);

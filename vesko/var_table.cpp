@@ -36,10 +36,9 @@ bool PARSE_NAME(Vesko& v, std::string_view line, Entry& entry) {
     size_t end = 0;
     name_bounds(line, begin, end);
     const std::string_view name = line.substr(begin, end - begin);
-    for (int i = 1; i <= v.files.LINE_NO; ++i) {
-        if (v.vars.VAR_TABLE[i].VAR_NAME == name) return FATAL_ERROR(v, 1, "");
-    }
+    if (v.vars.LINE_OF_NAME.contains(std::string(name))) return FATAL_ERROR(v, 1, "");
     entry.VAR_NAME = name;
+    v.vars.LINE_OF_NAME.emplace(entry.VAR_NAME, v.files.LINE_NO);
     return true;
 }
 
@@ -64,9 +63,8 @@ bool PARSE_VALUE(Vesko& v, std::string_view line, Entry& entry) {
 }
 
 const Entry* FIND_VARIABLE(Vesko& v, std::string_view word) {
-    for (int i = 1; i <= v.files.LINE_NO; ++i) {
-        if (v.vars.VAR_TABLE[i].VAR_NAME == word) return &v.vars.VAR_TABLE[i];
-    }
+    const auto found = v.vars.LINE_OF_NAME.find(std::string(word));
+    if (found != v.vars.LINE_OF_NAME.end()) return &v.vars.VAR_TABLE[found->second];
     FATAL_ERROR(v, 3, word);
     return nullptr;
 }

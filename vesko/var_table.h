@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vesko {
@@ -19,6 +20,9 @@ struct Entry {
 
 struct VarTable {
     std::vector<Entry> VAR_TABLE = std::vector<Entry>(kMaxLines + 1);  // entries 1 to 500
+    // The line of each declared name: a name is declared once, so this finds
+    // the same entry as a scan of VAR_TABLE from line 1 up to the current one.
+    std::unordered_map<std::string, int> LINE_OF_NAME;
 };
 
 // True when line holds a name=value: a first "=" and, before it and the

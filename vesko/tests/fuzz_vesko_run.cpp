@@ -1,0 +1,101 @@
+// Whole runs on generated scene files, in a private working directory.
+// Even first byte: a file of declarations built from the input, whose second
+// run must give back the first run's output. Odd first byte: the bytes are
+// the file; the run must only end cleanly.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "vesko/line_pass.h"
+
+namespace {
+
+std::string read_file(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int run_on(const std::string& content) {
+    std::ofstream("f.inc", std::ios::binary) << content;
+    std::ostringstream screen;
+    return vesko::MAIN_SEQUENCE("f.inc", screen);
+}
+
+// A word of an expression that names the declaration itself would count up at
+// every run; it is replaced by a number.
+std::string without_own_name(const std::string& expression, const std::string& name) {
+    std::string out;
+    size_t i = 0;
+    while (i < expression.size()) {
+        const char c = expression[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+            size_t j = i;
+            while (j < expression.size() &&
+                   ((expression[j] >= 'A' && expression[j] <= 'Z') || (expression[j] >= 'a' && expression[j] <= 'z') ||
+                    (expression[j] >= '0' && expression[j] <= '9') || expression[j] == '_' || expression[j] == '.'))
+                ++j;
+            std::string word = expression.substr(i, j - i);
+            for (char& w : word) w = static_cast<char>(w >= 'a' && w <= 'z' ? w - 32 : w);
+            out += word == name ? "1" : expression.substr(i, j - i);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string generated_file(const std::string& data) {
+    std::string file;
+    std::istringstream in(data);
+    std::string line;
+    for (int k = 1; k <= 60 && std::getline(in, line); ++k) {
+        const std::string name = "V" + std::to_string(k);
+        const int kind = line.empty() ? 0 : static_cast<uint8_t>(line[0]) % 3;
+        std::string rest = line.empty() ? "" : line.substr(1);
+        if (kind == 0) {
+            std::string digits;
+            for (char c : rest) {
+                if ((c >= '0' && c <= '9') || c == '.') digits += c;
+            }
+            file += "declare " + name + "=" + digits + "1\r\n";
+        } else if (kind == 1) {
+            std::erase(rest, '[');
+            std::erase(rest, ']');
+            file += "#declare " + name + "=0 //[" + without_own_name(rest, name) + "]\r\n";
+        } else {
+            for (char& c : rest) {
+                if (c == 'd' || c == 'D' || c == '\r') c = 'x';
+            }
+            file += rest + "\r\n";
+        }
+    }
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool in_private_dir = [] {
+        char dir[] = "/tmp/fuzz-vesko-XXXXXX";
+        return mkdtemp(dir) != nullptr && chdir(dir) == 0;
+    }();
+    if (!in_private_dir || size == 0) return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] % 2 == 1) {
+        if (run_on(bytes) == 0) run_on(read_file("f.inc"));
+        return 0;
+    }
+    if (run_on(generated_file(bytes)) != 0) return 0;
+    const std::string first = read_file("f.inc");
+    if (run_on(first) != 0) std::abort();
+    if (read_file("f.inc") != first) std::abort();
+    return 0;
+}
