@@ -138,6 +138,7 @@ void Display::set_graphics_mode(int width, int height, double refresh_hz) {
     clock_start_ = Clock::now();
     scanned_index_ = -1;
     held_index_ = -1;
+    closed_index_ = -1;
     last_bit_ = false;
     last_bit_index_ = -1;
     if (options_.headless || !opened_) return;
@@ -205,7 +206,7 @@ std::chrono::steady_clock::time_point Display::retrace_start(long index) const {
 Display::Beam Display::beam_at(Clock::time_point now) const {
     long index = static_cast<long>((now - clock_start_) / period_);
     bool in = now - retrace_start(index) < blanking_ || (index == held_index_ && now < held_until_);
-    return {index, in};
+    return {index, in && index != closed_index_};
 }
 
 void Display::begin_retrace(long index) {
@@ -304,6 +305,10 @@ void Display::wait_next_retrace() {
 
 bool Display::key_waiting() {
     ++key_tests_;
+    // The test ends the program's frame; the retrace it was drawn in is over
+    // for it, so that a loop that tests once per frame draws one frame per
+    // retrace, as on the machines of its time, and not dozens on a fast CPU.
+    closed_index_ = scanned_index_;
     bool key = options_.frames >= 0 && key_tests_ > options_.frames;
     if (window_) {
         pump_events();

@@ -81,6 +81,9 @@ public:
     // The keystroke test: true when a keystroke is waiting; removes nothing.
     // Modifier keys alone are no keystroke; closing the window is one, and so
     // is an interrupt (Ctrl-C) of the process. Alt+Enter toggles full screen.
+    // The test also ends the program's frame: the retrace in progress reads
+    // as over from then on, so that a loop testing the keyboard once per
+    // frame draws one frame per retrace however fast the machine is.
     bool key_waiting();
 
     const ScreenOptions& options() const { return options_; }
@@ -120,6 +123,7 @@ private:
     std::chrono::nanoseconds period_{0}, blanking_{0};
     long scanned_index_ = -1;    // the retrace at which the image was last scanned out
     long held_index_ = -1;
+    long closed_index_ = -1;     // the retrace that a keystroke test ended early
     std::chrono::steady_clock::time_point held_until_;
     bool last_bit_ = false;      // the retrace bit as last read
     long last_bit_index_ = -1;   // the retrace index when it was last read

@@ -26,21 +26,31 @@ TEST(DisplayWindow, RetraceWaitsArePacedAndSleep) {
 
     auto start = std::chrono::steady_clock::now();
     double cpu_start = process_seconds();
+    // A frame as cube13h draws it: two passes each after a poll for the
+    // retrace, then the keystroke test; then frames that also wait for the
+    // end of the retrace, as a program that wants a fresh one does.
     const int frames = 35;
     for (int frame = 0; frame < frames; ++frame) {
         while (!display.in_retrace()) {
         }
-        while (display.in_retrace()) {
+        while (!display.in_retrace()) {
         }
         ASSERT_FALSE(display.key_waiting());
     }
+    EXPECT_NEAR(display.frames_shown(), frames, 2);  // one retrace per frame
+    for (int frame = 0; frame < frames; ++frame) {
+        while (display.in_retrace()) {
+        }
+        while (!display.in_retrace()) {
+        }
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpu = process_seconds() - cpu_start;
-    // 35 retraces of a 70 Hz display take half a second; a poll that spun
-    // would burn all of it.
-    EXPECT_GE(wall, (frames - 1) / 70.0);
-    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s of " << wall << " s";
-    EXPECT_GE(display.frames_shown(), frames);
+    // 70 retraces of a 70 Hz display take a second; polls that spun would
+    // burn all of it.
+    EXPECT_GE(wall, (2 * frames - 2) / 70.0);
+    EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s of " << wall << " s";
+    EXPECT_NEAR(display.frames_shown(), 2 * frames, 4);
     display.set_text_mode();
 }
 
