@@ -84,8 +84,14 @@ std::string generated_file(const std::string& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool in_private_dir = [] {
-        char dir[] = "/tmp/fuzz-vesko-XXXXXX";
-        return mkdtemp(dir) != nullptr && chdir(dir) == 0;
+        static char dir[] = "/tmp/fuzz-vesko-XXXXXX";
+        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) return false;
+        std::atexit([] {
+            unlink("f.inc");
+            unlink("t.bak");
+            rmdir(dir);
+        });
+        return true;
     }();
     if (!in_private_dir || size == 0) return 0;
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);

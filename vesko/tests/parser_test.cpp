@@ -111,6 +111,7 @@ TEST(Evaluator, ReportsEachErrorOnceWithItsPosition) {
         {"SQRT(1-5)", "SQRT( _ 1", "SQRT(negatif)"},
         {"$", " _ $", "Symbole Inconnu"},
         {"1+\x1b", "1+ _ \u2190", "Symbole Inconnu"},
+        {"2*\x82t\x82", "2* _ é", "Symbole Inconnu"},  // code page 437 shown as UTF-8
         {"2*XYZ", "2* _ X", "Identificateur inconnu"},
         {"1.5 AND 1", "1.5 AND  _ 1", "Opérateur réservé aux entiers"},
         {"4 MOD 2.0", "4 MOD  _ 2", "Opérateur réservé aux entiers"},
