@@ -37,22 +37,28 @@ BenchFigures BENCH_SEARCH(Engine& e, char letter, uint8_t depth) {
     auto start = std::chrono::steady_clock::now();
     RUN_SEARCH(e, letter, depth, best);
     auto end = std::chrono::steady_clock::now();
-    return {e.NODES, std::chrono::duration<double>(end - start).count()};
+    return {e.NODES, e.BRANCHES, e.LEAVES, std::chrono::duration<double>(end - start).count()};
 }
 
 int RUN_BENCH(uint8_t depth) {
     std::vector<Engine> positions = BENCH_POSITIONS();
     int64_t total_nodes = 0;
     double total_seconds = 0;
-    std::printf("Depth %u, %zu positions\n", depth, positions.size());
-    for (char letter : ALGORITHM_LETTERS) {
+    std::printf("%zu positions\n", positions.size());
+    for (std::size_t a = 0; a < ALGORITHM_LETTERS.size(); ++a) {
+        const char letter = ALGORITHM_LETTERS[a];
+        const uint8_t d = depth != 0 ? depth : BENCH_DEPTHS[a];
         BenchFigures sum;
         for (Engine& position : positions) {
-            BenchFigures f = BENCH_SEARCH(position, letter, depth);
+            BenchFigures f = BENCH_SEARCH(position, letter, d);
             sum.nodes += f.nodes;
+            sum.branches += f.branches;
+            sum.leaves += f.leaves;
             sum.seconds += f.seconds;
         }
-        std::printf("%c  nodes %12lld  nodes/s %12.0f  time (ms) %8.0f\n", letter, static_cast<long long>(sum.nodes),
+        std::printf("%c  depth %3u  nodes %11lld  branches %11lld  leaves %11lld  nodes/s %10.0f  time (ms) %6.0f\n",
+                    letter, d, static_cast<long long>(sum.nodes), static_cast<long long>(sum.branches),
+                    static_cast<long long>(sum.leaves),
                     sum.seconds > 0 ? sum.nodes / sum.seconds : 0.0, sum.seconds * 1000);
         total_nodes += sum.nodes;
         total_seconds += sum.seconds;

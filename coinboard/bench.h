@@ -11,7 +11,11 @@
 namespace coinboard {
 
 inline constexpr std::array<char, 5> ALGORITHM_LETTERS = {'M', 'A', 'S', 'P', 'I'};
-inline constexpr uint8_t BENCH_DEFAULT_DEPTH = 10;
+
+// Without a depth of its own, each algorithm searches deep enough for one
+// search to last long enough to time: Minimax prunes nothing, the others
+// cut most of the tree.
+inline constexpr std::array<uint8_t, 5> BENCH_DEPTHS = {10, 17, 17, 17, 17};
 
 // The positions: deals from fixed seeds, some played a few moves in by
 // always taking the highest coin.
@@ -19,6 +23,8 @@ std::vector<Engine> BENCH_POSITIONS();
 
 struct BenchFigures {
     int64_t nodes = 0;
+    int64_t branches = 0;
+    int64_t leaves = 0;
     double seconds = 0;
 };
 
@@ -26,7 +32,8 @@ struct BenchFigures {
 // computer's move would but without changing the letter or playing.
 BenchFigures BENCH_SEARCH(Engine& position, char letter, uint8_t depth);
 
-// Prints the per-algorithm figures and the totals; returns the exit status.
+// Prints the per-algorithm figures and the totals; depth 0 takes each
+// algorithm's BENCH_DEPTHS. Returns the exit status.
 int RUN_BENCH(uint8_t depth);
 
 }  // namespace coinboard

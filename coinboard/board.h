@@ -100,25 +100,41 @@ void SET_DEFAULTS(Engine& e);
 // Deals a new board from e.RANDOM and resets the game and search state.
 void NEW_GAME(Engine& e);
 
-// The list is built from a 64-bit set with one bit per move at
-// 8 * coin + (7 - direction): read from the top, the set gives the highest
-// coin first and, among equal coins, the earlier direction, which is the
-// order that sorting each new move in behind the last one of a coin at
-// least as high gives. No branch depends on the coins, which keeps the
-// searches' hot path free of mispredictions.
-inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {
+// The moves of a marker on `square` as a set of bits, one per move at
+// 8 * (7 - coin) + (direction - 1): taken from the lowest bit up, the set
+// gives the highest coin first and, among equal coins, the earlier
+// direction, the order that sorting each new move in behind the last one
+// of a coin at least as high gives. Building it takes no branch that
+// depends on the coins, which keeps mispredictions off the searches' hot
+// path, and a search that stops early decodes only the moves it takes.
+using MoveSet = uint64_t;
+
+inline MoveSet MOVE_SET(const Engine& e, int square) {
     const uint8_t* cell = e.BOARD.data() + square;
-    uint64_t set = 0;
+    MoveSet set = 0;
     for (int d = 0; d < 8; ++d) {
-        unsigned k = cell[DIRECTION[d + 1]];
-        set |= static_cast<uint64_t>(k < EMPTY) << ((k & 7) * 8 + 7 - d);
+        // Coins 7 to 0 become 0 to 7; empty and border wrap round to large numbers.
+        unsigned rank = 7u - cell[DIRECTION[d + 1]];
+        set |= static_cast<MoveSet>(rank < 8) << ((rank & 7) * 8 + d);
     }
+    return set;
+}
+
+// Takes the first move out of a non-empty set: its square and coin.
+inline void NEXT_MOVE(MoveSet& set, int square, int& target, uint8_t& coin) {
+    int key = std::countr_zero(set);
+    set &= set - 1;
+    target = square + DIRECTION[(key & 7) + 1];
+    coin = static_cast<uint8_t>(7 - (key >> 3));
+}
+
+inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {
+    MoveSet set = MOVE_SET(e, square);
     int count = 0;
     while (set != 0) {
-        int key = 63 - std::countl_zero(set);
-        set ^= uint64_t{1} << key;
-        list.square[count] = static_cast<uint8_t>(square + DIRECTION[8 - (key & 7)]);
-        list.coin[count] = static_cast<uint8_t>(key >> 3);
+        int target;
+        NEXT_MOVE(set, square, target, list.coin[count]);
+        list.square[count] = static_cast<uint8_t>(target);
         ++count;
     }
     list.count = count;

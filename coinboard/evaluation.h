@@ -16,7 +16,9 @@ inline constexpr int16_t WIN_BONUS = 16500;
 
 // The counters are 32-bit and wrap, as they did on the original machine,
 // instead of overflowing in a search that runs to the end of the game.
-inline void COUNT(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
+inline void COUNT(int32_t& counter, int32_t n = 1) {
+    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(n));
+}
 
 // The move onto s takes coin k: the side to move changes, so the difference
 // is negated before the coin is counted. Unmaking does the same arithmetic.
@@ -50,11 +52,16 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
 }
 
 // The value after the move onto s, seen from the side that moves next
-// (the caller negates it), computed without making the move.
-inline int16_t LEAF_EVAL(Engine& e, int s) {
-    COUNT(e.LEAVES);
+// (the caller negates it), computed without making the move. LEAF_VALUE
+// leaves the counting to the caller.
+inline int16_t LEAF_VALUE(const Engine& e, int s) {
     int16_t m = BEST_NEIGHBOUR(e, s);
     return static_cast<int16_t>(m - e.DIFF - COIN_VALUE[e.BOARD[s]]);
+}
+
+inline int16_t LEAF_EVAL(Engine& e, int s) {
+    COUNT(e.LEAVES);
+    return LEAF_VALUE(e, s);
 }
 
 }  // namespace coinboard

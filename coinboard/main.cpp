@@ -34,8 +34,9 @@ constexpr const char* USAGE =
     "                   I (IterPVS, AlphaBeta below depth 8); default: the side's\n"
     "                   default, A for side 0 and I for side 1\n"
     "  --depth D        search depth 0 to 255 (0 searches to the end); default 10\n"
-    "  bench [DEPTH]    search a fixed set of positions with every algorithm\n"
-    "                   (default depth 10) and print the node counts and speeds\n"
+    "  bench [DEPTH]    search a fixed set of positions with every algorithm and\n"
+    "                   print the node counts and speeds; without DEPTH, Minimax\n"
+    "                   searches to depth 10 and the others to depth 17\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     }
 
     if (!rest.empty() && rest[0] == "bench") {
-        unsigned long long bench_depth = coinboard::BENCH_DEFAULT_DEPTH;
+        unsigned long long bench_depth = 0;
         if (rest.size() > 2) return usage_error("bench takes at most one depth");
         if (rest.size() == 2) {
             std::string d(rest[1]);

@@ -4,102 +4,122 @@
 
 namespace coinboard {
 
+// Each search takes its moves in GEN_MOVES order straight from the move
+// set. The counters are kept in the procedure's frame and added once on
+// the way out: BRANCHES by the moves taken up (plus re-searches), LEAVES by
+// the leaf evaluations, which at depth 1 are exactly the moves taken up.
+// Nothing reads the counters during a search, so the totals are the same
+// as counting one by one.
+
 int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
-    MoveList moves;
-    GEN_MOVES(e, square, moves);
-    if (moves.count == 0) return END_SCORE(e);
+    MoveSet moves = MOVE_SET(e, square);
+    if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
+    int best_square = 0;
+    int32_t taken = 0;
     int throw_away;
-    for (int i = 0; i < moves.count; ++i) {
-        COUNT(e.BRANCHES);
-        int t = moves.square[i];
+    do {
+        int t;
+        uint8_t k;
+        NEXT_MOVE(moves, square, t, k);
+        ++taken;
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, t));
+            v = static_cast<int16_t>(-LEAF_VALUE(e, t));
         } else {
-            MAKE_MOVE(e, t, moves.coin[i]);
+            MAKE_MOVE(e, t, k);
             v = static_cast<int16_t>(-MINIMAX(e, static_cast<uint8_t>(depth - 1), t, throw_away));
-            UNMAKE_MOVE(e, t, moves.coin[i]);
+            UNMAKE_MOVE(e, t, k);
         }
-        if (v > max) {
-            max = v;
-            best = t;
-        }
-    }
+        best_square = v > max ? t : best_square;
+        max = v > max ? v : max;
+    } while (moves != 0);
+    COUNT(e.BRANCHES, taken);
+    if (depth == 1) COUNT(e.LEAVES, taken);
+    best = best_square;
     return max;
 }
 
 int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
-    MoveList moves;
-    GEN_MOVES(e, square, moves);
-    if (moves.count == 0) return END_SCORE(e);
+    MoveSet moves = MOVE_SET(e, square);
+    if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
+    int best_square = 0;
+    int32_t taken = 0;
     int throw_away;
-    for (int i = 0; i < moves.count; ++i) {
-        COUNT(e.BRANCHES);
-        int t = moves.square[i];
+    do {
+        int t;
+        uint8_t k;
+        NEXT_MOVE(moves, square, t, k);
+        ++taken;
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, t));
+            v = static_cast<int16_t>(-LEAF_VALUE(e, t));
         } else {
-            MAKE_MOVE(e, t, moves.coin[i]);
+            MAKE_MOVE(e, t, k);
             v = static_cast<int16_t>(-ALPHA_BETA(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
                                                  static_cast<uint8_t>(depth - 1), t, throw_away));
-            UNMAKE_MOVE(e, t, moves.coin[i]);
+            UNMAKE_MOVE(e, t, k);
         }
-        if (v > max) {
-            max = v;
-            best = t;
-        }
-        if (v > alpha) alpha = v;
+        best_square = v > max ? t : best_square;
+        max = v > max ? v : max;
+        alpha = v > alpha ? v : alpha;
         // Tested after the move, so the first move is always taken up.
-        if (alpha >= beta) break;
-    }
+    } while (moves != 0 && alpha < beta);
+    COUNT(e.BRANCHES, taken);
+    if (depth == 1) COUNT(e.LEAVES, taken);
+    best = best_square;
     return max;
 }
 
 int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
     COUNT(e.NODES);
-    MoveList moves;
-    GEN_MOVES(e, square, moves);
-    if (moves.count == 0) return END_SCORE(e);
+    MoveSet moves = MOVE_SET(e, square);
+    if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
-    for (int i = 0; i < moves.count; ++i) {
-        COUNT(e.BRANCHES);
-        int s = moves.square[i];
+    int32_t taken = 0;
+    do {
+        int s;
+        uint8_t k;
+        NEXT_MOVE(moves, square, s, k);
+        ++taken;
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, s));
+            v = static_cast<int16_t>(-LEAF_VALUE(e, s));
         } else {
-            MAKE_MOVE(e, s, moves.coin[i]);
+            MAKE_MOVE(e, s, k);
             v = static_cast<int16_t>(-NULL_TEST(e, static_cast<int16_t>(-t - 1), static_cast<uint8_t>(depth - 1), s));
-            UNMAKE_MOVE(e, s, moves.coin[i]);
+            UNMAKE_MOVE(e, s, k);
         }
-        if (v > max) max = v;
-        if (max > t) break;
-    }
+        max = v > max ? v : max;
+    } while (moves != 0 && max <= t);
+    COUNT(e.BRANCHES, taken);
+    if (depth == 1) COUNT(e.LEAVES, taken);
     return max;
 }
 
 int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
-    MoveList moves;
-    GEN_MOVES(e, square, moves);
-    if (moves.count == 0) return END_SCORE(e);
+    MoveSet moves = MOVE_SET(e, square);
+    if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
+    int best_square = 0;
+    int32_t taken = 0;
     bool first = true;
     int throw_away;
-    for (int i = 0; i < moves.count; ++i) {
-        COUNT(e.BRANCHES);
-        int t = moves.square[i];
+    do {
+        int t;
+        uint8_t k;
+        NEXT_MOVE(moves, square, t, k);
+        ++taken;
         uint8_t child_depth = static_cast<uint8_t>(depth - 1);
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, t));
+            v = static_cast<int16_t>(-LEAF_VALUE(e, t));
         } else {
-            MAKE_MOVE(e, t, moves.coin[i]);
+            MAKE_MOVE(e, t, k);
             if (first) {
                 v = static_cast<int16_t>(-SCOUT(e, child_depth, t, throw_away));
                 first = false;
@@ -107,37 +127,41 @@ int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
                 v = static_cast<int16_t>(-NULL_TEST(e, static_cast<int16_t>(-max - 1), child_depth, t));
                 // The test says the move beats the best so far: value it exactly.
                 if (v > max) {
-                    COUNT(e.BRANCHES);
+                    ++taken;
                     v = static_cast<int16_t>(-SCOUT(e, child_depth, t, throw_away));
                 }
             }
-            UNMAKE_MOVE(e, t, moves.coin[i]);
+            UNMAKE_MOVE(e, t, k);
         }
-        if (v > max) {
-            max = v;
-            best = t;
-        }
-    }
+        best_square = v > max ? t : best_square;
+        max = v > max ? v : max;
+    } while (moves != 0);
+    COUNT(e.BRANCHES, taken);
+    if (depth == 1) COUNT(e.LEAVES, taken);
+    best = best_square;
     return max;
 }
 
 int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
-    MoveList moves;
-    GEN_MOVES(e, square, moves);
-    if (moves.count == 0) return END_SCORE(e);
+    MoveSet moves = MOVE_SET(e, square);
+    if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
+    int best_square = 0;
+    int32_t taken = 0;
     bool first = true;
     int throw_away;
-    for (int i = 0; i < moves.count; ++i) {
-        COUNT(e.BRANCHES);
-        int t = moves.square[i];
+    do {
+        int t;
+        uint8_t k;
+        NEXT_MOVE(moves, square, t, k);
+        ++taken;
         uint8_t child_depth = static_cast<uint8_t>(depth - 1);
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, t));
+            v = static_cast<int16_t>(-LEAF_VALUE(e, t));
         } else {
-            MAKE_MOVE(e, t, moves.coin[i]);
+            MAKE_MOVE(e, t, k);
             if (first) {
                 v = static_cast<int16_t>(-PV_SEARCH(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
                                                     child_depth, t, throw_away));
@@ -147,20 +171,20 @@ int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int squ
                 // At depth 2 the test's value is taken as it is; the re-search
                 // window starts at the tested value.
                 if (alpha < v && v < beta && depth > 2) {
-                    COUNT(e.BRANCHES);
+                    ++taken;
                     v = static_cast<int16_t>(-PV_SEARCH(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-v),
                                                         child_depth, t, throw_away));
                 }
             }
-            UNMAKE_MOVE(e, t, moves.coin[i]);
+            UNMAKE_MOVE(e, t, k);
         }
-        if (v > max) {
-            max = v;
-            best = t;
-        }
-        if (v > alpha) alpha = v;
-        if (alpha >= beta) break;
-    }
+        best_square = v > max ? t : best_square;
+        max = v > max ? v : max;
+        alpha = v > alpha ? v : alpha;
+    } while (moves != 0 && alpha < beta);
+    COUNT(e.BRANCHES, taken);
+    if (depth == 1) COUNT(e.LEAVES, taken);
+    best = best_square;
     return max;
 }
 
