@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <time.h>
 
 #include "platform/runtime.h"
 
@@ -21,18 +22,24 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // An interrupt or a termination request counts as a keystroke, so that the
-// program leaves graphics mode its ordinary way; a second one ends it at once.
+// program leaves graphics mode its ordinary way. Another one a second or more
+// later ends a program that does not test the keyboard at once; sooner, it is
+// the same request delivered twice (to the process and to its group).
 volatile std::sig_atomic_t interrupted = 0;
+volatile long interrupted_at = 0;  // CLOCK_MONOTONIC seconds of the first request
 struct sigaction previous_int, previous_term;
 int signal_users = 0;
 
 void on_signal(int number) {
-    if (interrupted) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!interrupted) {
+        interrupted = 1;
+        interrupted_at = now.tv_sec;
+    } else if (now.tv_sec - interrupted_at >= 1) {
         std::signal(number, SIG_DFL);
         std::raise(number);
-        return;
     }
-    interrupted = 1;
 }
 
 void install_signal_handlers() {
