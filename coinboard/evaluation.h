@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "coinboard/board.h"
 
 namespace coinboard {
@@ -43,12 +47,32 @@ inline int16_t END_SCORE(const Engine& e) {
 // cells count 0. The values are compared as unsigned bytes (they all fit).
 inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     const uint8_t* cell = e.BOARD.data() + s;
-    uint8_t m = 0;
-    for (int d = 1; d <= 8; ++d) {
-        uint8_t v = static_cast<uint8_t>(COIN_VALUE[cell[DIRECTION[d]]]);
-        m = v > m ? v : m;
-    }
-    return m;
+#if defined(__SSE2__)
+    // The coin values rise with the code, so the best neighbour holds the
+    // highest code below 8. As 7 - code that is the lowest byte, and empty
+    // and border cells wrap round to 255 and 254. Two loads of 16 cells,
+    // from s - 11 and from s - 4 (both inside cells 1 to 111), hold the
+    // eight neighbours; every other byte is pushed to 255.
+    const __m128i seven = _mm_set1_epi8(7);
+    const __m128i others_a = _mm_setr_epi8(0, 0, 0, -1, -1, -1, -1, -1, -1, -1, 0, -1, 0, -1, -1, -1);
+    const __m128i others_b = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell - 11));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell - 4));
+    __m128i m = _mm_min_epu8(_mm_or_si128(_mm_sub_epi8(seven, a), others_a),
+                             _mm_or_si128(_mm_sub_epi8(seven, b), others_b));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 8));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 4));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 2));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 1));
+    unsigned rank = static_cast<unsigned>(_mm_cvtsi128_si32(m)) & 0xFF;
+    return rank < 8 ? COIN_VALUE[7 - (rank & 7)] : 0;
+#else
+    uint8_t v[8];
+    for (int d = 0; d < 8; ++d) v[d] = static_cast<uint8_t>(COIN_VALUE[cell[DIRECTION[d + 1]]]);
+    // Pairwise, so that the comparisons do not wait on one another.
+    auto larger = [](uint8_t a, uint8_t b) { return a > b ? a : b; };
+    return larger(larger(larger(v[0], v[1]), larger(v[2], v[3])), larger(larger(v[4], v[5]), larger(v[6], v[7])));
+#endif
 }
 
 // The value after the move onto s, seen from the side that moves next
