@@ -108,7 +108,11 @@ Display::~Display() {
     close_window();
     if (opened_) {
         remove_signal_handlers();
-        if (!options_.headless) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!options_.headless) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The last user also lets SDL release what it keeps for the process.
+            if (SDL_WasInit(0) == 0) SDL_Quit();
+        }
     }
 }
 
@@ -463,3 +467,7 @@ void Display::restore_hook() {
 }
 
 }  // namespace platform
+
+// The D-Bus library that SDL's video start-up loads keeps an allocation for
+// the life of the process; the leak checker of sanitized builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
