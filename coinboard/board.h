@@ -109,14 +109,19 @@ void NEW_GAME(Engine& e);
 // path, and a search that stops early decodes only the moves it takes.
 using MoveSet = uint64_t;
 
+// MOVE_BIT[d][code]: the bit of a move in direction d + 1 onto a cell with
+// that code; none for empty and border cells.
+inline constexpr auto MOVE_BIT = [] {
+    std::array<std::array<MoveSet, 10>, 8> bits{};
+    for (int d = 0; d < 8; ++d)
+        for (int code = 0; code < EMPTY; ++code) bits[d][code] = MoveSet{1} << ((7 - code) * 8 + d);
+    return bits;
+}();
+
 inline MoveSet MOVE_SET(const Engine& e, int square) {
     const uint8_t* cell = e.BOARD.data() + square;
     MoveSet set = 0;
-    for (int d = 0; d < 8; ++d) {
-        // Coins 7 to 0 become 0 to 7; empty and border wrap round to large numbers.
-        unsigned rank = 7u - cell[DIRECTION[d + 1]];
-        set |= static_cast<MoveSet>(rank < 8) << ((rank & 7) * 8 + d);
-    }
+    for (int d = 0; d < 8; ++d) set |= MOVE_BIT[d][cell[DIRECTION[d + 1]]];
     return set;
 }
 
