@@ -71,6 +71,11 @@ public:
     bool set_text_mode();
 
     // The retrace bit as the Input Status register shows it at this moment.
+    // A poll loop costs no CPU: a second read during the same stretch of
+    // picture sleeps until the next retrace begins and reads 1; repeated
+    // reads inside one retrace nap for a slice of it. Headless, the bit
+    // alternates from read to read, so every poll loop ends at once.
+    // Each retrace that a program sees begin scans the image out.
     bool in_retrace();
     // Returns once the display is in vertical retrace; at once if it already
     // is. Sleeps rather than spins while waiting.
@@ -87,6 +92,7 @@ public:
     bool key_waiting();
 
     const ScreenOptions& options() const { return options_; }
+    // The retraces at which the image was scanned out (seen by the program).
     long frames_shown() const { return frames_shown_; }
 
 private:

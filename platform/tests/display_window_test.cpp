@@ -37,7 +37,9 @@ TEST(DisplayWindow, RetraceWaitsArePacedAndSleep) {
         }
         ASSERT_FALSE(display.key_waiting());
     }
-    EXPECT_NEAR(display.frames_shown(), frames, 2);  // one retrace per frame
+    // One retrace per frame: not several frames in one (a late wake-up may
+    // cost a frame a second one).
+    EXPECT_GE(display.frames_shown(), frames - 1);
     for (int frame = 0; frame < frames; ++frame) {
         while (display.in_retrace()) {
         }
@@ -50,7 +52,7 @@ TEST(DisplayWindow, RetraceWaitsArePacedAndSleep) {
     // burn all of it.
     EXPECT_GE(wall, (2 * frames - 2) / 70.0);
     EXPECT_LT(cpu, 0.25 * wall) << "cpu " << cpu << " s of " << wall << " s";
-    EXPECT_NEAR(display.frames_shown(), 2 * frames, 4);
+    EXPECT_GE(display.frames_shown(), 2 * frames - 2);
     display.set_text_mode();
 }
 
