@@ -16,7 +16,9 @@ if [ -z "${WINDOW_TEST_INNER:-}" ]; then
     for tool in xvfb-run xdotool; do
         command -v "$tool" >/dev/null || { echo "window_test: $tool is not installed" >&2; exit 77; }
     done
-    WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+    # Each run starts its search for a free server number elsewhere, so that
+    # tests started together do not race for the same one.
+    WINDOW_TEST_INNER=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 fi
 
 expect_stdout=
