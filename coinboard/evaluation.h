@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -61,11 +63,16 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     __m128i m = _mm_min_epu8(_mm_or_si128(_mm_sub_epi8(seven, a), others_a),
                              _mm_or_si128(_mm_sub_epi8(seven, b), others_b));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 8));
+#if defined(__SSE4_1__)
+    m = _mm_minpos_epu16(_mm_unpacklo_epi8(m, _mm_setzero_si128()));
+#else
     m = _mm_min_epu8(m, _mm_srli_si128(m, 4));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 2));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 1));
-    unsigned rank = static_cast<unsigned>(_mm_cvtsi128_si32(m)) & 0xFF;
-    return rank < 8 ? COIN_VALUE[7 - (rank & 7)] : 0;
+#endif
+    // Ranks 0 to 7 name a coin; 254 and 255 (no coin around) end in 14 and 15.
+    static constexpr int16_t RANK_VALUE[16] = {200, 100, 50, 20, 10, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    return RANK_VALUE[_mm_cvtsi128_si32(m) & 15];
 #else
     uint8_t v[8];
     for (int d = 0; d < 8; ++d) v[d] = static_cast<uint8_t>(COIN_VALUE[cell[DIRECTION[d + 1]]]);
@@ -76,16 +83,17 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
 }
 
 // The value after the move onto s, seen from the side that moves next
-// (the caller negates it), computed without making the move. LEAF_VALUE
-// leaves the counting to the caller.
-inline int16_t LEAF_VALUE(const Engine& e, int s) {
+// (the caller negates it), computed without making the move.
+// LEAF_VALUE leaves the counting to the caller, which also knows the coin
+// code k on s from its move list.
+inline int16_t LEAF_VALUE(const Engine& e, int s, uint8_t k) {
     int16_t m = BEST_NEIGHBOUR(e, s);
-    return static_cast<int16_t>(m - e.DIFF - COIN_VALUE[e.BOARD[s]]);
+    return static_cast<int16_t>(m - e.DIFF - COIN_VALUE[k]);
 }
 
 inline int16_t LEAF_EVAL(Engine& e, int s) {
     COUNT(e.LEAVES);
-    return LEAF_VALUE(e, s);
+    return LEAF_VALUE(e, s, e.BOARD[s]);
 }
 
 }  // namespace coinboard

@@ -31,7 +31,7 @@ namespace {
         uint8_t k;
         NEXT_MOVE(moves, square, t, k);
         ++taken;
-        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, t));
+        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, t, k));
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
     } while (moves != 0);
@@ -54,7 +54,7 @@ namespace {
         uint8_t k;
         NEXT_MOVE(moves, square, t, k);
         ++taken;
-        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, t));
+        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, t, k));
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
         alpha = v > alpha ? v : alpha;
@@ -77,7 +77,7 @@ namespace {
         uint8_t k;
         NEXT_MOVE(moves, square, s, k);
         ++taken;
-        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, s));
+        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, s, k));
         max = v > max ? v : max;
     } while (moves != 0 && max <= t);
     COUNT(e.BRANCHES, taken);
