@@ -11,84 +11,28 @@ namespace coinboard {
 // Nothing reads the counters during a search, so the totals are the same
 // as counting one by one.
 //
-// Most positions of a search are searched at depth 1. Each procedure has
-// its depth-1 case written out once and inlined into the callers, so that
-// these positions cost no call: they count as a node all the same.
+// Most positions of a search lie at the last few depths (half at depth 1,
+// a quarter at depth 2...). MINIMAX, ALPHA_BETA and NULL_TEST are written
+// once as templates on LEVEL, the depth when it is known when compiling
+// (1 to INLINE_LEVELS) or 0 when it is not, so that positions at those
+// depths are searched inline in their parent without a call. Each still
+// counts as a node.
 
 namespace {
 
-// MINIMAX at depth 1, and SCOUT at depth 1 (whose first flag plays no part
-// there): every move valued by its leaf evaluation.
-[[gnu::always_inline]] inline int16_t MINIMAX_1(Engine& e, int square, int& best) {
-    COUNT(e.NODES);
-    MoveSet moves = MOVE_SET(e, square);
-    if (moves == 0) return END_SCORE(e);
-    int16_t max = MIN_VALUE;
-    int best_square = 0;
-    int32_t taken = 0;
-    do {
-        int t;
-        uint8_t k;
-        NEXT_MOVE(moves, square, t, k);
-        ++taken;
-        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, t, k));
-        best_square = v > max ? t : best_square;
-        max = v > max ? v : max;
-    } while (moves != 0);
-    COUNT(e.BRANCHES, taken);
-    COUNT(e.LEAVES, taken);
-    best = best_square;
-    return max;
-}
+// The public procedures below dispatch depths 1 to 3 to their templates.
+constexpr int INLINE_LEVELS = 3;
 
-// ALPHA_BETA at depth 1, and PV_SEARCH at depth 1.
-[[gnu::always_inline]] inline int16_t ALPHA_BETA_1(Engine& e, int16_t alpha, int16_t beta, int square, int& best) {
-    COUNT(e.NODES);
-    MoveSet moves = MOVE_SET(e, square);
-    if (moves == 0) return END_SCORE(e);
-    int16_t max = MIN_VALUE;
-    int best_square = 0;
-    int32_t taken = 0;
-    do {
-        int t;
-        uint8_t k;
-        NEXT_MOVE(moves, square, t, k);
-        ++taken;
-        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, t, k));
-        best_square = v > max ? t : best_square;
-        max = v > max ? v : max;
-        alpha = v > alpha ? v : alpha;
-        // Tested after the move, so the first move is always taken up.
-    } while (moves != 0 && alpha < beta);
-    COUNT(e.BRANCHES, taken);
-    COUNT(e.LEAVES, taken);
-    best = best_square;
-    return max;
-}
+template <int LEVEL>
+[[gnu::always_inline]] inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best);
+template <int LEVEL>
+[[gnu::always_inline]] inline int16_t ALPHA_BETA_AT(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square,
+                                                    int& best);
+template <int LEVEL>
+[[gnu::always_inline]] inline int16_t NULL_TEST_AT(Engine& e, int16_t t, uint8_t depth, int square);
 
-[[gnu::always_inline]] inline int16_t NULL_TEST_1(Engine& e, int16_t t, int square) {
-    COUNT(e.NODES);
-    MoveSet moves = MOVE_SET(e, square);
-    if (moves == 0) return END_SCORE(e);
-    int16_t max = MIN_VALUE;
-    int32_t taken = 0;
-    do {
-        int s;
-        uint8_t k;
-        NEXT_MOVE(moves, square, s, k);
-        ++taken;
-        int16_t v = static_cast<int16_t>(-LEAF_VALUE(e, s, k));
-        max = v > max ? v : max;
-    } while (moves != 0 && max <= t);
-    COUNT(e.BRANCHES, taken);
-    COUNT(e.LEAVES, taken);
-    return max;
-}
-
-}  // namespace
-
-int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
-    if (depth == 1) return MINIMAX_1(e, square, best);
+template <int LEVEL>
+inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
@@ -102,20 +46,30 @@ int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
         uint8_t k;
         NEXT_MOVE(moves, square, t, k);
         ++taken;
-        MAKE_MOVE(e, t, k);
-        int16_t v = static_cast<int16_t>(-(child_depth == 1 ? MINIMAX_1(e, t, throw_away)
-                                                            : MINIMAX(e, child_depth, t, throw_away)));
-        UNMAKE_MOVE(e, t, k);
+        int16_t v;
+        if constexpr (LEVEL == 1) {
+            v = static_cast<int16_t>(-LEAF_VALUE(e, t, k));
+        } else {
+            MAKE_MOVE(e, t, k);
+            if constexpr (LEVEL >= 2)
+                v = static_cast<int16_t>(-MINIMAX_AT<LEVEL - 1>(e, child_depth, t, throw_away));
+            else
+                v = static_cast<int16_t>(-(child_depth == INLINE_LEVELS
+                                               ? MINIMAX_AT<INLINE_LEVELS>(e, child_depth, t, throw_away)
+                                               : MINIMAX(e, child_depth, t, throw_away)));
+            UNMAKE_MOVE(e, t, k);
+        }
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
     } while (moves != 0);
     COUNT(e.BRANCHES, taken);
+    if constexpr (LEVEL == 1) COUNT(e.LEAVES, taken);
     best = best_square;
     return max;
 }
 
-int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return ALPHA_BETA_1(e, alpha, beta, square, best);
+template <int LEVEL>
+inline int16_t ALPHA_BETA_AT(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
@@ -129,25 +83,36 @@ int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int sq
         uint8_t k;
         NEXT_MOVE(moves, square, t, k);
         ++taken;
-        MAKE_MOVE(e, t, k);
-        const int16_t child_alpha = static_cast<int16_t>(-beta);
-        const int16_t child_beta = static_cast<int16_t>(-alpha);
-        int16_t v = static_cast<int16_t>(-(child_depth == 1
-                                               ? ALPHA_BETA_1(e, child_alpha, child_beta, t, throw_away)
-                                               : ALPHA_BETA(e, child_alpha, child_beta, child_depth, t, throw_away)));
-        UNMAKE_MOVE(e, t, k);
+        int16_t v;
+        if constexpr (LEVEL == 1) {
+            v = static_cast<int16_t>(-LEAF_VALUE(e, t, k));
+        } else {
+            MAKE_MOVE(e, t, k);
+            const int16_t child_alpha = static_cast<int16_t>(-beta);
+            const int16_t child_beta = static_cast<int16_t>(-alpha);
+            if constexpr (LEVEL >= 2)
+                v = static_cast<int16_t>(
+                    -ALPHA_BETA_AT<LEVEL - 1>(e, child_alpha, child_beta, child_depth, t, throw_away));
+            else
+                v = static_cast<int16_t>(
+                    -(child_depth == INLINE_LEVELS
+                          ? ALPHA_BETA_AT<INLINE_LEVELS>(e, child_alpha, child_beta, child_depth, t, throw_away)
+                          : ALPHA_BETA(e, child_alpha, child_beta, child_depth, t, throw_away)));
+            UNMAKE_MOVE(e, t, k);
+        }
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
         alpha = v > alpha ? v : alpha;
         // Tested after the move, so the first move is always taken up.
     } while (moves != 0 && alpha < beta);
     COUNT(e.BRANCHES, taken);
+    if constexpr (LEVEL == 1) COUNT(e.LEAVES, taken);
     best = best_square;
     return max;
 }
 
-int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
-    if (depth == 1) return NULL_TEST_1(e, t, square);
+template <int LEVEL>
+inline int16_t NULL_TEST_AT(Engine& e, int16_t t, uint8_t depth, int square) {
     COUNT(e.NODES);
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
@@ -160,18 +125,59 @@ int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
         uint8_t k;
         NEXT_MOVE(moves, square, s, k);
         ++taken;
-        MAKE_MOVE(e, s, k);
-        int16_t v = static_cast<int16_t>(
-            -(child_depth == 1 ? NULL_TEST_1(e, child_t, s) : NULL_TEST(e, child_t, child_depth, s)));
-        UNMAKE_MOVE(e, s, k);
+        int16_t v;
+        if constexpr (LEVEL == 1) {
+            v = static_cast<int16_t>(-LEAF_VALUE(e, s, k));
+        } else {
+            MAKE_MOVE(e, s, k);
+            if constexpr (LEVEL >= 2)
+                v = static_cast<int16_t>(-NULL_TEST_AT<LEVEL - 1>(e, child_t, child_depth, s));
+            else
+                v = static_cast<int16_t>(-(child_depth == INLINE_LEVELS
+                                               ? NULL_TEST_AT<INLINE_LEVELS>(e, child_t, child_depth, s)
+                                               : NULL_TEST(e, child_t, child_depth, s)));
+            UNMAKE_MOVE(e, s, k);
+        }
         max = v > max ? v : max;
     } while (moves != 0 && max <= t);
     COUNT(e.BRANCHES, taken);
+    if constexpr (LEVEL == 1) COUNT(e.LEAVES, taken);
     return max;
 }
 
+}  // namespace
+
+int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
+    switch (depth) {
+        case 1: return MINIMAX_AT<1>(e, depth, square, best);
+        case 2: return MINIMAX_AT<2>(e, depth, square, best);
+        case 3: return MINIMAX_AT<3>(e, depth, square, best);
+        default: return MINIMAX_AT<0>(e, depth, square, best);
+    }
+}
+
+int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    switch (depth) {
+        case 1: return ALPHA_BETA_AT<1>(e, alpha, beta, depth, square, best);
+        case 2: return ALPHA_BETA_AT<2>(e, alpha, beta, depth, square, best);
+        case 3: return ALPHA_BETA_AT<3>(e, alpha, beta, depth, square, best);
+        default: return ALPHA_BETA_AT<0>(e, alpha, beta, depth, square, best);
+    }
+}
+
+int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
+    switch (depth) {
+        case 1: return NULL_TEST_AT<1>(e, t, depth, square);
+        case 2: return NULL_TEST_AT<2>(e, t, depth, square);
+        case 3: return NULL_TEST_AT<3>(e, t, depth, square);
+        default: return NULL_TEST_AT<0>(e, t, depth, square);
+    }
+}
+
 int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
-    if (depth == 1) return MINIMAX_1(e, square, best);
+    // At depth 1 the first flag plays no part: every move is valued by its
+    // leaf evaluation, as in MINIMAX.
+    if (depth == 1) return MINIMAX_AT<1>(e, depth, square, best);
     COUNT(e.NODES);
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
@@ -209,7 +215,8 @@ int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
 }
 
 int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return ALPHA_BETA_1(e, alpha, beta, square, best);
+    // At depth 1 the first flag plays no part: as ALPHA_BETA.
+    if (depth == 1) return ALPHA_BETA_AT<1>(e, alpha, beta, depth, square, best);
     COUNT(e.NODES);
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
