@@ -80,10 +80,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cube13h: %s (see cube13h --help)\n", error.c_str());
         return 2;
     }
-    // The display reports the key from the test after N; this loop tests
-    // after each frame rather than before, so N frames end at the N-th test
-    // (and the first frame is always completed).
-    if (options.frames > 0) --options.frames;
     platform::Display display(options);
     if (!display.open(error)) {
         std::fprintf(stderr, "cube13h: %s\n", error.c_str());

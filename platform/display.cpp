@@ -320,7 +320,7 @@ bool Display::key_waiting() {
     // for it, so that a loop that tests once per frame draws one frame per
     // retrace, as on the machines of its time, and not dozens on a fast CPU.
     closed_index_ = scanned_index_;
-    bool key = options_.frames >= 0 && key_tests_ > options_.frames;
+    bool key = options_.frames >= 0 && key_tests_ >= options_.frames;
     if (window_) {
         pump_events();
         key = key || window_->key;

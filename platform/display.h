@@ -21,7 +21,8 @@ namespace platform {
 // Options of ours that every graphics program takes, before its own arguments.
 struct ScreenOptions {
     bool headless = false;  // no window and no pacing: retrace waits return at once
-    long frames = -1;       // with N >= 0, the keystroke test reports a key from its (N+1)-th call on
+    long frames = -1;       // with N >= 0, the keystroke test reports a key from its N-th call on
+                            // (the first when N is 0): a loop that tests after each frame runs N frames
     std::string capture;    // PNG written when the program leaves graphics mode
     int scale = 3;          // window size in multiples of the 320-pixel width
 };

@@ -38,7 +38,7 @@ std::string capture_path(const std::string& name) {
 platform::IndexedImage capture(const std::string& name, long frames, const std::string& radius) {
     const std::string path = capture_path(name);
     std::filesystem::remove(path);
-    const Result r = run("--headless --frames " + std::to_string(frames) + " --capture " + path + " " + radius);
+    const Result r = run("--headless --frames " + std::to_string(frames + 1) + " --capture " + path + " " + radius);
     EXPECT_EQ(r.status, 0) << radius;
     platform::IndexedImage image;
     std::string error;

@@ -21,12 +21,12 @@ ScreenOptions headless(long frames = -1, std::string capture = "") {
     return options;
 }
 
-TEST(DisplayHeadless, FramesOptionReportsAKeyFromTheCallAfterTheNth) {
+TEST(DisplayHeadless, FramesOptionReportsAKeyFromTheNthCall) {
     for (long frames : {0L, 1L, 3L}) {
         Display display(headless(frames));
         std::string error;
         ASSERT_TRUE(display.open(error));
-        for (long call = 1; call <= frames; ++call) EXPECT_FALSE(display.key_waiting()) << frames;
+        for (long call = 1; call < frames; ++call) EXPECT_FALSE(display.key_waiting()) << frames;
         // The key stays waiting: the test removes nothing.
         EXPECT_TRUE(display.key_waiting()) << frames;
         EXPECT_TRUE(display.key_waiting()) << frames;
