@@ -50,7 +50,8 @@ inline constexpr std::string_view kIntegerTooLarge = "Entier trop grand";
 inline constexpr std::string_view kOverflow = "Dépassement de capacité";
 inline constexpr std::string_view kLnDomain = "LN(negatif ou nul)";
 inline constexpr std::string_view kLogDomain = "LOG(negatif ou nul)";
-inline constexpr std::string_view kZeroNegativePower = "Zéro à une puissance négative";
+inline constexpr std::string_view kZeroBase = "Premier terme nul";
+inline constexpr std::string_view kTooManyDecimals = "Trop de décimales";
 inline constexpr std::string_view kOutOfIntegerRange = "Valeur hors des limites des entiers";
 inline constexpr std::string_view kTooDeep = "Expression trop imbriquée";
 }  // namespace message

@@ -223,16 +223,12 @@ void APPLY_OPERATOR(Evaluator& e, VALUE a, VALUE b, char op, VALUE& r) {
                 EVAL_ERROR(e, message::kNegativeBase);
                 return;
             }
+            // The real power is exp(b * ln a), which has no value for a = 0.
             if (a.REAL == 0.0) {
-                // 0 to a positive power is 0 and to the power 0 is 1, as for integers.
-                if (b.REAL < 0.0) {
-                    EVAL_ERROR(e, message::kZeroNegativePower);
-                    return;
-                }
-                result = b.REAL == 0.0 ? 1.0 : 0.0;
-            } else {
-                result = std::pow(a.REAL, b.REAL);
+                EVAL_ERROR(e, message::kZeroBase);
+                return;
             }
+            result = std::pow(a.REAL, b.REAL);
             break;
     }
     if (!std::isfinite(result)) {

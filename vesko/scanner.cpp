@@ -77,9 +77,15 @@ void SCAN_NUMBER(Evaluator& e) {
         return;
     }
     ++e.SCAN_POS;
+    const size_t fraction = e.SCAN_POS;
     while (is_digit(s[e.SCAN_POS])) ++e.SCAN_POS;
-    // Integer part + fraction / 10^k, read as one decimal so that any number
-    // of digits comes out correctly rounded; "12." reads as 12.0.
+    // The fraction is read as f / 10^k with 10^k a 32-bit integer.
+    if (e.SCAN_POS - fraction > 9) {
+        EVAL_ERROR(e, message::kTooManyDecimals);
+        return;
+    }
+    // Integer part + fraction / 10^k, read as one decimal so that it comes
+    // out correctly rounded; "12." reads as 12.0.
     std::string digits = s.substr(begin, e.SCAN_POS - begin) + "0";
     double real = 0.0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), real,

@@ -51,8 +51,7 @@ TEST(Parser, ComputesIntegersAndReals) {
         {"3^20", 'I', -808182895},  // 3486784401 wrapped
         {"3^40", 'I', 689956897},   // 3^40 modulo 2^32
         {"2.0^0.5", 'R', std::sqrt(2.0)},
-        {"0.0^2", 'R', 0.0},
-        {"0.0^0", 'R', 1.0},
+        {"0.123456789", 'R', 0.123456789},
         {"-2^2", 'I', -4},
         {"-2 * 3 + 4", 'I', -2},
         {"+5", 'I', 5},
@@ -117,7 +116,10 @@ TEST(Evaluator, ReportsEachErrorOnceWithItsPosition) {
         {"4 MOD 2.0", "4 MOD  _ 2", "Opérateur réservé aux entiers"},
         {"2^(0-1)", "2^ _ (", "Mise à une puissance négative"},
         {"(0-8.0)^(1/3)", "(0-8.0)^ _ (", "Premier terme négatif"},
-        {"0.0^(0-1)", "0.0^ _ (", "Zéro à une puissance négative"},
+        {"0.0^(0-1)", "0.0^ _ (", "Premier terme nul"},
+        {"0.0^2", "0.0^ _ 2", "Premier terme nul"},
+        {"0^2.0", "0^ _ 2", "Premier terme nul"},
+        {"1+0.1234567891", "1+ _ 0", "Trop de décimales"},
         {"1+LN(0)", "1+LN( _ 0", "LN(negatif ou nul)"},
         {"LOG(0-1)", "LOG( _ 0", "LOG(negatif ou nul)"},
         {"EXP(1000)", "EXP( _ 1", "Dépassement de capacité"},
