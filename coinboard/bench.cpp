@@ -12,7 +12,7 @@ std::vector<Engine> BENCH_POSITIONS() {
         uint64_t seed;
         int moves;
     };
-    static constexpr Start STARTS[] = {{1, 0}, {2, 0}, {3, 6}, {4, 10}, {5, 16}, {6, 24}};
+    static constexpr Start STARTS[] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}, {6, 10}};
     std::vector<Engine> positions;
     for (const Start& start : STARTS) {
         Engine e;
@@ -42,6 +42,11 @@ BenchFigures BENCH_SEARCH(Engine& e, char letter, uint8_t depth) {
 
 int RUN_BENCH(uint8_t depth) {
     std::vector<Engine> positions = BENCH_POSITIONS();
+    // An untimed search first, so that the processor has left its idle
+    // clock before anything is measured.
+    Engine warm_up = positions[0];
+    BENCH_SEARCH(warm_up, ALPHA_BETA_LETTER, 15);
+
     int64_t total_nodes = 0;
     double total_seconds = 0;
     std::printf("%zu positions\n", positions.size());
@@ -49,17 +54,20 @@ int RUN_BENCH(uint8_t depth) {
         const char letter = ALGORITHM_LETTERS[a];
         const uint8_t d = depth != 0 ? depth : BENCH_DEPTHS[a];
         BenchFigures sum;
+        double shortest = 0;
         for (Engine& position : positions) {
             BenchFigures f = BENCH_SEARCH(position, letter, d);
             sum.nodes += f.nodes;
             sum.branches += f.branches;
             sum.leaves += f.leaves;
             sum.seconds += f.seconds;
+            shortest = shortest == 0 || f.seconds < shortest ? f.seconds : shortest;
         }
-        std::printf("%c  depth %3u  nodes %11lld  branches %11lld  leaves %11lld  nodes/s %10.0f  time (ms) %6.0f\n",
+        std::printf("%c depth %3u  nodes %11lld  branches %11lld  leaves %11lld  time (ms) %6.0f"
+                    "  shortest (ms) %5.0f  nodes/second %10.0f\n",
                     letter, d, static_cast<long long>(sum.nodes), static_cast<long long>(sum.branches),
-                    static_cast<long long>(sum.leaves),
-                    sum.seconds > 0 ? sum.nodes / sum.seconds : 0.0, sum.seconds * 1000);
+                    static_cast<long long>(sum.leaves), sum.seconds * 1000, shortest * 1000,
+                    sum.seconds > 0 ? sum.nodes / sum.seconds : 0.0);
         total_nodes += sum.nodes;
         total_seconds += sum.seconds;
     }

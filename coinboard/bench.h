@@ -15,10 +15,10 @@ inline constexpr std::array<char, 5> ALGORITHM_LETTERS = {'M', 'A', 'S', 'P', 'I
 // Without a depth of its own, each algorithm searches deep enough for one
 // search to last long enough to time: Minimax prunes nothing, the others
 // cut most of the tree.
-inline constexpr std::array<uint8_t, 5> BENCH_DEPTHS = {10, 17, 17, 17, 17};
+inline constexpr std::array<uint8_t, 5> BENCH_DEPTHS = {11, 19, 19, 19, 19};
 
-// The positions: deals from fixed seeds, some played a few moves in by
-// always taking the highest coin.
+// The positions: deals from fixed seeds, played 0 to 10 moves in by always
+// taking the highest coin.
 std::vector<Engine> BENCH_POSITIONS();
 
 struct BenchFigures {
