@@ -34,26 +34,20 @@ void Arena::release() {
     count_ = 0;
 }
 
+// The list is kept in descending order of coin code, equal coins in
+// direction order: the order of GEN_MOVES, so it is built straight from
+// the move set, each node appended behind the last.
 TREE_NODE* BUILD_CHILDREN(const Engine& e, Arena& arena, int s) {
     TREE_NODE* head = nullptr;
-    for (int d = 1; d <= 8; ++d) {
-        int t = s + DIRECTION[d];
-        uint8_t k = e.BOARD[t];
-        if (k >= EMPTY) continue;
+    TREE_NODE** tail = &head;
+    MoveSet moves = MOVE_SET(e, s);
+    while (moves != 0) {
+        int t;
+        uint8_t k;
+        NEXT_MOVE(moves, s, t, k);
         TREE_NODE* node = arena.make_node(static_cast<uint8_t>(t), k);
-        if (head == nullptr) {
-            head = node;
-        } else if (head->coin < k) {
-            node->next = head;
-            head = node;
-        } else {
-            // Behind the last node whose coin is equal or greater, so equal
-            // coins keep direction order.
-            TREE_NODE* w = head;
-            while (w->next != nullptr && w->next->coin >= k) w = w->next;
-            node->next = w->next;
-            w->next = node;
-        }
+        *tail = node;
+        tail = &node->next;
     }
     return head;
 }
