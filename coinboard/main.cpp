@@ -73,7 +73,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
         const char* why = error == 2                     ? "no such file"
                           : error == 100                 ? "the file ends before its layout does"
                           : error == MALFORMED_GAME_FILE ? "not a valid game file"
-                                                         : std::strerror(errno);
+                                                         : "cannot be read";
         std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", path.c_str(), why, error);
         return 2;
     }
@@ -92,7 +92,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
     int best = e.HISTORY[e.MOVE_COUNT];
     std::printf(
         "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%d,"
-        "\"branches\":%d,\"leaves\":%d,\"seconds\":%.6g}\n",
+        "\"branches\":%d,\"leaves\":%d,\"seconds\":%.6f}\n",
         e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(), e.NODES, e.BRANCHES,
         e.LEAVES, seconds);
     return 0;

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The command line of ours, as a user runs it: the analysis of saved games,
+# the refusals, the benchmark and the options.
+# Usage: cli_test.sh PROGRAM GAMES_FOLDER
+set -u
+program=$1
+games=$2
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# expect STATUS PATTERN -- command...: the exit status and a pattern that
+# standard output and standard error together must match.
+expect() {
+    local status=$1 pattern=$2
+    shift 3
+    local out
+    out=$("$@" 2>&1)
+    local got=$?
+    [ "$got" -eq "$status" ] || fail "$* exited $got, expected $status: $out"
+    echo "$out" | grep -Eq -- "$pattern" || fail "$* printed '$out', expected /$pattern/"
+}
+
+json_field() { sed -E "s/.*\"$2\":\"?([^,\"}]*).*/\1/" <<<"$1"; }
+
+expect 0 '^coinboard [0-9]+\.[0-9]+\.[0-9]+$' -- "$program" --version
+expect 0 '--analyse FILE' -- "$program" --help
+
+# Side 0 to move in a new game: its default is AlphaBeta, which must agree
+# with Minimax on value and square.
+line='^\{"algorithm":"A","depth":4,"value":-?[0-9]+,"best":[0-9]+,"square":"[A-I][1-9]","nodes":[0-9]+,"branches":[0-9]+,"leaves":[0-9]+,"seconds":[0-9.]+\}$'
+expect 0 "$line" -- "$program" --analyse "$games/new_game" --depth 4
+ab=$("$program" --analyse "$games/new_game" --depth 4)
+mm=$("$program" --analyse "$games/new_game" --depth 4 --algorithm M)
+[ "$(json_field "$ab" value)" = "$(json_field "$mm" value)" ] || fail "AlphaBeta $ab and Minimax $mm differ in value"
+[ "$(json_field "$ab" best)" = "$(json_field "$mm" best)" ] || fail "AlphaBeta $ab and Minimax $mm differ in square"
+best=$(json_field "$ab" best)
+square=$(json_field "$ab" square)
+letters=ABCDEFGHI
+[ "${letters:$(((best - 1) / 10 - 1)):1}$(((best - 1) % 10))" = "$square" ] || fail "square $square is not index $best"
+[ "$(json_field "$mm" nodes)" -ge "$(json_field "$ab" nodes)" ] || fail "AlphaBeta searched more nodes than Minimax"
+
+# One move at depth 1: one node, a branch and a leaf per move.
+expect 0 '"nodes":1,"branches":8,"leaves":8,' -- "$program" --analyse "$games/new_game" --depth 1 --algorithm m
+
+# Side 1 (after nine moves) defaults to IterPVS, which plays AlphaBeta below depth 8.
+expect 0 '"algorithm":"I","depth":8,' -- "$program" --analyse "$games/nine_moves" --depth 8
+expect 0 '"algorithm":"A","depth":7,' -- "$program" --analyse "$games/nine_moves" --depth 7
+
+# Refused files and finished games.
+expect 2 'run-time error 100' -- "$program" --analyse "$games/cut_short"
+expect 2 'run-time error 154' -- "$program" --analyse "$games/repeated_move"
+expect 2 'run-time error 2\)' -- "$program" --analyse "$games/no_such_game"
+expect 2 'game is over' -- "$program" --analyse "$games/to_the_end"
+
+# Options that are not understood.
+expect 2 '--depth needs a number' -- "$program" --analyse "$games/new_game" --depth 256
+expect 2 '--algorithm needs one of' -- "$program" --analyse "$games/new_game" --algorithm X
+expect 2 '--seed needs a number' -- "$program" --seed -1
+expect 2 'unknown option --colour' -- "$program" --colour
+expect 2 'bench depth must be' -- "$program" bench 0
+
+# The benchmark's totals.
+expect 0 'Nodes/second    : [0-9]+' -- "$program" bench 3
+out=$("$program" bench 3)
+for label in 'Total time \(ms\) : [0-9]+' 'Nodes searched  : [0-9]+' '^I depth   3'; do
+    echo "$out" | grep -Eq "$label" || fail "bench output lacks /$label/"
+done
+
+[ "$failures" -eq 0 ] && echo "all command-line checks passed"
+exit "$failures"
