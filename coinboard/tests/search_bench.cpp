@@ -16,10 +16,10 @@ void BM_Search(benchmark::State& state, char letter) {
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE(BM_Search, Minimax, 'M')->Arg(7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, AlphaBeta, 'A')->Arg(9)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, Scout, 'S')->Arg(9)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, PVSearch, 'P')->Arg(9)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, IterPVS, 'I')->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, Minimax, 'M')->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, AlphaBeta, 'A')->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, Scout, 'S')->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, PVSearch, 'P')->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, IterPVS, 'I')->Arg(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
