@@ -129,7 +129,10 @@ inline MoveSet MOVE_SET(const Engine& e, int square) {
 inline void NEXT_MOVE(MoveSet& set, int square, int& target, uint8_t& coin) {
     int key = std::countr_zero(set);
     set &= set - 1;
-    target = square + DIRECTION[(key & 7) + 1];
+    // DIRECTION[d] + 11 for d = 1 to 8, one byte each, so that the step is
+    // found without a load.
+    constexpr uint64_t STEPS = 0x16'15'14'0C'0A'02'01'00;
+    target = square - 11 + static_cast<int>((STEPS >> ((key & 7) * 8)) & 0xFF);
     coin = static_cast<uint8_t>(7 - (key >> 3));
 }
 
