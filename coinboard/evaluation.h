@@ -20,8 +20,9 @@ inline constexpr int16_t MIN_VALUE = -32000;
 inline constexpr int16_t MAX_VALUE = 32000;
 inline constexpr int16_t WIN_BONUS = 16500;
 
-// The counters are 32-bit and wrap, as they did on the original machine,
-// instead of overflowing in a search that runs to the end of the game.
+// The counters are 32-bit and wrap round, so that a search that runs on to
+// the end of the game cannot overflow them (undefined behaviour for a
+// signed integer).
 inline void COUNT(int32_t& counter, int32_t n = 1) {
     counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(n));
 }
@@ -83,9 +84,9 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
 }
 
 // The value after the move onto s, seen from the side that moves next
-// (the caller negates it), computed without making the move.
-// LEAF_VALUE leaves the counting to the caller, which also knows the coin
-// code k on s from its move list.
+// (the caller negates it), computed without making the move. LEAF_VALUE
+// leaves the counting to the caller, which also knows the coin code k on s
+// from its move list.
 inline int16_t LEAF_VALUE(const Engine& e, int s, uint8_t k) {
     int16_t m = BEST_NEIGHBOUR(e, s);
     return static_cast<int16_t>(m - e.DIFF - COIN_VALUE[k]);
