@@ -36,7 +36,9 @@ constexpr const char* USAGE =
     "  --depth D        search depth 0 to 255 (0 searches to the end); default 10\n"
     "  bench [DEPTH]    search a fixed set of positions with every algorithm and\n"
     "                   print the node counts and speeds; without DEPTH, Minimax\n"
-    "                   searches to depth 11 and the others to depth 19\n"
+    "                   searches to depth 11 and the others to depth 19 (a DEPTH\n"
+    "                   applies to all five; Minimax takes some five times longer\n"
+    "                   for each level)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 
