@@ -46,8 +46,9 @@ inline int16_t END_SCORE(const Engine& e) {
     return 0;
 }
 
-// The highest coin value among the eight cells around s; empty and border
-// cells count 0. The values are compared as unsigned bytes (they all fit).
+// The highest coin value among the eight cells around the playing square s
+// (12 to 100); empty and border cells count 0. The values are compared as
+// unsigned bytes (they all fit).
 inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     const uint8_t* cell = e.BOARD.data() + s;
 #if defined(__SSE2__)

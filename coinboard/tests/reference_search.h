@@ -3,6 +3,7 @@
 // same.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "coinboard/board.h"
