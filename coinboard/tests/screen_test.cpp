@@ -42,7 +42,7 @@ TEST_F(FirstScreen, FrameHasLettersRowNumbersAndMenuBar) {
     EXPECT_FALSE(con.cursor_visible());
     EXPECT_EQ(con.cursor_start_line(), 32);
     EXPECT_EQ(text_at(con, 1, 1, 58), "      A     B     C     D     E     F     G     H     I   ");
-    for (int i = 1; i <= 9; ++i) EXPECT_EQ(text_at(con, 1, 2 * i + 1, 2), " " + std::to_string(i));
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(text_at(con, 1, 2 * i + 1, 2), std::string(1, ' ').append(1, char('0' + i)));
     expect_colours(1, 3, 2, kWhite, kBlack);
 
     struct Item {
