@@ -125,15 +125,36 @@ inline MoveSet MOVE_SET(const Engine& e, int square) {
     return set;
 }
 
+// What a move's bit stands for: the step from the marker's square to the
+// target, the coin code on the target and that coin's value. One load of
+// this table decodes a move.
+struct MoveKey {
+    int8_t step;
+    uint8_t coin;
+    int16_t value;
+};
+
+inline constexpr auto MOVE_KEY = [] {
+    std::array<MoveKey, 64> keys{};
+    for (int key = 0; key < 64; ++key) {
+        const uint8_t coin = static_cast<uint8_t>(7 - (key >> 3));
+        keys[key] = {static_cast<int8_t>(DIRECTION[(key & 7) + 1]), coin, COIN_VALUE[coin]};
+    }
+    return keys;
+}();
+
+// Takes the first move out of a non-empty set.
+inline const MoveKey& NEXT_KEY(MoveSet& set) {
+    const MoveKey& key = MOVE_KEY[std::countr_zero(set)];
+    set &= set - 1;
+    return key;
+}
+
 // Takes the first move out of a non-empty set: its square and coin.
 inline void NEXT_MOVE(MoveSet& set, int square, int& target, uint8_t& coin) {
-    int key = std::countr_zero(set);
-    set &= set - 1;
-    // DIRECTION[d] + 11 for d = 1 to 8, one byte each, so that the step is
-    // found without a load.
-    constexpr uint64_t STEPS = 0x16'15'14'0C'0A'02'01'00;
-    target = square - 11 + static_cast<int>((STEPS >> ((key & 7) * 8)) & 0xFF);
-    coin = static_cast<uint8_t>(7 - (key >> 3));
+    const MoveKey& key = NEXT_KEY(set);
+    target = square + key.step;
+    coin = key.coin;
 }
 
 inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {

@@ -51,12 +51,29 @@ inline int16_t END_SCORE(const Engine& e) {
 // unsigned bytes (they all fit).
 inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     const uint8_t* cell = e.BOARD.data() + s;
-#if defined(__SSE2__)
+#if defined(__SSE4_1__)
     // The coin values rise with the code, so the best neighbour holds the
     // highest code below 8. As 7 - code that is the lowest byte, and empty
     // and border cells wrap round to 255 and 254. Two loads of 16 cells,
     // from s - 11 and from s - 4 (both inside cells 1 to 111), hold the
-    // eight neighbours; every other byte is pushed to 255.
+    // eight neighbours; one blend of 16-bit words gathers them (bytes 0, 1,
+    // 2 and 10 from the first load, 5, 13, 14 and 15 from the second) and
+    // every other byte is pushed to 255. The chain is short because the
+    // searches' cut-offs wait on it.
+    const __m128i seven = _mm_set1_epi8(7);
+    const __m128i others = _mm_setr_epi8(0, 0, 0, -1, -1, 0, -1, -1, -1, -1, 0, -1, -1, 0, 0, 0);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell - 11));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell - 4));
+    __m128i r = _mm_or_si128(_mm_sub_epi8(seven, _mm_blend_epi16(a, b, 0xC4)), others);
+    // Each 16-bit word becomes the lower of its two bytes, zero-extended,
+    // so that one minimum search over the words finds the lowest byte.
+    __m128i m = _mm_minpos_epu16(_mm_min_epu8(r, _mm_srli_epi16(r, 8)));
+    // Ranks 0 to 7 name a coin; 254 and 255 (no coin around) have the top
+    // bit set, which makes the byte shuffle give 0.
+    const __m128i rank_value = _mm_setr_epi8(static_cast<char>(200), 100, 50, 20, 10, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    return static_cast<int16_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(rank_value, m)) & 0xFF);
+#elif defined(__SSE2__)
+    // As above, without the blend, the word minimum and the shuffle.
     const __m128i seven = _mm_set1_epi8(7);
     const __m128i others_a = _mm_setr_epi8(0, 0, 0, -1, -1, -1, -1, -1, -1, -1, 0, -1, 0, -1, -1, -1);
     const __m128i others_b = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
@@ -65,14 +82,9 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     __m128i m = _mm_min_epu8(_mm_or_si128(_mm_sub_epi8(seven, a), others_a),
                              _mm_or_si128(_mm_sub_epi8(seven, b), others_b));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 8));
-#if defined(__SSE4_1__)
-    m = _mm_minpos_epu16(_mm_unpacklo_epi8(m, _mm_setzero_si128()));
-#else
     m = _mm_min_epu8(m, _mm_srli_si128(m, 4));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 2));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 1));
-#endif
-    // Ranks 0 to 7 name a coin; 254 and 255 (no coin around) end in 14 and 15.
     static constexpr int16_t RANK_VALUE[16] = {200, 100, 50, 20, 10, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     return RANK_VALUE[_mm_cvtsi128_si32(m) & 15];
 #else
