@@ -25,6 +25,22 @@ bool FILE_ERROR(Vesko& v, const std::string& text) {
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// The system's reason in the language of the other messages; rare ones as
+// the system words them.
+std::string reason(int error) {
+    switch (error) {
+        case ENOENT: return "fichier ou dossier introuvable";
+        case EACCES:
+        case EPERM: return "permission refusée";
+        case EISDIR: return "c'est un dossier";
+        case ENOSPC: return "disque plein";
+        case EROFS: return "système de fichiers en lecture seule";
+        case EXDEV: return "autre système de fichiers";
+        case EIO: return "erreur d'entrée/sortie";
+        default: return std::strerror(error);
+    }
+}
+
 std::string parent_directory(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -76,7 +92,7 @@ bool OPEN_FILES(Vesko& v, const std::string& name) {
     Files& f = v.files;
     std::FILE* input = std::fopen(name.c_str(), "rb");
     if (input == nullptr) {
-        return FILE_ERROR(v, "Lecture impossible du fichier " + quoted(name) + ": " + std::strerror(errno) + ".");
+        return FILE_ERROR(v, "Lecture impossible du fichier " + quoted(name) + ": " + reason(errno) + ".");
     }
     struct stat input_stat {};
     int error = 0;
@@ -93,7 +109,7 @@ bool OPEN_FILES(Vesko& v, const std::string& name) {
     }
     std::fclose(input);
     if (error != 0) {
-        return FILE_ERROR(v, "Lecture impossible du fichier " + quoted(name) + ": " + std::strerror(error) + ".");
+        return FILE_ERROR(v, "Lecture impossible du fichier " + quoted(name) + ": " + reason(error) + ".");
     }
 
     // A Ctrl-Z as the last byte is the DOS end-of-file mark, not text.
@@ -114,7 +130,7 @@ bool OPEN_FILES(Vesko& v, const std::string& name) {
     f.TEMP_FILE = std::fopen(kTempName, "wb");
     if (f.TEMP_FILE == nullptr) {
         return FILE_ERROR(v, "Création impossible du fichier temporaire " + quoted(kTempName) + ": " +
-                                 std::strerror(errno) + ". " + quoted(name) + " est inchangé.");
+                                 reason(errno) + ". " + quoted(name) + " est inchangé.");
     }
     // A scene file usually goes out in one write.
     std::setvbuf(f.TEMP_FILE, nullptr, _IOFBF, 1 << 16);
@@ -160,7 +176,7 @@ bool FINISH_FILES(Vesko& v, const std::string& name) {
     if (!written) {
         std::remove(kTempName);
         return FILE_ERROR(v, "Écriture impossible du fichier temporaire " + quoted(kTempName) + ": " +
-                                 std::strerror(error) + ". " + quoted(name) + " est inchangé.");
+                                 reason(error) + ". " + quoted(name) + " est inchangé.");
     }
 
     const std::string target = resolved(name);
@@ -171,7 +187,7 @@ bool FINISH_FILES(Vesko& v, const std::string& name) {
         return true;
     }
     const int rename_error = errno;
-    return FILE_ERROR(v, "Remplacement impossible de " + quoted(name) + ": " + std::strerror(rename_error) +
+    return FILE_ERROR(v, "Remplacement impossible de " + quoted(name) + ": " + reason(rename_error) +
                              ". Le fichier est inchangé; le résultat reste dans " + quoted(kTempName) + ".");
 }
 

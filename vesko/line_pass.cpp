@@ -1,5 +1,7 @@
 #include "vesko/line_pass.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "vesko/declaration.h"
 #include "vesko/scanner.h"
@@ -103,6 +105,26 @@ bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression
     return true;
 }
 
+namespace {
+
+// A whole number that a run wrote beyond the 32-bit range (a large real
+// result, or the wrapped minimum behind its minus sign) would be refused as
+// an integer literal; a point after it reads it back as the real it is.
+std::string substituted_text(const std::string& value) {
+    const size_t digits = value.size() > 0 && value[0] == '-' ? 1 : 0;
+    if (value.size() == digits) return value;
+    for (size_t i = digits; i < value.size(); ++i) {
+        if (value[i] < '0' || value[i] > '9') return value;
+    }
+    const std::string magnitude = value.substr(digits);
+    const size_t first = std::min(magnitude.find_first_not_of('0'), magnitude.size());
+    const std::string significant = magnitude.substr(first);
+    const bool beyond = significant.size() > 10 || (significant.size() == 10 && significant > "2147483647");
+    return beyond ? value + "." : value;
+}
+
+}  // namespace
+
 bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
     size_t p = 0;
     while (p < text.size()) {
@@ -116,8 +138,9 @@ bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
         if (IS_KEYWORD(word)) continue;
         const Entry* entry = FIND_VARIABLE(v, word);
         if (entry == nullptr) return false;
-        text.replace(start, word.size(), entry->VALUE_TEXT);
-        p = start + entry->VALUE_TEXT.size();
+        const std::string value = substituted_text(entry->VALUE_TEXT);
+        text.replace(start, word.size(), value);
+        p = start + value.size();
     }
     return true;
 }

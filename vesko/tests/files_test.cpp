@@ -71,7 +71,7 @@ TEST_F(FilesTest, ArgumentIsCheckedBeforeAnyFileIsOpened) {
         {"", "Erreur: Fichier de données non fourni: \"VESKO fichier.inc\"., ligne: 0"},
         {"scene.txt", "Erreur: Extension de fichier incorrecte: attendu \".inc\", ligne: 0"},
         {"SCENE.INC", "Erreur: Extension de fichier incorrecte: attendu \".inc\", ligne: 0"},
-        {"missing.inc", "Erreur: Lecture impossible du fichier \"missing.inc\": No such file or directory."},
+        {"missing.inc", "Erreur: Lecture impossible du fichier \"missing.inc\": fichier ou dossier introuvable."},
     };
     write_file("SCENE.INC", "declare R=2\r\n");
     for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(FilesTest, ADirectoryIsNoInput) {
     fs::create_directory("d.inc");
     std::ostringstream screen;
     EXPECT_EQ(MAIN_SEQUENCE("d.inc", screen), 1);
-    EXPECT_EQ(after_credits(screen.str()), "Erreur: Lecture impossible du fichier \"d.inc\": Is a directory.\n");
+    EXPECT_EQ(after_credits(screen.str()), "Erreur: Lecture impossible du fichier \"d.inc\": c'est un dossier.\n");
     EXPECT_FALSE(fs::exists("t.bak"));
 }
 
@@ -123,7 +123,7 @@ TEST_F(FilesTest, FailedWriteLeavesInputUntouched) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.file, input + "\r\n");
     EXPECT_EQ(after_credits(r.screen),
-              "Erreur: Écriture impossible du fichier temporaire \"t.bak\": No space left on device. "
+              "Erreur: Écriture impossible du fichier temporaire \"t.bak\": disque plein. "
               "\"scene.inc\" est inchangé.\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status("t.bak")));
 }
