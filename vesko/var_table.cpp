@@ -46,7 +46,10 @@ bool PARSE_VALUE(Vesko& v, std::string_view line, Entry& entry) {
     const size_t equals = line.find('=');
     const size_t slash = line.find('/');
     std::string value;
+    entry.MINUS_LEFT_OUT = false;
     if (slash != std::string_view::npos) {
+        const size_t first = line.find_first_not_of(' ', equals + 1);
+        entry.MINUS_LEFT_OUT = first < slash && line[first] == '-';
         // The digits and points between "=" and "/"; a sign or a space is left out.
         for (size_t i = equals + 1; i < slash; ++i) {
             if (is_digit_or_point(line[i])) value += line[i];

@@ -16,6 +16,9 @@ inline constexpr int kMaxLines = 500;
 struct Entry {
     std::string VAR_NAME;    // in capitals; empty for a line without a declaration
     std::string VALUE_TEXT;  // digits, points and at most a leading "-"
+    // The line's value before the run had a minus sign, which the reader of an
+    // expression line leaves out; a value kept after an evaluator error gets it back.
+    bool MINUS_LEFT_OUT = false;
 };
 
 struct VarTable {
