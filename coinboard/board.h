@@ -73,12 +73,16 @@ struct Engine {
     std::array<uint8_t, 2> DEPTH = {10, 10};
 
     // The search state: the score difference from the side to move, the
-    // counters of the last computer move and its root value.
+    // counters of the last computer move and its root value. LAST_EVAL
+    // keeps BRANCHES and LEAVES apart: side by side, the compiler adds to
+    // both with one 8-byte load and store where a search counts both, and
+    // that load has to wait for the 4-byte store of another search that
+    // counted BRANCHES alone.
     int16_t DIFF = 0;
     int32_t NODES = 0;
     int32_t BRANCHES = 0;
-    int32_t LEAVES = 0;
     int16_t LAST_EVAL = 0;
+    int32_t LEAVES = 0;
 
     Random RANDOM;
 };

@@ -29,14 +29,19 @@ inline void COUNT(int32_t& counter, int32_t n = 1) {
 
 // The move onto s takes coin k: the side to move changes, so the difference
 // is negated before the coin is counted. Unmaking does the same arithmetic.
+// DIFF is read before the board is written: a store to a byte of the
+// board may, for the compiler, change any member, and reading first lets it
+// keep the difference in a register instead of reloading it.
 inline void MAKE_MOVE(Engine& e, int s, uint8_t k) {
+    const int16_t diff = e.DIFF;
     e.BOARD[s] = EMPTY;
-    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+    e.DIFF = static_cast<int16_t>(-diff - COIN_VALUE[k]);
 }
 
 inline void UNMAKE_MOVE(Engine& e, int s, uint8_t k) {
+    const int16_t diff = e.DIFF;
     e.BOARD[s] = k;
-    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+    e.DIFF = static_cast<int16_t>(-diff - COIN_VALUE[k]);
 }
 
 // The value of a search position whose side to move has no move.
@@ -53,23 +58,23 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     const uint8_t* cell = e.BOARD.data() + s;
 #if defined(__SSE4_1__)
     // The coin values rise with the code, so the best neighbour holds the
-    // highest code below 8. As 7 - code that is the lowest byte, and empty
-    // and border cells wrap round to 255 and 254. Two loads of 16 cells,
-    // from s - 11 and from s - 4 (both inside cells 1 to 111), hold the
-    // eight neighbours; one blend of 16-bit words gathers them (bytes 0, 1,
-    // 2 and 10 from the first load, 5, 13, 14 and 15 from the second) and
-    // every other byte is pushed to 255. The chain is short because the
-    // searches' cut-offs wait on it.
-    const __m128i seven = _mm_set1_epi8(7);
-    const __m128i others = _mm_setr_epi8(0, 0, 0, -1, -1, 0, -1, -1, -1, -1, 0, -1, -1, 0, 0, 0);
+    // highest code below 8. Two loads of 16 cells, from s - 11 and from
+    // s - 4 (both inside cells 1 to 111), hold the eight neighbours; one
+    // blend of 16-bit words gathers them (bytes 0, 1, 2 and 10 from the
+    // first load, 5, 13, 14 and 15 from the second). One exclusive or then
+    // turns a neighbour's code into its rank, 7 - code for a coin and 15 or
+    // 14 for an empty or border cell, and every other byte into 240 or
+    // more, so that the lowest byte is the rank of the best neighbour. The
+    // chain is kept short because the searches' cut-offs wait on it.
+    const __m128i to_rank = _mm_setr_epi8(7, 7, 7, -16, -16, 7, -16, -16, -16, -16, 7, -16, -16, 7, 7, 7);
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell - 11));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell - 4));
-    __m128i r = _mm_or_si128(_mm_sub_epi8(seven, _mm_blend_epi16(a, b, 0xC4)), others);
+    __m128i r = _mm_xor_si128(_mm_blend_epi16(a, b, 0xC4), to_rank);
     // Each 16-bit word becomes the lower of its two bytes, zero-extended,
     // so that one minimum search over the words finds the lowest byte.
     __m128i m = _mm_minpos_epu16(_mm_min_epu8(r, _mm_srli_epi16(r, 8)));
-    // Ranks 0 to 7 name a coin; 254 and 255 (no coin around) have the top
-    // bit set, which makes the byte shuffle give 0.
+    // The rank's value by a byte shuffle: ranks 0 to 7 name a coin, 14 and
+    // 15 none.
     const __m128i rank_value = _mm_setr_epi8(static_cast<char>(200), 100, 50, 20, 10, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     return static_cast<int16_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(rank_value, m)) & 0xFF);
 #elif defined(__SSE2__)

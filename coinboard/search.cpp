@@ -104,7 +104,7 @@ inline int16_t ALPHA_BETA_AT(Engine& e, int16_t alpha, int16_t beta, uint8_t dep
         max = v > max ? v : max;
         alpha = v > alpha ? v : alpha;
         // Tested after the move, so the first move is always taken up.
-    } while (moves != 0 && alpha < beta);
+    } while ((moves != 0) & (alpha < beta));
     COUNT(e.BRANCHES, taken);
     if constexpr (LEVEL == 1) COUNT(e.LEAVES, taken);
     best = best_square;
@@ -251,7 +251,7 @@ int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int squ
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
         alpha = v > alpha ? v : alpha;
-    } while (moves != 0 && alpha < beta);
+    } while ((moves != 0) & (alpha < beta));
     COUNT(e.BRANCHES, taken);
     best = best_square;
     return max;

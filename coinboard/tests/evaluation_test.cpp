@@ -44,6 +44,28 @@ TEST(Evaluation, LeafEvalTakesTheCoinAndFearsTheBestReply) {
     }
 }
 
+// On every playing square, each neighbour in turn holds the best coin (a
+// 10F among 50c), or every neighbour is empty; all other squares hold 20F,
+// which the evaluation must not see.
+TEST(Evaluation, LeafEvalSeesEachNeighbourAndNothingElse) {
+    for (int s = 12; s <= 100; ++s) {
+        if (BOARD_TEMPLATE[s] == BORDER) continue;
+        for (int best = 0; best <= 8; ++best) {
+            if (best != 0 && BOARD_TEMPLATE[s + DIRECTION[best]] == BORDER) continue;
+            Engine e = board_with(CENTRE, {}, 5);
+            for (int i = 12; i <= 100; ++i)
+                if (e.BOARD[i] != BORDER) e.BOARD[i] = 7;
+            for (int d = 1; d <= 8; ++d) {
+                const int n = s + DIRECTION[d];
+                if (e.BOARD[n] != BORDER) e.BOARD[n] = best == 0 ? EMPTY : d == best ? 6 : 2;
+            }
+            e.BOARD[s] = 4;
+            const int16_t reply = best == 0 ? 0 : 100;
+            EXPECT_EQ(LEAF_EVAL(e, s), reply - 5 - 20) << "square " << s << " best direction " << best;
+        }
+    }
+}
+
 TEST(Evaluation, MakeAndUnmakeKeepTheDifferenceFromTheSideToMove) {
     Engine e = board_with(CENTRE, {{CENTRE + 1, 6}, {CENTRE + 2, 3}}, 30);
     MAKE_MOVE(e, CENTRE + 1, 6);  // the mover had +30 and takes 100; the other side now sees -130
