@@ -20,8 +20,8 @@ namespace coinboard {
 
 namespace {
 
-// The public procedures below dispatch depths 1 to 3 to their templates.
-constexpr int INLINE_LEVELS = 3;
+// The public procedures below dispatch depths 1 to 4 to their templates.
+constexpr int INLINE_LEVELS = 4;
 
 template <int LEVEL>
 [[gnu::always_inline]] inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best);
@@ -152,6 +152,7 @@ int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
         case 1: return MINIMAX_AT<1>(e, depth, square, best);
         case 2: return MINIMAX_AT<2>(e, depth, square, best);
         case 3: return MINIMAX_AT<3>(e, depth, square, best);
+        case 4: return MINIMAX_AT<4>(e, depth, square, best);
         default: return MINIMAX_AT<0>(e, depth, square, best);
     }
 }
@@ -161,6 +162,7 @@ int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int sq
         case 1: return ALPHA_BETA_AT<1>(e, alpha, beta, depth, square, best);
         case 2: return ALPHA_BETA_AT<2>(e, alpha, beta, depth, square, best);
         case 3: return ALPHA_BETA_AT<3>(e, alpha, beta, depth, square, best);
+        case 4: return ALPHA_BETA_AT<4>(e, alpha, beta, depth, square, best);
         default: return ALPHA_BETA_AT<0>(e, alpha, beta, depth, square, best);
     }
 }
@@ -170,6 +172,7 @@ int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
         case 1: return NULL_TEST_AT<1>(e, t, depth, square);
         case 2: return NULL_TEST_AT<2>(e, t, depth, square);
         case 3: return NULL_TEST_AT<3>(e, t, depth, square);
+        case 4: return NULL_TEST_AT<4>(e, t, depth, square);
         default: return NULL_TEST_AT<0>(e, t, depth, square);
     }
 }
