@@ -130,33 +130,24 @@ inline MoveSet MOVE_SET(const Engine& e, int square) {
 }
 
 // What a move's bit stands for: the step from the marker's square to the
-// target, the coin code on the target and that coin's value. One load of
-// this table decodes a move.
+// target and the coin code on the target. One load of this table decodes a
+// move.
 struct MoveKey {
     int8_t step;
     uint8_t coin;
-    int16_t value;
 };
 
 inline constexpr auto MOVE_KEY = [] {
     std::array<MoveKey, 64> keys{};
-    for (int key = 0; key < 64; ++key) {
-        const uint8_t coin = static_cast<uint8_t>(7 - (key >> 3));
-        keys[key] = {static_cast<int8_t>(DIRECTION[(key & 7) + 1]), coin, COIN_VALUE[coin]};
-    }
+    for (int key = 0; key < 64; ++key)
+        keys[key] = {static_cast<int8_t>(DIRECTION[(key & 7) + 1]), static_cast<uint8_t>(7 - (key >> 3))};
     return keys;
 }();
 
-// Takes the first move out of a non-empty set.
-inline const MoveKey& NEXT_KEY(MoveSet& set) {
-    const MoveKey& key = MOVE_KEY[std::countr_zero(set)];
-    set &= set - 1;
-    return key;
-}
-
 // Takes the first move out of a non-empty set: its square and coin.
 inline void NEXT_MOVE(MoveSet& set, int square, int& target, uint8_t& coin) {
-    const MoveKey& key = NEXT_KEY(set);
+    const MoveKey& key = MOVE_KEY[std::countr_zero(set)];
+    set &= set - 1;
     target = square + key.step;
     coin = key.coin;
 }

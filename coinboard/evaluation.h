@@ -78,7 +78,9 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     const __m128i rank_value = _mm_setr_epi8(static_cast<char>(200), 100, 50, 20, 10, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     return static_cast<int16_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(rank_value, m)) & 0xFF);
 #elif defined(__SSE2__)
-    // As above, without the blend, the word minimum and the shuffle.
+    // The same ranks from 7 - code, where empty and border cells wrap
+    // round to 255 and 254, without the blend, the word minimum and the
+    // shuffle: each load's other bytes are pushed to 255.
     const __m128i seven = _mm_set1_epi8(7);
     const __m128i others_a = _mm_setr_epi8(0, 0, 0, -1, -1, -1, -1, -1, -1, -1, 0, -1, 0, -1, -1, -1);
     const __m128i others_b = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
@@ -90,6 +92,7 @@ inline int16_t BEST_NEIGHBOUR(const Engine& e, int s) {
     m = _mm_min_epu8(m, _mm_srli_si128(m, 4));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 2));
     m = _mm_min_epu8(m, _mm_srli_si128(m, 1));
+    // Ranks 0 to 7 name a coin; 254 and 255 (no coin around) end in 14 and 15.
     static constexpr int16_t RANK_VALUE[16] = {200, 100, 50, 20, 10, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     return RANK_VALUE[_mm_cvtsi128_si32(m) & 15];
 #else
