@@ -20,8 +20,8 @@ namespace coinboard {
 
 namespace {
 
-// The public procedures below dispatch depths 1 to 4 to their templates.
-constexpr int INLINE_LEVELS = 4;
+// The public procedures below dispatch depths 1 to 5 to their templates.
+constexpr int INLINE_LEVELS = 5;
 
 template <int LEVEL>
 [[gnu::always_inline]] inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best);
@@ -153,6 +153,7 @@ int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
         case 2: return MINIMAX_AT<2>(e, depth, square, best);
         case 3: return MINIMAX_AT<3>(e, depth, square, best);
         case 4: return MINIMAX_AT<4>(e, depth, square, best);
+        case 5: return MINIMAX_AT<5>(e, depth, square, best);
         default: return MINIMAX_AT<0>(e, depth, square, best);
     }
 }
@@ -163,6 +164,7 @@ int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int sq
         case 2: return ALPHA_BETA_AT<2>(e, alpha, beta, depth, square, best);
         case 3: return ALPHA_BETA_AT<3>(e, alpha, beta, depth, square, best);
         case 4: return ALPHA_BETA_AT<4>(e, alpha, beta, depth, square, best);
+        case 5: return ALPHA_BETA_AT<5>(e, alpha, beta, depth, square, best);
         default: return ALPHA_BETA_AT<0>(e, alpha, beta, depth, square, best);
     }
 }
@@ -173,6 +175,7 @@ int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
         case 2: return NULL_TEST_AT<2>(e, t, depth, square);
         case 3: return NULL_TEST_AT<3>(e, t, depth, square);
         case 4: return NULL_TEST_AT<4>(e, t, depth, square);
+        case 5: return NULL_TEST_AT<5>(e, t, depth, square);
         default: return NULL_TEST_AT<0>(e, t, depth, square);
     }
 }
