@@ -33,23 +33,6 @@ constexpr const char* kUsage =
 
 bool NO_KEY_WAITING(platform::Mode13h& vga) { return !vga.key_waiting(); }
 
-// Our options come before a lone "--"; what follows belongs to the program.
-// Returns the first unknown one, or an empty text.
-std::string unknown_option(const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        if (arg == "--") break;
-        if (!arg.starts_with("--")) continue;
-        std::string_view name = arg.substr(0, arg.find('='));
-        if (name == "--frames" || name == "--capture" || name == "--scale") {
-            if (name.size() == arg.size()) ++i;  // its value follows
-            continue;
-        }
-        if (arg != "--headless" && arg != "--help" && arg != "--version") return std::string(arg);
-    }
-    return {};
-}
-
 bool has_option(const std::vector<std::string>& args, std::string_view option) {
     for (const std::string& arg : args) {
         if (arg == "--") break;
@@ -69,10 +52,6 @@ int main(int argc, char** argv) {
     if (has_option(args, "--version")) {
         std::printf("cube13h %s\n", PROGRAM_VERSION);
         return 0;
-    }
-    if (std::string unknown = unknown_option(args); !unknown.empty()) {
-        std::fprintf(stderr, "cube13h: unknown option %s (see cube13h --help)\n", unknown.c_str());
-        return 2;
     }
     platform::ScreenOptions options;
     std::string error;

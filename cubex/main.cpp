@@ -41,8 +41,7 @@ int usage_error(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // Our options come before a lone "--"; an option of ours that is not
-    // known is a mistake rather than a radius.
+    // Our options come before a lone "--"; after it, even "--help" is a radius.
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         const std::string& arg = args[i];
         if (arg == "--help") {
@@ -55,11 +54,7 @@ int main(int argc, char** argv) {
         }
         if (!arg.starts_with("--")) continue;
         const std::string name = arg.substr(0, arg.find('='));
-        if (name == "--frames" || name == "--capture" || name == "--scale") {
-            if (name == arg) ++i;  // its value follows
-        } else if (name != "--headless") {
-            return usage_error("unknown option '" + arg + "'");
-        }
+        if (name == arg && (name == "--frames" || name == "--capture" || name == "--scale")) ++i;  // its value follows
     }
 
     platform::ScreenOptions options;

@@ -30,8 +30,8 @@ struct ScreenOptions {
 // Takes --headless, --frames N, --capture FILE and --scale K (also in the
 // --name=value form) out of args (the arguments after the program's name),
 // leaving the program's own arguments in order. A lone "--" ends our options
-// and is taken out too. Returns false with a message for a malformed option
-// of ours.
+// and is taken out too; --help and --version stay for the program to answer.
+// Returns false with a message for a malformed option of ours or an unknown one.
 bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options, std::string& error);
 
 // One palette entry in the VGA's 6-bit DAC levels (0 to 63).

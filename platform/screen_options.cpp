@@ -40,6 +40,12 @@ bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options,
             continue;
         }
         if (name != "--frames" && name != "--capture" && name != "--scale") {
+            // Before a lone "--" a mistyped option of ours must not pass as
+            // one of the program's own arguments.
+            if (name.starts_with("--") && name != "--help" && name != "--version") {
+                error = "unknown option " + std::string(arg);
+                return false;
+            }
             rest.emplace_back(arg);
             continue;
         }

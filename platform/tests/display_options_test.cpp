@@ -41,7 +41,7 @@ TEST(DisplayOptions, OursAreTakenOutAndTheProgramsKeptInOrder) {
 TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
     const Args cases[] = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--frames=2.5"}, {"--frames", "99999999999999999999"},
-        {"--scale", "0"}, {"--scale=17"}, {"--capture"}, {"--capture="},
+        {"--scale", "0"}, {"--scale=17"}, {"--capture"}, {"--capture="}, {"--headles"}, {"--headless=1"},
     };
     for (const Args& c : cases) {
         Args args = c;
