@@ -10,25 +10,13 @@
 #include <unistd.h>
 
 #include "platform/display.h"
+#include "platform/png_failure.h"
 
 namespace platform {
 namespace {
 
 // The DAC's 6-bit level as an 8-bit one, so that 63 becomes 255 and 0 stays 0.
 png_byte widen(uint8_t level) { return static_cast<png_byte>((level << 2) | (level >> 4)); }
-
-struct PngFailure {
-    std::jmp_buf jump;
-    char message[256] = "";
-};
-
-void on_png_error(png_structp png, png_const_charp message) {
-    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-    std::snprintf(failure->message, sizeof failure->message, "%s", message);
-    std::longjmp(failure->jump, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
 
 // Writes the image to an open file; false with the message in failure when
 // libpng gives up. Nothing with a destructor lives in here, because of the

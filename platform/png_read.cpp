@@ -7,23 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/png_failure.h"
+
 namespace platform {
-namespace {
-
-struct ReadFailure {
-    std::jmp_buf jump;
-    char message[256] = "";
-};
-
-void on_error(png_structp png, png_const_charp message) {
-    auto* failure = static_cast<ReadFailure*>(png_get_error_ptr(png));
-    std::snprintf(failure->message, sizeof failure->message, "%s", message);
-    std::longjmp(failure->jump, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-}  // namespace
 
 bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -31,8 +17,8 @@ bool read_indexed_png(const std::string& path, IndexedImage& image, std::string&
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    ReadFailure failure;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+    PngFailure failure;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // Every object with a destructor exists before the jump point.
     image = IndexedImage{};
