@@ -9,9 +9,9 @@ namespace vesko {
 void EVAL_ERROR(Evaluator& e, std::string_view message) {
     // The text up to the token, " _ ", and the token's first character only.
     std::string_view source = e.SOURCE;
-    std::string position = screen_text(source.substr(0, e.TOKEN_START));
+    std::string position = screen_text(source.substr(0, e.TOKEN_START), e.FILE_TEXT);
     position += " _ ";
-    if (e.TOKEN_START < source.size()) position += screen_text(source.substr(e.TOKEN_START, 1));
+    if (e.TOKEN_START < source.size()) position += screen_text(source.substr(e.TOKEN_START, 1), e.FILE_TEXT);
     if (e.SCREEN) {
         write_screen_line(*e.SCREEN, position);
         write_screen_line(*e.SCREEN, "ERREUR: " + std::string(message));

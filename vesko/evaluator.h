@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "vesko/screen.h"
+
 namespace vesko {
 
 // A number of the evaluator: a 32-bit integer (KIND 'I') or a real ('R').
@@ -27,6 +29,7 @@ struct Evaluator {
     bool EVAL_FAILED = false;
     int NESTING = 0;           // open parentheses and function calls
     std::ostream* SCREEN = nullptr;
+    FileText FILE_TEXT = FileText::cp437;  // how SOURCE is shown
 };
 
 // The evaluator's messages.

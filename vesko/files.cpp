@@ -25,8 +25,9 @@ bool FILE_ERROR(Vesko& v, const std::string& text) {
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// The system's reason in the language of the other messages; rare ones as
-// the system words them.
+}  // namespace
+
+// Rare reasons as the system words them.
 std::string reason(int error) {
     switch (error) {
         case ENOENT: return "fichier ou dossier introuvable";
@@ -40,6 +41,8 @@ std::string reason(int error) {
         default: return std::strerror(error);
     }
 }
+
+namespace {
 
 std::string parent_directory(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -118,6 +121,7 @@ bool OPEN_FILES(Vesko& v, const std::string& name) {
     // Lines are written with the input's line end; CR LF when it has none.
     const size_t lf = f.INPUT_FILE.find('\n');
     f.LINE_END = lf != std::string::npos && lf < f.DATA_END && (lf == 0 || f.INPUT_FILE[lf - 1] != '\r') ? "\n" : "\r\n";
+    if (f.IN_MEMORY) return true;
 
     // Emptying "t.bak" must not empty the input itself (a link to it, or a
     // run from inside the directory that "t.bak" is linked into).
@@ -153,6 +157,10 @@ std::string_view READ_LINE(Files& files) {
 }
 
 void WRITE_LINE(Files& files, std::string_view line) {
+    if (files.IN_MEMORY) {
+        files.MEMORY_OUTPUT.append(line).append(files.LINE_END);
+        return;
+    }
     std::fwrite(line.data(), 1, line.size(), files.TEMP_FILE);
     std::fwrite(files.LINE_END.data(), 1, files.LINE_END.size(), files.TEMP_FILE);
 }
@@ -246,7 +254,7 @@ bool FATAL_ERROR(Vesko& v, int code, std::string_view detail) {
     }
     // 2. The error line.
     std::string line = "Erreur: " + std::string(ERROR_MESSAGES[code]);
-    if (!detail.empty()) line += " \"" + screen_text(detail) + "\"";
+    if (!detail.empty()) line += " \"" + screen_text(detail, v.FILE_TEXT) + "\"";
     line += ", ligne: " + std::to_string(v.files.LINE_NO);
     write_screen_line(*v.screen, line);
     // 3. The run ends: the callers unwind to the main sequence.

@@ -22,6 +22,10 @@ struct Files {
     std::FILE* TEMP_FILE = nullptr;
     int LINE_NO = 0;               // lines read so far
     std::string LINE_END = "\r\n"; // written after every line: the input's style
+    // A run that only shows what it would write: no temporary file, the lines
+    // go to MEMORY_OUTPUT.
+    bool IN_MEMORY = false;
+    std::string MEMORY_OUTPUT;
 };
 
 // Messages of FATAL_ERROR, indexed by code 1 to 8 (row 0 is unused).
@@ -40,8 +44,9 @@ inline constexpr std::array<std::string_view, 9> ERROR_MESSAGES = {
 // The two start-up lines on the screen.
 void SHOW_CREDITS(Vesko& v);
 
-// Reads the input named name whole and creates the empty TEMP_FILE. A file
-// that cannot be read or created is reported; returns false then.
+// Reads the input named name whole and creates the empty TEMP_FILE (none
+// IN_MEMORY). A file that cannot be read or created is reported; returns
+// false then.
 bool OPEN_FILES(Vesko& v, const std::string& name);
 
 // True when the input has no more lines.
@@ -53,7 +58,8 @@ bool INPUT_AT_END(const Files& files);
 // found sets LINE_END.
 std::string_view READ_LINE(Files& files);
 
-// Writes one line and LINE_END to TEMP_FILE; failures show when it is closed.
+// Writes one line and LINE_END to TEMP_FILE (or MEMORY_OUTPUT); failures show
+// when it is closed.
 void WRITE_LINE(Files& files, std::string_view line);
 
 // Completes TEMP_FILE on disk and puts it in the place of the file called
@@ -69,5 +75,8 @@ bool COPY_INTO_PLACE(const std::string& from, const std::string& target, mode_t 
 // Ends the run at a fatal error: codes below 6 discard TEMP_FILE, then the
 // error line is shown. Returns false, for the caller to unwind with.
 bool FATAL_ERROR(Vesko& v, int code, std::string_view detail);
+
+// The system's reason for an error, in the language of the messages.
+std::string reason(int error);
 
 }  // namespace vesko

@@ -4,6 +4,8 @@
 
 #include "platform/cp437.h"
 #include "vesko/declaration.h"
+#include "vesko/diff_preview.h"
+#include "vesko/pov37_pass.h"
 #include "vesko/scanner.h"
 #include "vesko/vesko.h"
 
@@ -13,6 +15,8 @@ namespace {
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_word_char(char c) { return is_letter(c) || c == '_' || (c >= '0' && c <= '9') || c == '.'; }
 
+}  // namespace
+
 std::string upper_case(std::string_view line) {
     std::string upper(line);
     for (char& c : upper) {
@@ -21,16 +25,12 @@ std::string upper_case(std::string_view line) {
     return upper;
 }
 
-// A file that carries the credit lines already: "crédit:" in code page 437,
-// or in UTF-8 when an editor has converted the file.
 bool has_credit(std::string_view line) {
     static const std::string cp437 = platform::utf8_to_cp437("crédit:");
     return line.find(cp437) != std::string_view::npos || line.find("crédit:") != std::string_view::npos;
 }
 
-}  // namespace
-
-int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen) {
+int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen, const RunOptions& options) {
     Vesko v(screen);
     SHOW_CREDITS(v);
     v.files.LINE_NO = 0;
@@ -43,8 +43,10 @@ int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen) {
         FATAL_ERROR(v, 8, ".inc");
         return 1;
     }
+    v.files.IN_MEMORY = options.diff;
     if (!OPEN_FILES(v, argument)) return 1;
-    if (!LINE_PASS(v)) return 1;
+    if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
+    if (options.diff) return show_diff(v, argument, options.diff_output) ? 0 : 1;
     if (!FINISH_FILES(v, argument)) return 1;
     return 0;
 }
@@ -107,9 +109,8 @@ bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression
 
 namespace {
 
-// A whole number that a run wrote beyond the 32-bit range (a large real
-// result, or the wrapped minimum behind its minus sign) would be refused as
-// an integer literal; a point after it reads it back as the real it is.
+}  // namespace
+
 std::string substituted_text(const std::string& value) {
     const size_t digits = value.size() > 0 && value[0] == '-' ? 1 : 0;
     if (value.size() == digits) return value;
@@ -122,8 +123,6 @@ std::string substituted_text(const std::string& value) {
     const bool beyond = significant.size() > 10 || (significant.size() == 10 && significant > "2147483647");
     return beyond ? value + "." : value;
 }
-
-}  // namespace
 
 bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
     size_t p = 0;

@@ -15,9 +15,16 @@ struct LinePass {
     double RESULT = 0.0;       // the latest value computed
 };
 
+// What a run does besides the plain rewrite.
+struct RunOptions {
+    bool pov37 = false;   // POV-Ray 3.5 to 3.7 syntax
+    bool diff = false;    // show what would change, as a diff, and change nothing
+    int diff_output = 1;  // the file descriptor the diff goes to
+};
+
 // The whole run on the DOS-style argument: credits, argument test, files,
 // pass, replacement. Returns the exit status: 0, or 1 after an error.
-int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen);
+int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen, const RunOptions& options = {});
 
 // Rewrites INPUT_FILE into TEMP_FILE; false after a fatal error.
 bool LINE_PASS(Vesko& v);
@@ -31,5 +38,18 @@ bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression
 // Replaces every declared name in text by its value text; an undeclared name
 // is fatal.
 bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text);
+
+// A file that carries the credit lines already: "crédit:" in code page 437,
+// or in UTF-8 when an editor has converted the file.
+bool has_credit(std::string_view line);
+
+// line with "a" to "z" in capitals.
+std::string upper_case(std::string_view line);
+
+// A value text as it enters an expression. A whole number that a run wrote
+// beyond the 32-bit range (a large real result, or the wrapped minimum behind
+// its minus sign) would be refused as an integer literal; a point after it
+// reads it back as the real it is.
+std::string substituted_text(const std::string& value);
 
 }  // namespace vesko

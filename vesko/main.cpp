@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vesko [--help] [--version] FILE.inc\n"
+    "Usage: vesko [--help] [--version] [--diff] [--pov37] FILE.inc\n"
     "\n"
     "Rewrites the scene include file FILE.inc in place. Every line holding\n"
     "\"declare NAME=VALUE\" is written as declare NAME=VALUE; a declaration with\n"
@@ -34,10 +34,31 @@ constexpr std::string_view kHelp =
     "names are replaced, so write 7 MOD (2) rather than 7 MOD 2 (MOD2 would be\n"
     "read as a name).\n"
     "\n"
+    "  --pov37    write the syntax of POV-Ray 3.5 to 3.7 (see below)\n"
+    "  --diff     change nothing: show on standard output, as a unified diff\n"
+    "             (diff -u), what the run would write; the screen lines go to\n"
+    "             standard error. Exit status 0 when the run would succeed.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "  --         end of options: the next argument is the file even if it\n"
     "             begins with --\n"
+    "\n"
+    "With --pov37 a numeric declaration (#declare, #local, or the bare declare\n"
+    "of the plain mode) is written in the form POV-Ray 3.5 to 3.7 reads, names\n"
+    "as written, each line with its own line end, text in UTF-8, any number of\n"
+    "lines:\n"
+    "\n"
+    "  #declare R=2                  ->  #declare R = 2;\n"
+    "  #declare D=0 //[2*r + PI]     ->  #declare D = 7.1416; //[2*r + PI]\n"
+    "  #local  Half=0.5   // half    ->  #local Half = 0.5;   // half\n"
+    "\n"
+    "Every other line (vectors, colours, objects, #if, block comments) is copied\n"
+    "byte for byte; a vector with an expression comment is refused. Names are\n"
+    "found in any case (r finds R) but two names that differ only in case are\n"
+    "refused; a name may be declared again with the same spelling, and an\n"
+    "expression sees the latest declaration above it. vesko does not evaluate\n"
+    "#if: every branch counts, in the order of the lines. A file converted with\n"
+    "--pov37 is run with --pov37 from then on.\n"
     "\n"
     "Exit status: 0 when the file has been rewritten, 1 after an error (the\n"
     "file is then unchanged), 2 for an unknown option.\n";
@@ -49,12 +70,17 @@ int main(int argc, char** argv) {
     // is the file, as on the DOS command line.
     std::string argument;
     bool have_argument = false;
+    vesko::RunOptions options;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!options_ended && arg.starts_with("--")) {
             if (arg == "--") {
                 options_ended = true;
+            } else if (arg == "--pov37") {
+                options.pov37 = true;
+            } else if (arg == "--diff") {
+                options.diff = true;
             } else if (arg == "--help") {
                 std::cout << kHelp;
                 return 0;
@@ -73,7 +99,9 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        return vesko::MAIN_SEQUENCE(argument, std::cout);
+        // The diff is the output; the screen lines go beside it.
+        std::ostream& screen = options.diff ? std::cerr : std::cout;
+        return vesko::MAIN_SEQUENCE(argument, screen, options);
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         platform::runtime_error(platform::error::kOutOfMemory, "vesko");

@@ -6,6 +6,7 @@
 #include "vesko/evaluator.h"
 #include "vesko/files.h"
 #include "vesko/line_pass.h"
+#include "vesko/pov37_pass.h"
 #include "vesko/var_table.h"
 
 namespace vesko {
@@ -18,10 +19,12 @@ struct Vesko {
 
     Files files;
     VarTable vars;
+    Pov37Pass pov37;
     LinePass pass;
     Evaluator evaluator;
     std::ostream* screen;
     int FATAL_CODE = 0;  // set by FATAL_ERROR
+    FileText FILE_TEXT = FileText::cp437;  // how file text is shown on the screen
 };
 
 }  // namespace vesko

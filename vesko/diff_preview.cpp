@@ -1,0 +1,33 @@
+#include "vesko/diff_preview.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "vesko/files.h"
+#include "vesko/screen.h"
+#include "vesko/vesko.h"
+
+namespace vesko {
+
+bool show_diff(Vesko& v, const std::string& name, int output_fd) {
+    // --text: a stray control byte must not turn the preview into
+    // "Binary files differ"; "--" keeps a name that starts with "-" a name.
+    const std::vector<std::string> args = {"diff", "-u", "--text", "--label", name, "--label", name, "--", name, "-"};
+    const platform::ProgramExit exit = platform::run_with_input(args, v.files.MEMORY_OUTPUT, output_fd);
+    // diff ends with 0 when the texts are equal and 1 when they differ.
+    if (exit.started && exit.exited && exit.status <= 1) return true;
+    std::string why;
+    if (!exit.started) {
+        why = "lancement impossible: " + reason(exit.error);
+    } else if (exit.exited) {
+        why = "fin avec le code " + std::to_string(exit.status);
+    } else {
+        why = "arrêt par le signal " + std::to_string(exit.status);
+    }
+    write_screen_line(*v.screen, "Erreur: Comparaison impossible par \"diff\" (" + why + ").");
+    v.FATAL_CODE = -1;
+    return false;
+}
+
+}  // namespace vesko

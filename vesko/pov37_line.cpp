@@ -1,0 +1,170 @@
+#include "vesko/pov37_line.h"
+
+namespace vesko {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_name_start(char c) { return is_letter(c) || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
+
+// Position behind the blanks starting at p.
+size_t skip_blanks(std::string_view s, size_t p) {
+    while (p < s.size() && is_blank(s[p])) ++p;
+    return p;
+}
+
+bool equals_ignoring_case(std::string_view word, std::string_view lower) {
+    if (word.size() != lower.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// The end of the NUMBER starting at p, or p when none starts there.
+size_t number_end(std::string_view s, size_t p) {
+    size_t q = p;
+    if (q < s.size() && s[q] == '-') ++q;
+    const size_t digits = q;
+    while (q < s.size() && is_digit(s[q])) ++q;
+    const bool integer_part = q > digits;
+    if (q < s.size() && s[q] == '.') {
+        const size_t fraction = ++q;
+        while (q < s.size() && is_digit(s[q])) ++q;
+        if (!integer_part && q == fraction) return p;
+        return q;
+    }
+    return integer_part ? q : p;
+}
+
+// Where the string that opens at s[p] ends (behind its closing quote).
+size_t string_end(std::string_view s, size_t p) {
+    ++p;
+    while (p < s.size() && s[p] != '"') p += s[p] == '\\' ? 2 : 1;
+    return p < s.size() ? p + 1 : s.size();
+}
+
+// The first "//" from p that lies outside a string, or npos.
+size_t comment_start(std::string_view s, size_t p) {
+    while (p < s.size()) {
+        if (s[p] == '"') {
+            p = string_end(s, p);
+        } else if (s.substr(p, 2) == "//") {
+            return p;
+        } else {
+            ++p;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Fills the expression fields of line from its comment.
+void read_expression_comment(Pov37Line& line) {
+    const std::string_view c = line.comment;
+    const size_t open = skip_blanks(c, 2);
+    if (open >= c.size() || c[open] != '[') return;
+    const size_t close = c.find(']', open + 1);
+    if (close == std::string_view::npos) {
+        line.unclosed = true;
+        return;
+    }
+    line.has_expression = true;
+    line.expression = c.substr(open + 1, close - open - 1);
+    line.tail = c.substr(close + 1);
+}
+
+}  // namespace
+
+Pov37Line read_pov37_line(std::string_view s) {
+    Pov37Line line;
+    size_t p = skip_blanks(s, 0);
+    line.indent = s.substr(0, p);
+    const bool hash = p < s.size() && s[p] == '#';
+    if (hash) p = skip_blanks(s, p + 1);
+    const size_t word = p;
+    while (p < s.size() && is_letter(s[p])) ++p;
+    const std::string_view directive = s.substr(word, p - word);
+    line.local = hash && equals_ignoring_case(directive, "local");
+    if (!equals_ignoring_case(directive, "declare") && !line.local) return line;
+    if (p >= s.size() || !is_blank(s[p])) return line;
+    p = skip_blanks(s, p);
+    if (p >= s.size() || !is_name_start(s[p])) return line;
+    const size_t name = p;
+    while (p < s.size() && is_name_char(s[p])) ++p;
+    line.name = s.substr(name, p - name);
+    p = skip_blanks(s, p);
+    if (p >= s.size() || s[p] != '=') return line;
+    const size_t after_equals = p + 1;
+
+    // From here on the line starts like a declaration.
+    size_t end = s.size();
+    while (end > 0 && is_blank(s[end - 1])) --end;
+    const size_t value = skip_blanks(s, after_equals);
+    const size_t value_end = number_end(s, value);
+    if (value_end > value) {
+        line.number = s.substr(value, value_end - value);
+        const size_t semicolon = skip_blanks(s, value_end);
+        const size_t gap = semicolon < s.size() && s[semicolon] == ';' ? semicolon + 1 : value_end;
+        const size_t comment = skip_blanks(s, gap);
+        if (comment >= end || s.substr(comment, 2) == "//") {
+            line.kind = Pov37Line::Kind::number;
+            if (comment < end) {
+                line.gap = s.substr(gap, comment - gap);
+                line.comment = s.substr(comment, end - comment);
+                read_expression_comment(line);
+            }
+            return line;
+        }
+    }
+    // Anything else after "=" (a vector, a colour, a sum): only an expression
+    // comment makes it matter.
+    const size_t comment = comment_start(s, after_equals);
+    Pov37Line other;
+    if (comment == std::string_view::npos) return other;
+    other.comment = s.substr(comment, end - comment);
+    read_expression_comment(other);
+    if (other.has_expression) other.kind = Pov37Line::Kind::not_a_number;
+    return other;
+}
+
+std::string written_pov37_line(const Pov37Line& line, std::string_view value) {
+    std::string out(line.indent);
+    out += line.local ? "#local " : "#declare ";
+    out += line.name;
+    out += " = ";
+    out += value;
+    out += ';';
+    if (line.comment.empty()) return out;
+    out += line.gap.empty() ? std::string_view(" ") : line.gap;
+    if (!line.has_expression) return out += line.comment;
+    out += "//[";
+    out += line.expression;
+    out += ']';
+    return out += line.tail;
+}
+
+int block_comment_depth_after(std::string_view s, int depth) {
+    size_t p = 0;
+    while (p < s.size()) {
+        const std::string_view two = s.substr(p, 2);
+        if (two == "/*") {
+            ++depth;
+            p += 2;
+        } else if (depth > 0 && two == "*/") {
+            --depth;
+            p += 2;
+        } else if (depth == 0 && two == "//") {
+            break;
+        } else if (depth == 0 && s[p] == '"') {
+            p = string_end(s, p);
+        } else {
+            ++p;
+        }
+    }
+    return depth;
+}
+
+}  // namespace vesko

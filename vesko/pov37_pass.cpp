@@ -1,0 +1,164 @@
+#include "vesko/pov37_pass.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "vesko/declaration.h"
+#include "vesko/line_pass.h"
+#include "vesko/pov37_line.h"
+#include "vesko/scanner.h"
+#include "vesko/vesko.h"
+
+namespace vesko {
+namespace {
+
+constexpr std::string_view kCredit1 = " //crédit:VESKO pour POV2.2, ORLAN.";
+constexpr std::string_view kCredit2 = " //crédit:(fonctions d'évaluation:BRUNAT)";
+constexpr std::string_view kExpressionTooLong = "Expression trop longue";
+
+bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// The line end of the file's first line; CR LF when it has none.
+std::string first_line_end(const Files& files) {
+    const std::string_view data = std::string_view(files.INPUT_FILE).substr(0, files.DATA_END);
+    const size_t lf = data.find('\n');
+    if (lf == std::string_view::npos) return "\r\n";
+    return lf > 0 && data[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// The value text as it enters an expression.
+std::string entering_text(const std::string& value) {
+    const bool negative = value.starts_with('-');
+    std::string magnitude = value.substr(negative ? 1 : 0);
+    if (magnitude.starts_with('.')) magnitude.insert(0, 1, '0');
+    magnitude = substituted_text(magnitude);
+    return negative ? "(-" + magnitude + ")" : magnitude;
+}
+
+// The entry of a declared name: a new one, or the name's earlier entry when
+// it is spelt the same. A spelling that differs only in case is fatal.
+Entry* declare(Vesko& v, const Pov37Line& line) {
+    const std::string name(line.name);
+    auto [found, added] = v.pov37.NAMES.try_emplace(upper_case(name));
+    Entry& entry = found->second;
+    if (!added && entry.VAR_NAME != name) {
+        FATAL_ERROR(v, 1, name);
+        return nullptr;
+    }
+    entry.VAR_NAME = name;
+    entry.VALUE_TEXT = line.number;
+    entry.MINUS_LEFT_OUT = false;
+    return &entry;
+}
+
+bool is_blank_only(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// One line outside block comments.
+bool rewrite_line(Vesko& v, const std::string& text) {
+    const Pov37Line line = read_pov37_line(text);
+    switch (line.kind) {
+        case Pov37Line::Kind::other:
+            WRITE_LINE(v.files, text);
+            return true;
+        case Pov37Line::Kind::not_a_number:
+            // A vector or colour must never be replaced by a number.
+            return FATAL_ERROR(v, 4, text);
+        case Pov37Line::Kind::number:
+            break;
+    }
+    if (line.unclosed) return FATAL_ERROR(v, 2, "");
+    Entry* entry = declare(v, line);
+    if (entry == nullptr) return false;
+    if (line.has_expression) {
+        if (is_blank_only(line.expression)) return FATAL_ERROR(v, 5, "");
+        // The evaluator skips spaces only.
+        std::string working(line.expression);
+        std::replace(working.begin(), working.end(), '\t', ' ');
+        if (!substitute_names(v, working)) return false;
+        if (!v.evaluator.EVAL_FAILED && !EVALUATE_DECLARATION(v, working, *entry)) return false;
+    }
+    WRITE_LINE(v.files, written_pov37_line(line, entry->VALUE_TEXT));
+    return true;
+}
+
+}  // namespace
+
+bool pov37_pass(Vesko& v) {
+    Files& files = v.files;
+    Pov37Pass& pass = v.pov37;
+    v.FILE_TEXT = FileText::utf8;
+    v.evaluator.FILE_TEXT = FileText::utf8;
+    const std::string first_end = first_line_end(files);
+    static const std::string cp437_credit1 = platform::utf8_to_cp437(kCredit1);
+    static const std::string cp437_credit2 = platform::utf8_to_cp437(kCredit2);
+    bool credited = false;
+    while (!INPUT_AT_END(files)) {
+        const size_t start = files.READ_POS;
+        READ_NEXT_LINE(v);
+        const std::string& line = v.pass.LINE_AS_READ;
+        // Every line keeps its own line end; a last line without one gets the first line's.
+        const size_t end = start + line.size();
+        files.LINE_END = files.READ_POS > end ? files.INPUT_FILE.substr(end, files.READ_POS - end) : first_end;
+        const int depth = pass.COMMENT_DEPTH;
+        pass.COMMENT_DEPTH = block_comment_depth_after(line, depth);
+
+        // The credit lines: kept, the plain mode's code page 437 ones given back in UTF-8.
+        if (files.LINE_NO == 1 && has_credit(line)) {
+            credited = true;
+            WRITE_LINE(files, line == cp437_credit1 ? kCredit1 : line);
+            continue;
+        }
+        if (files.LINE_NO == 2 && credited && line == cp437_credit2) {
+            WRITE_LINE(files, kCredit2);
+            continue;
+        }
+        if (files.LINE_NO == 1) {
+            const std::string own_end = files.LINE_END;
+            files.LINE_END = first_end;
+            WRITE_LINE(files, kCredit1);
+            WRITE_LINE(files, kCredit2);
+            files.LINE_END = own_end;
+        }
+        if (depth > 0) {
+            WRITE_LINE(files, line);
+        } else if (!rewrite_line(v, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool substitute_names(Vesko& v, std::string& text) {
+    v.evaluator.EVAL_FAILED = false;
+    size_t p = 0;
+    while (p < text.size()) {
+        if (!is_name_start(text[p])) {
+            ++p;
+            continue;
+        }
+        const size_t start = p;
+        while (p < text.size() && is_name_char(text[p])) ++p;
+        const std::string word = text.substr(start, p - start);
+        const std::string key = upper_case(word);
+        if (IS_KEYWORD(key)) continue;
+        const auto found = v.pov37.NAMES.find(key);
+        if (found == v.pov37.NAMES.end()) return FATAL_ERROR(v, 3, word);
+        const std::string value = entering_text(found->second.VALUE_TEXT);
+        if (text.size() - word.size() + value.size() > kMaxSubstitutedText) {
+            // Reported like an evaluator error: the start of the text, then the message.
+            Evaluator& e = v.evaluator;
+            e.SOURCE = text.substr(0, 40);
+            e.TOKEN_START = e.SOURCE.size();
+            EVAL_ERROR(e, kExpressionTooLong);
+            return true;
+        }
+        text.replace(start, word.size(), value);
+        p = start + value.size();
+    }
+    return true;
+}
+
+}  // namespace vesko
