@@ -60,10 +60,10 @@ protected:
     };
 
     // Runs the main sequence on a file name holding content.
-    Run run(const std::string& content, const std::string& name = "scene.inc") {
+    Run run(const std::string& content, const std::string& name = "scene.inc", const RunOptions& options = {}) {
         write_file(name, content);
         std::ostringstream screen;
-        const int status = MAIN_SEQUENCE(name, screen);
+        const int status = MAIN_SEQUENCE(name, screen, options);
         return Run{status, screen.str(), read_file(name)};
     }
 
