@@ -16,11 +16,14 @@ using test::read_file;
 
 struct Output {
     int status;
-    std::string text;  // standard output and error
+    std::string text;
 };
 
+// Runs vesko with arguments (shell words); the output is standard output,
+// with standard error unless arguments redirect it.
 Output vesko(const std::string& arguments) {
-    const std::string command = std::string(VESKO_BINARY) + " " + arguments + " 2>&1";
+    const std::string redirect = arguments.find("2>") == std::string::npos ? " 2>&1" : "";
+    const std::string command = std::string(VESKO_BINARY) + " " + arguments + redirect;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, ""};
     std::string text;
@@ -72,6 +75,34 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     const Output none = vesko("");
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.text, kCredits + "Erreur: Fichier de données non fourni: \"VESKO fichier.inc\"., ligne: 0\n");
+}
+
+// --diff: the diff alone on standard output, the screen lines on standard error.
+TEST_F(ProgramTest, DiffSeparatesTheDiffFromTheScreen) {
+    const std::string content = "#declare R=2\n#declare D=0 //[2*r + PI]\n";
+    test::write_file("scene.inc", content);
+    const Output out = vesko("--diff --pov37 scene.inc 2>screen.txt");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.text,
+              "--- scene.inc\n+++ scene.inc\n@@ -1,2 +1,4 @@\n-#declare R=2\n-#declare D=0 //[2*r + PI]\n"
+              "+ //crédit:VESKO pour POV2.2, ORLAN.\n+ //crédit:(fonctions d'évaluation:BRUNAT)\n"
+              "+#declare R = 2;\n+#declare D = 7.1416; //[2*r + PI]\n");
+    EXPECT_EQ(read_file("screen.txt"), kCredits);
+    EXPECT_EQ(read_file("scene.inc"), content);
+    EXPECT_FALSE(fs::exists("t.bak"));
+
+    test::write_file("bad.inc", "#declare X=0 //[Y]\n");
+    const Output bad = vesko("--diff --pov37 bad.inc 2>screen.txt");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.text, "");
+    EXPECT_EQ(read_file("screen.txt"), kCredits + "Erreur: Variable non déclarée. \"Y\", ligne: 1\n");
+
+    EXPECT_EQ(vesko("--pov37 scene.inc").status, 0);
+    EXPECT_EQ(read_file("scene.inc").substr(read_file("scene.inc").find("#declare")),
+              "#declare R = 2;\n#declare D = 7.1416; //[2*r + PI]\n");
+    const Output same = vesko("--pov37 --diff scene.inc 2>/dev/null");
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.text, "") << "a converted file needs no change";
 }
 
 TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {
