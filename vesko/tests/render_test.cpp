@@ -1,0 +1,158 @@
+// A scene whose sizes, positions and colours come from an include processed
+// by vesko --pov37, rendered by the real POV-Ray 3.7: it must render without
+// a warning, and pixel for pixel like the same scene with the values typed in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vesko/tests/test_support.h"
+
+namespace vesko {
+namespace {
+
+using test::read_file;
+using test::write_file;
+
+// The include as a scene writer keeps it: mixed-case names, expressions in
+// their comments, a vector that stays as it is.
+const std::string kInclude =
+    "// table.inc: the sizes of the table\r\n"
+    "#declare Top_W = 1;  // a first guess, declared again below\r\n"
+    "#declare Leg_Gap=0.6\r\n"
+    "#declare Leg_R = 0.05;\r\n"
+    "#declare Top_W = 0; //[2*leg_gap + 2*LEG_R + 0.1] width\r\n"
+    "#declare Top_T = 0.08;\r\n"
+    "#declare Leg_H = 0; //[0.75 - Top_T]\r\n"
+    "#declare Top_Y = 0; //[Leg_H + Top_T / 2]\r\n"
+    "#declare Left = 0; //[-Leg_Gap]\r\n"
+    "#declare Ball_R = 0; //[Top_W / 8]\r\n"
+    "#declare Ball_Y = 0; //[Leg_H + Top_T + Ball_R]\r\n"
+    "#declare Ball_X = 0; //[Left / 3]\r\n"
+    "#declare Wood_G = 0; //[0.5 * 0.7]\r\n"
+    "#declare Ball_B = 0; //[sin(pi / 6)]\r\n"
+    "#declare Up = <0, 1, 0>;  // copied as it is\r\n";
+
+// The scene, with @Name@ where a declared value goes.
+const std::string kScene =
+    "#version 3.7;\n"
+    "global_settings { assumed_gamma 1.0 }\n"
+    "@include@\n"
+    "camera { location <0.3, 1.6, -2.6> look_at <0, 0.5, 0> }\n"
+    "light_source { <-2, 4, -3> color rgb 1 }\n"
+    "plane { y, 0 pigment { checker rgb 0.9, rgb 0.4 } }\n"
+    "box { <-@Top_W@ / 2, @Top_Y@ - @Top_T@ / 2, -0.4>, <@Top_W@ / 2, @Top_Y@ + @Top_T@ / 2, 0.4>\n"
+    "      pigment { rgb <0.8, @Wood_G@, 0.2> } }\n"
+    "#for (I, -1, 1, 2)\n"
+    "  cylinder { <I * @Left@, 0, 0>, <I * @Left@, @Leg_H@, 0>, @Leg_R@ pigment { rgb <0.5, @Wood_G@, 0.1> } }\n"
+    "#end\n"
+    "sphere { <@Ball_X@, @Ball_Y@, 0>, @Ball_R@ pigment { rgb <0.1, 0.3, @Ball_B@> } }\n";
+
+// The values vesko must write.
+const std::map<std::string, std::string> kExpected = {
+    {"Leg_Gap", "0.6"}, {"Leg_R", "0.05"}, {"Top_W", "1.4"},    {"Top_T", "0.08"},   {"Leg_H", "0.67"},
+    {"Top_Y", "0.71"},  {"Left", "-0.6"},  {"Ball_R", "0.175"}, {"Ball_Y", "0.925"}, {"Ball_X", "-0.2"},
+    {"Wood_G", "0.35"}, {"Ball_B", "0.5"},
+};
+
+std::string with_values(std::string scene, const std::map<std::string, std::string>& values, const std::string& include) {
+    scene = std::regex_replace(scene, std::regex("@include@"), include);
+    for (const auto& [name, value] : values) {
+        scene = std::regex_replace(scene, std::regex("@" + name + "@"), value[0] == '-' ? "(" + value + ")" : value);
+    }
+    return scene;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::string pixels;  // 8-bit red, green, blue, row after row
+};
+
+// A binary PPM as POV-Ray writes it: "P6", comments, width, height, 255.
+bool read_ppm(const std::string& path, Image& image) {
+    const std::string data = read_file(path);
+    std::istringstream in(data);
+    std::string magic;
+    in >> magic;
+    if (magic != "P6") return false;
+    std::vector<int> numbers;
+    while (numbers.size() < 3 && in) {
+        in >> std::ws;
+        if (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            continue;
+        }
+        int n = 0;
+        in >> n;
+        numbers.push_back(n);
+    }
+    if (numbers.size() != 3 || numbers[2] != 255) return false;
+    in.get();
+    image.width = numbers[0];
+    image.height = numbers[1];
+    image.pixels = data.substr(static_cast<size_t>(in.tellg()));
+    return image.pixels.size() == static_cast<size_t>(image.width) * image.height * 3;
+}
+
+// Renders a scene; its messages go to files, since the console output
+// sometimes drops a line. Returns the text of both message files.
+std::string render(const std::string& scene, const std::string& image, int& status) {
+    const std::string command = "povray +I" + scene + " +O" + image +
+                                " +FP +W64 +H48 -D +WT2 +GWwarnings.txt +GFerrors.txt >console.txt 2>&1";
+    status = std::system(command.c_str());
+    return read_file("warnings.txt") + read_file("errors.txt");
+}
+
+class RenderTest : public test::InTempDir {};
+
+TEST_F(RenderTest, Pov37IncludeRendersLikeTheLiteralValues) {
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    write_file("table.inc", kInclude);
+    ASSERT_EQ(std::system(VESKO_BINARY " --pov37 table.inc >vesko.txt 2>&1"), 0) << read_file("vesko.txt");
+
+    // The values as vesko wrote them.
+    std::map<std::string, std::string> written;
+    const std::string include = read_file("table.inc");
+    const std::regex declaration("#declare (\\w+) = (-?[0-9.]+);");
+    for (auto it = std::sregex_iterator(include.begin(), include.end(), declaration); it != std::sregex_iterator(); ++it) {
+        written[(*it)[1]] = (*it)[2];
+    }
+    EXPECT_EQ(written, kExpected) << include;
+    EXPECT_NE(include.find("#declare Up = <0, 1, 0>;  // copied as it is\r\n"), std::string::npos);
+
+    std::map<std::string, std::string> names;
+    for (const auto& entry : kExpected) names[entry.first] = entry.first;
+    write_file("from_include.pov", with_values(kScene, names, "#include \"table.inc\""));
+    write_file("literal.pov", with_values(kScene, written, ""));
+    ASSERT_EQ(with_values(kScene, written, "").find('@'), std::string::npos);
+
+    int status = 0;
+    EXPECT_EQ(render("from_include.pov", "from_include.ppm", status), "");
+    ASSERT_EQ(status, 0) << read_file("console.txt");
+    EXPECT_EQ(render("literal.pov", "literal.ppm", status), "");
+    ASSERT_EQ(status, 0) << read_file("console.txt");
+
+    Image a;
+    Image b;
+    ASSERT_TRUE(read_ppm("from_include.ppm", a));
+    ASSERT_TRUE(read_ppm("literal.ppm", b));
+    EXPECT_EQ(a.width, 64);
+    EXPECT_EQ(a.height, 48);
+    EXPECT_TRUE(a.pixels == b.pixels) << "the two images differ";
+    // The scene is there: the ball's blue stands out from the grey floor.
+    int blue = 0;
+    for (size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
+        const auto r = static_cast<uint8_t>(a.pixels[i]);
+        const auto bl = static_cast<uint8_t>(a.pixels[i + 2]);
+        if (bl > r + 60) ++blue;
+    }
+    EXPECT_GT(blue, 10);
+}
+
+}  // namespace
+}  // namespace vesko
