@@ -1,5 +1,6 @@
 #include "vesko/diff_preview.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ bool show_diff(Vesko& v, const std::string& name, int output_fd) {
     // "Binary files differ"; "--" keeps a name that starts with "-" a name.
     const std::vector<std::string> args = {"diff", "-u", "--text", "--label", name, "--label", name, "--", name, "-"};
     const platform::ProgramExit exit = platform::run_with_input(args, v.files.MEMORY_OUTPUT, output_fd);
-    // diff ends with 0 when the texts are equal and 1 when they differ.
+    // diff ends with 0 when the texts are equal and 1 when they differ; a
+    // reader that stops early (vesko --diff ... | head) ends it with SIGPIPE.
     if (exit.started && exit.exited && exit.status <= 1) return true;
+    if (exit.started && !exit.exited && exit.status == SIGPIPE) return true;
     std::string why;
     if (!exit.started) {
         why = "lancement impossible: " + reason(exit.error);

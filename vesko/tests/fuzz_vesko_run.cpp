@@ -1,7 +1,8 @@
 // Whole runs on generated scene files, in a private working directory.
 // Even first byte: a file of declarations built from the input, whose second
 // run must give back the first run's output. Odd first byte: the bytes are
-// the file; the run must only end cleanly.
+// the file; the run must only end cleanly. Bit 1 of the first byte runs with
+// --pov37.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,15 +22,16 @@ std::string read_file(const char* name) {
     return text.str();
 }
 
-int run_on(const std::string& content) {
+int run_on(const std::string& content, bool pov37) {
     std::ofstream("f.inc", std::ios::binary) << content;
     std::ostringstream screen;
-    return vesko::MAIN_SEQUENCE("f.inc", screen);
+    return vesko::MAIN_SEQUENCE("f.inc", screen, vesko::RunOptions{.pov37 = pov37});
 }
 
 // A word of an expression that names the declaration itself would count up at
-// every run; it is replaced by a number.
-std::string without_own_name(const std::string& expression, const std::string& name) {
+// every run; it is replaced by a number. Words hold points in the plain mode
+// only.
+std::string without_own_name(const std::string& expression, const std::string& name, bool pov37) {
     std::string out;
     size_t i = 0;
     while (i < expression.size()) {
@@ -38,7 +40,8 @@ std::string without_own_name(const std::string& expression, const std::string& n
             size_t j = i;
             while (j < expression.size() &&
                    ((expression[j] >= 'A' && expression[j] <= 'Z') || (expression[j] >= 'a' && expression[j] <= 'z') ||
-                    (expression[j] >= '0' && expression[j] <= '9') || expression[j] == '_' || expression[j] == '.'))
+                    (expression[j] >= '0' && expression[j] <= '9') || expression[j] == '_' ||
+                    (expression[j] == '.' && !pov37)))
                 ++j;
             std::string word = expression.substr(i, j - i);
             for (char& w : word) w = static_cast<char>(w >= 'a' && w <= 'z' ? w - 32 : w);
@@ -52,7 +55,7 @@ std::string without_own_name(const std::string& expression, const std::string& n
     return out;
 }
 
-std::string generated_file(const std::string& data) {
+std::string generated_file(const std::string& data, bool pov37) {
     std::string file;
     std::istringstream in(data);
     std::string line;
@@ -69,7 +72,7 @@ std::string generated_file(const std::string& data) {
         } else if (kind == 1) {
             std::erase(rest, '[');
             std::erase(rest, ']');
-            file += "#declare " + name + "=0 //[" + without_own_name(rest, name) + "]\r\n";
+            file += "#declare " + name + "=0 //[" + without_own_name(rest, name, pov37) + "]\r\n";
         } else {
             for (char& c : rest) {
                 if (c == 'd' || c == 'D' || c == '\r') c = 'x';
@@ -95,13 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (!in_private_dir || size == 0) return 0;
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const bool pov37 = (data[0] & 2) != 0;
     if (data[0] % 2 == 1) {
-        if (run_on(bytes) == 0) run_on(read_file("f.inc"));
+        if (run_on(bytes, pov37) == 0) run_on(read_file("f.inc"), pov37);
         return 0;
     }
-    if (run_on(generated_file(bytes)) != 0) return 0;
+    if (run_on(generated_file(bytes, pov37), pov37) != 0) return 0;
     const std::string first = read_file("f.inc");
-    if (run_on(first) != 0) std::abort();
+    if (run_on(first, pov37) != 0) std::abort();
     if (read_file("f.inc") != first) std::abort();
     return 0;
 }

@@ -25,6 +25,7 @@ std::string scene_file() {
     return text;
 }
 
+// state.range(0): 1 runs with --pov37, beside the plain mode on the same file.
 void BM_WholeRun(benchmark::State& state) {
     char dir[] = "/tmp/vesko-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
@@ -39,12 +40,14 @@ void BM_WholeRun(benchmark::State& state) {
         std::ofstream("scene.inc", std::ios::binary) << input;
         screen.str("");
         state.ResumeTiming();
-        if (vesko::MAIN_SEQUENCE("scene.inc", screen) != 0) state.SkipWithError("run failed");
+        if (vesko::MAIN_SEQUENCE("scene.inc", screen, vesko::RunOptions{.pov37 = state.range(0) == 1}) != 0) {
+            state.SkipWithError("run failed");
+        }
     }
     chdir("/");
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_WholeRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeRun)->ArgName("pov37")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
