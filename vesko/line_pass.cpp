@@ -107,10 +107,6 @@ bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression
     return true;
 }
 
-namespace {
-
-}  // namespace
-
 std::string substituted_text(const std::string& value) {
     const size_t digits = value.size() > 0 && value[0] == '-' ? 1 : 0;
     if (value.size() == digits) return value;
