@@ -191,5 +191,28 @@ TEST_F(Program, RecordingThatCannotBeWrittenKeepsTheOlderClip) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// The clip of a run in a window (left by the cube13h_window_record test):
+// every frame of the run, at two retraces a frame, ending on a wireframe.
+TEST(WindowClip, HoldsEveryFrameOfTheRun) {
+    const char* path = std::getenv("CUBE13H_WINDOW_CLIP");
+    if (path == nullptr) GTEST_SKIP() << "run by the cube13h_window_record test";
+    platform::GifClip clip;
+    std::string error;
+    ASSERT_TRUE(platform::read_gif(path, clip, error)) << error;
+    EXPECT_TRUE(clip.loops);
+    EXPECT_EQ(clip.width, SCREEN_WIDTH);
+    EXPECT_EQ(clip.height, SCREEN_HEIGHT);
+    ASSERT_GE(clip.frames.size(), 10u);  // a second or more in the window
+    long delays = 0;
+    for (const auto& frame : clip.frames) {
+        EXPECT_GE(frame.delay, 2);
+        EXPECT_LE(frame.delay, 3);  // the cube turns every frame: nothing is merged
+        delays += frame.delay;
+    }
+    EXPECT_LE(std::abs(delays - clip.frames.size() * 200.0 / 70.0), 1.0);
+    std::set<uint8_t> colours(clip.frames.back().picture.begin(), clip.frames.back().picture.end());
+    EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
+}
+
 }  // namespace
 }  // namespace cube13h
