@@ -200,6 +200,7 @@ TEST(WindowClip, HoldsEveryFrameOfTheRun) {
     std::string error;
     ASSERT_TRUE(platform::read_gif(path, clip, error)) << error;
     EXPECT_TRUE(clip.loops);
+    EXPECT_EQ(clip.palette, platform::widened_default_palette());
     EXPECT_EQ(clip.width, SCREEN_WIDTH);
     EXPECT_EQ(clip.height, SCREEN_HEIGHT);
     ASSERT_GE(clip.frames.size(), 10u);  // a second or more in the window

@@ -7,6 +7,7 @@
 
 #include "platform/gif_read.h"
 #include "platform/gif_recorder.h"
+#include "platform/tests/record_check.h"
 
 namespace platform {
 namespace {
@@ -78,12 +79,8 @@ TEST_F(GifRecording, StillFramesMergeAndEachStoresOnlyWhatChanged) {
     EXPECT_EQ(clip.width, width);
     EXPECT_EQ(clip.height, height);
     EXPECT_TRUE(clip.loops);
-    ASSERT_EQ(clip.palette.size(), 256u);
-    auto widen = [](uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); };
-    for (int i = 0; i < 256; ++i) {
-        const Rgb6 vga = default_palette()[i];
-        ASSERT_EQ(clip.palette[i], (std::array<uint8_t, 3>{widen(vga.r), widen(vga.g), widen(vga.b)})) << i;
-    }
+    EXPECT_EQ(clip.palette, widened_default_palette());
+    EXPECT_EQ(clip.palette[29], (std::array<uint8_t, 3>{203, 203, 203}));
 
     struct Expected {
         const Picture* picture;

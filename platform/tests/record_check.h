@@ -23,6 +23,14 @@ inline int run_quietly(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The default palette as a GIF or PNG holds it: each 6-bit level widened to 8 bits.
+inline std::vector<std::array<uint8_t, 3>> widened_default_palette() {
+    auto widen = [](uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); };
+    std::vector<std::array<uint8_t, 3>> colours;
+    for (const Rgb6& vga : default_palette()) colours.push_back({widen(vga.r), widen(vga.g), widen(vga.b)});
+    return colours;
+}
+
 inline IndexedImage read_capture(const std::filesystem::path& path) {
     IndexedImage image;
     std::string error;
@@ -51,12 +59,7 @@ inline void expect_recording_of_every_frame(const std::string& program, const st
     ASSERT_TRUE(read_gif(clip_path.string(), clip, error)) << error;
     EXPECT_TRUE(clip.loops);
     ASSERT_EQ(static_cast<long>(clip.frames.size()), distinct);
-    ASSERT_EQ(clip.palette.size(), 256u);
-    auto widen = [](uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); };
-    for (int i = 0; i < 256; ++i) {
-        const Rgb6 vga = default_palette()[i];
-        ASSERT_EQ(clip.palette[i], (std::array<uint8_t, 3>{widen(vga.r), widen(vga.g), widen(vga.b)})) << i;
-    }
+    EXPECT_EQ(clip.palette, widened_default_palette());
     long delays = 0;
     for (const auto& frame : clip.frames) {
         // Viewers play a delay below 2 centiseconds as 10.
