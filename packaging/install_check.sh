@@ -14,7 +14,7 @@ mapfile -t files < <(dpkg -L dos-classics | while read -r f; do [ -f "$f" ] && e
 # the PATH of every user but root.
 [ "$(vesko --version)" = "vesko $(dpkg-query -W -f='${Version}' dos-classics)" ] || fail "vesko --version"
 for program in coinboard cubex cube13h; do
-    out=$("${sudo[@]}" runuser -u nobody -- sh -lc "command -v $program && $program --version" 2>&1) || true
+    out=$(cd / && "${sudo[@]}" runuser -u nobody -- sh -lc "command -v $program && $program --version" 2>&1) || true
     grep -q "^/usr/games/$program\$" <<<"$out" || fail "$program is not found in PATH: $out"
     grep -q "^$program [0-9]" <<<"$out" || fail "$program --version: $out"
 done
