@@ -105,7 +105,8 @@ TEST_F(GifRecording, StillFramesMergeAndEachStoresOnlyWhatChanged) {
         EXPECT_EQ(f.delay, clip_centiseconds(e.last, 70.0) - clip_centiseconds(e.first - 1, 70.0));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ASSERT_EQ(f.picture[static_cast<size_t>(y) * width + x], (*e.picture)[static_cast<size_t>(y) * stride + x]);
+                ASSERT_EQ(f.picture[static_cast<size_t>(y) * width + x],
+                          (*e.picture)[static_cast<size_t>(y) * stride + x]);
     }
     EXPECT_EQ(delay_sum(clip), clip_centiseconds(7, 70.0));
 }
