@@ -22,6 +22,13 @@ for file in "${expected[@]}"; do
 done
 echo "check_package: the package holds the ${#expected[@]} expected files"
 
+# The dependencies come from the libraries the programs link (dpkg-shlibdeps).
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2-2.0-0 libncursesw6 libpng16-16 libgif7; do
+    grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
+echo "check_package: depends on $depends"
+
 status=0
 report=$(lintian --fail-on error "$deb" 2>&1) || status=$?
 grep -v 'running with root privileges' <<<"$report" || true
