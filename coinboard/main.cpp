@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* USAGE =
     "Usage: coinboard [--seed N]\n"
-    "       coinboard --analyse FILE.PRT [--algorithm L] [--depth D]\n"
-    "       coinboard bench [DEPTH]\n"
+    "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D]\n"
+    "  or:  coinboard bench [DEPTH]\n"
     "\n"
     "Without options, plays the coin game on the text console.\n"
     "\n"

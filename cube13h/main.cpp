@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  --headless      no window and no pacing (for tests); use with --frames\n"
     "  --frames N      end after N frames, as if a key were pressed\n"
     "  --capture FILE  write the screen as it stood at the end as an indexed PNG\n"
+    "  --record FILE   write every frame as a looping animated GIF, complete at the end\n"
     "  --scale K       window width K times 320 pixels (1 to 16, default 3)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"

@@ -27,6 +27,8 @@ constexpr const char* USAGE =
     "  --frames N      end after N frames, as if a key were pressed\n"
     "  --capture FILE  write the visible screen to FILE (PNG) when the program\n"
     "                  leaves graphics mode\n"
+    "  --record FILE   write every frame to FILE as a looping animated GIF,\n"
+    "                  complete when the program leaves graphics mode\n"
     "  --scale K       window size: K times 320 pixels wide (default 3)\n"
     "  --              end of the options: what follows is the radius\n"
     "  --help          show this help\n"
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
         }
         if (!arg.starts_with("--")) continue;
         const std::string name = arg.substr(0, arg.find('='));
-        if (name == arg && (name == "--frames" || name == "--capture" || name == "--scale")) ++i;  // its value follows
+        const bool takes_value = name == "--frames" || name == "--capture" || name == "--record" || name == "--scale";
+        if (name == arg && takes_value) ++i;  // its value follows
     }
 
     platform::ScreenOptions options;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <time.h>
 
+#include "platform/gif_recorder.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -133,9 +134,26 @@ bool Display::open(std::string& error) {
             return false;
         }
     }
+    if (!start_recording(error)) {
+        if (!options_.headless) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     install_signal_handlers();
     opened_ = true;
     return true;
+}
+
+bool Display::start_recording(std::string& error) {
+    if (options_.record.empty()) return true;
+    recorder_ = std::make_unique<GifRecorder>();
+    if (recorder_->open(options_.record, error)) return true;
+    recorder_.reset();
+    return false;
+}
+
+void Display::record_frame() {
+    if (!recorder_ || base_ == nullptr) return;
+    recorder_->add_frame(base_, stride_);
 }
 
 void Display::set_graphics_mode(int width, int height, double refresh_hz) {
@@ -152,6 +170,7 @@ void Display::set_graphics_mode(int width, int height, double refresh_hz) {
     closed_index_ = -1;
     last_bit_ = false;
     last_bit_index_ = -1;
+    if (recorder_) recorder_->set_screen(width, height, default_palette(), refresh_hz_);
     if (options_.headless || !opened_) return;
 
     if (!window_) {
@@ -205,6 +224,17 @@ bool Display::set_text_mode() {
             std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
             ok = false;
         }
+    }
+    if (recorder_) {
+        // A program that left before its first keyboard test still gets
+        // the picture it showed.
+        if (recorder_->frames_added() == 0) record_frame();
+        std::string error;
+        if (!recorder_->finish(error)) {
+            std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
+            ok = false;
+        }
+        recorder_.reset();
     }
     close_window();
     return ok;
@@ -316,6 +346,7 @@ void Display::wait_next_retrace() {
 
 bool Display::key_waiting() {
     ++key_tests_;
+    if (graphics_) record_frame();
     // The test ends the program's frame; the retrace it was drawn in is over
     // for it, so that a loop that tests once per frame draws one frame per
     // retrace, as on the machines of its time, and not dozens on a fast CPU.

@@ -24,11 +24,12 @@ struct ScreenOptions {
     long frames = -1;       // with N >= 0, the keystroke test reports a key from its N-th call on
                             // (the first when N is 0): a loop that tests after each frame runs N frames
     std::string capture;    // PNG written when the program leaves graphics mode
+    std::string record;     // animated GIF of every frame, complete when the program leaves graphics mode
     int scale = 3;          // window size in multiples of the 320-pixel width
 };
 
-// Takes --headless, --frames N, --capture FILE and --scale K (also in the
-// --name=value form) out of args (the arguments after the program's name),
+// Takes --headless, --frames N, --capture FILE, --record FILE and --scale K
+// (also in the --name=value form) out of args (the arguments after the program's name),
 // leaving the program's own arguments in order. A lone "--" ends our options
 // and is taken out too; --help and --version stay for the program to answer.
 // Returns false with a message for a malformed option of ours or an unknown one.
@@ -48,6 +49,8 @@ const Palette& default_palette();
 bool write_indexed_png(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
                        const Palette& palette, std::string& error);
 
+class GifRecorder;
+
 class Display {
 public:
     explicit Display(ScreenOptions options);
@@ -56,7 +59,8 @@ public:
     Display& operator=(const Display&) = delete;
 
     // Checks that a window can be opened (always true when headless); the
-    // message says how to run headless otherwise.
+    // message says how to run headless otherwise. With a recording asked
+    // for, also creates its working file, or says why it cannot.
     bool open(std::string& error);
 
     // The mode switch into graphics: refresh rate of the emulated display and
@@ -66,9 +70,9 @@ public:
     void set_scanout(const uint8_t* base, int stride);
 
     // The mode switch back to the text screen: writes the capture of the
-    // image as it stood, if asked for, and closes the window. Safe to call
-    // more than once. Returns false, with a line on standard error, when the
-    // capture could not be written.
+    // image as it stood, if asked for, completes the recording and closes
+    // the window. Safe to call more than once. Returns false, with a line on
+    // standard error, when the capture or the recording could not be written.
     bool set_text_mode();
 
     // The retrace bit as the Input Status register shows it at this moment.
@@ -89,7 +93,8 @@ public:
     // is an interrupt (Ctrl-C) of the process. Alt+Enter toggles full screen.
     // The test also ends the program's frame: the retrace in progress reads
     // as over from then on, so that a loop testing the keyboard once per
-    // frame draws one frame per retrace however fast the machine is.
+    // frame draws one frame per retrace however fast the machine is. The
+    // image as it stands is the frame that a recording takes.
     bool key_waiting();
 
     const ScreenOptions& options() const { return options_; }
@@ -112,9 +117,12 @@ private:
     void pump_events();
     void close_window();
     static void restore_hook();
+    bool start_recording(std::string& error);
+    void record_frame();
 
     ScreenOptions options_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<GifRecorder> recorder_;
     int width_ = 0, height_ = 0, stride_ = 0;
     double refresh_hz_ = 70.0;
     const uint8_t* base_ = nullptr;

@@ -39,7 +39,7 @@ bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options,
             options.headless = true;
             continue;
         }
-        if (name != "--frames" && name != "--capture" && name != "--scale") {
+        if (name != "--frames" && name != "--capture" && name != "--record" && name != "--scale") {
             // Before a lone "--" a mistyped option of ours must not pass as
             // one of the program's own arguments.
             if (name.starts_with("--") && name != "--help" && name != "--version") {
@@ -71,10 +71,10 @@ bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options,
             options.scale = static_cast<int>(number);
         } else {
             if (value.empty()) {
-                error = "--capture needs a file name";
+                error = std::string(name) + " needs a file name";
                 return false;
             }
-            options.capture = value;
+            (name == "--capture" ? options.capture : options.record) = value;
         }
     }
     args = std::move(rest);

@@ -2,13 +2,14 @@
 # default palette, the PNG capture, the options of ours, and mode 13h.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 find_package(PNG REQUIRED)
+find_package(GIF REQUIRED)
 
-add_library(platform_vga STATIC display.cpp palette.cpp png.cpp screen_options.cpp mode13h.cpp)
-target_link_libraries(platform_vga PUBLIC platform_core PRIVATE PkgConfig::SDL2 PNG::PNG)
+add_library(platform_vga STATIC display.cpp palette.cpp png.cpp gif_recorder.cpp screen_options.cpp mode13h.cpp)
+target_link_libraries(platform_vga PUBLIC platform_core PRIVATE PkgConfig::SDL2 PNG::PNG GIF::GIF)
 
-# Reading captures back, for the tests of the graphics programs.
-add_library(platform_png_read STATIC png_read.cpp)
-target_link_libraries(platform_png_read PUBLIC platform_core PRIVATE PNG::PNG)
+# Reading captures and recordings back, for the tests of the graphics programs.
+add_library(platform_png_read STATIC png_read.cpp gif_read.cpp)
+target_link_libraries(platform_png_read PUBLIC platform_core PRIVATE PNG::PNG GIF::GIF)
 
 # Starts a program in a window under Xvfb, checks that Shift alone leaves it
 # running and that a key ends it with status 0.
@@ -17,6 +18,7 @@ set(PLATFORM_WINDOW_TEST ${CMAKE_CURRENT_SOURCE_DIR}/tests/window_test.sh CACHE 
 add_executable(platform_vga_tests
   tests/display_palette_test.cpp
   tests/display_png_test.cpp
+  tests/gif_recorder_test.cpp
   tests/display_options_test.cpp
   tests/display_headless_test.cpp
   tests/display_window_test.cpp)

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "cube13h/geometry.h"
 #include "cube13h/raster.h"
 #include "platform/png_read.h"
+#include "platform/tests/record_check.h"
 
 namespace cube13h {
 namespace {
@@ -155,6 +157,8 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         {"--frobnicate", "", "unknown option --frobnicate", 2},
         {"70", "env -u DISPLAY -u WAYLAND_DISPLAY", "--headless", 1},
         {"--headless --frames 1 --capture '" + (dir_ / "no" / "dir.png").string() + "'", "", "dir.png", 1},
+        {"--headless --frames 1 --record '" + (dir_ / "no" / "dir.gif").string() + "'", "", "dir.gif", 1},
+        {"--headless --record", "", "--record", 2},
     };
     for (const Case& c : cases) {
         RunResult result = run(c.arguments, c.environment);
@@ -162,6 +166,53 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << ": " << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
+}
+
+TEST_F(Program, RecordingHoldsEveryFrameAtTwoRetracesOf70Hz) {
+    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "", 40, 40, 17, 70.0, dir_);
+    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "70 x", 9, 9, 1, 70.0, dir_);
+    // A black screen throughout is one frame standing for the whole run.
+    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "abc", 30, 1, 1, 70.0, dir_);
+}
+
+TEST_F(Program, RecordingThatCannotBeWrittenKeepsTheOlderClip) {
+    // The file system takes only 4 KiB of the clip: the write fails half way.
+    const fs::path clip = dir_ / "clip.gif";
+    std::ofstream(clip) << "older clip";
+    RunResult result = run("--headless --frames 2000 --record '" + clip.string() + "'",
+                           "trap '' XFSZ; ulimit -f 4;");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("cannot write " + clip.string()), std::string::npos) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    std::ifstream in(clip);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "older clip");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// The clip of a run in a window (left by the cube13h_window_record test):
+// every frame of the run, at two retraces a frame, ending on a wireframe.
+TEST(WindowClip, HoldsEveryFrameOfTheRun) {
+    const char* path = std::getenv("CUBE13H_WINDOW_CLIP");
+    if (path == nullptr) GTEST_SKIP() << "run by the cube13h_window_record test";
+    platform::GifClip clip;
+    std::string error;
+    ASSERT_TRUE(platform::read_gif(path, clip, error)) << error;
+    EXPECT_TRUE(clip.loops);
+    EXPECT_EQ(clip.palette, platform::widened_default_palette());
+    EXPECT_EQ(clip.width, SCREEN_WIDTH);
+    EXPECT_EQ(clip.height, SCREEN_HEIGHT);
+    ASSERT_GE(clip.frames.size(), 10u);  // a second or more in the window
+    long delays = 0;
+    for (const auto& frame : clip.frames) {
+        EXPECT_GE(frame.delay, 2);
+        EXPECT_LE(frame.delay, 3);  // the cube turns every frame: nothing is merged
+        delays += frame.delay;
+    }
+    EXPECT_LE(std::abs(delays - clip.frames.size() * 200.0 / 70.0), 1.0);
+    std::set<uint8_t> colours(clip.frames.back().picture.begin(), clip.frames.back().picture.end());
+    EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cubex/geometry.h"
 #include "platform/png_read.h"
+#include "platform/tests/record_check.h"
 
 namespace cubex {
 namespace {
@@ -199,6 +200,9 @@ TEST(Program, OptionsOfOurs) {
         {"--headless --capture", 2, ""},
         {"--headless --frames 0 --capture /nonexistent/dir/x.png", 1, "c`est fini!\n"},
         {"--headless --frames 0 -- --help", 0, "c`est fini!\n"},  // a radius, after the end of ours
+        {"--headless --record", 2, ""},
+        {"--headless --frames 0 --record /nonexistent/dir/x.gif", 1, ""},  // refused before the mode switch
+        {"--headless --frames 1 --record /dev/null/x.gif", 1, ""},
     };
     for (const Case& c : cases) {
         const Result r = run(c.arguments);
@@ -219,6 +223,14 @@ TEST(Program, WithoutDisplayNorHeadlessSaysSoAndFails) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_NE(WEXITSTATUS(raw), 0);
     EXPECT_NE(out.find("headless"), std::string::npos) << out;
+}
+
+TEST(Program, RecordingHoldsEveryFrameAtTwoRetracesOf60Hz) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("cubex_record_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "", 25, 25, 9, 60.0, dir);
+    platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "100", 4, 4, 3, 60.0, dir);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

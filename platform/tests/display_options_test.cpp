@@ -38,10 +38,22 @@ TEST(DisplayOptions, OursAreTakenOutAndTheProgramsKeptInOrder) {
     }
 }
 
+TEST(DisplayOptions, RecordTakesAFileInEitherForm) {
+    for (Args args : {Args{"--record", "c.gif", "70"}, Args{"70", "--record=c.gif"}}) {
+        ScreenOptions options;
+        std::string error;
+        ASSERT_TRUE(take_screen_options(args, options, error)) << error;
+        EXPECT_EQ(options.record, "c.gif");
+        EXPECT_EQ(options.capture, "");
+        EXPECT_EQ(args, Args{"70"});
+    }
+}
+
 TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
     const Args cases[] = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--frames=2.5"}, {"--frames", "99999999999999999999"},
-        {"--scale", "0"}, {"--scale=17"}, {"--capture"}, {"--capture="}, {"--headles"}, {"--headless=1"},
+        {"--scale", "0"}, {"--scale=17"}, {"--capture"}, {"--capture="}, {"--record"}, {"--record="},
+        {"--headles"}, {"--headless=1"},
     };
     for (const Args& c : cases) {
         Args args = c;

@@ -1,0 +1,260 @@
+// The --record clip through giflib.
+#include "platform/gif_recorder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/runtime.h"
+
+namespace platform {
+
+// The file the clip is written to until it is complete. Creating, completing
+// and giving it up are the three steps below and nothing else touches the
+// file system.
+struct GifWorkingFile {
+    std::string target, path;
+    std::FILE* stream = nullptr;
+};
+
+namespace {
+
+std::vector<GifWorkingFile*>* live_files() {
+    static std::vector<GifWorkingFile*> files;
+    return &files;
+}
+
+// On a fatal way out the destructors do not run: the restore hook removes
+// the working files of unfinished clips.
+void remove_live_files() {
+    for (auto* file : *live_files()) {
+        if (!file->path.empty()) unlink(file->path.c_str());
+    }
+}
+
+void forget(GifWorkingFile& file) {
+    auto& files = *live_files();
+    files.erase(std::remove(files.begin(), files.end(), &file), files.end());
+    if (files.empty()) remove_restore_hook(remove_live_files);
+}
+
+// Creates the working file beside the target.
+bool create_working_file(const std::string& target, GifWorkingFile& file, std::string& error) {
+    file.target = target;
+    file.path = target + ".XXXXXX";
+    int fd = mkstemp(file.path.data());
+    if (fd < 0) {
+        error = "cannot write " + target + ": " + std::strerror(errno);
+        file.path.clear();
+        return false;
+    }
+    file.stream = fdopen(fd, "wb");
+    if (file.stream == nullptr) {
+        error = "cannot write " + target + ": " + std::strerror(errno);
+        close(fd);
+        unlink(file.path.c_str());
+        file.path.clear();
+        return false;
+    }
+    if (live_files()->empty()) add_restore_hook(remove_live_files);
+    live_files()->push_back(&file);
+    return true;
+}
+
+// Closes the working file and removes it.
+void discard_working_file(GifWorkingFile& file) {
+    if (file.stream) std::fclose(file.stream);
+    file.stream = nullptr;
+    if (!file.path.empty()) unlink(file.path.c_str());
+    file.path.clear();
+    forget(file);
+}
+
+// Closes the complete working file and gives it the target's name; on any
+// failure the file is removed and the target left as it was.
+bool commit_working_file(GifWorkingFile& file, std::string& error) {
+    bool ok = std::fflush(file.stream) == 0 && !std::ferror(file.stream) && fsync(fileno(file.stream)) == 0;
+    if (ok) {
+        // mkstemp makes the file private; a clip is an ordinary file.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fileno(file.stream), 0666 & ~mask);
+    }
+    ok = std::fclose(file.stream) == 0 && ok;
+    file.stream = nullptr;
+    ok = ok && std::rename(file.path.c_str(), file.target.c_str()) == 0;
+    if (!ok) {
+        error = "cannot write " + file.target + ": " + std::strerror(errno);
+        unlink(file.path.c_str());
+    }
+    file.path.clear();
+    forget(file);
+    return ok;
+}
+
+// Viewers play a delay below 2 centiseconds as 10; the field holds 16 bits.
+constexpr long long kLongestDelay = 60000;
+
+}  // namespace
+
+long long clip_centiseconds(long long frames, double refresh_hz) {
+    return std::llround(static_cast<double>(frames) * 200.0 / refresh_hz);
+}
+
+GifRecorder::GifRecorder() = default;
+
+GifRecorder::~GifRecorder() {
+    if (gif_) EGifCloseFile(gif_, nullptr);
+    if (file_) discard_working_file(*file_);
+}
+
+bool GifRecorder::open(const std::string& path, std::string& error) {
+    path_ = path;
+    file_ = std::make_unique<GifWorkingFile>();
+    if (!create_working_file(path, *file_, error)) {
+        file_.reset();
+        return false;
+    }
+    int code = 0;
+    gif_ = EGifOpen(this, &GifRecorder::write_bytes, &code);
+    if (gif_ == nullptr) {
+        error = "cannot write " + path + ": " + GifErrorString(code);
+        discard_working_file(*file_);
+        file_.reset();
+        return false;
+    }
+    return true;
+}
+
+int GifRecorder::write_bytes(GifFileType* gif, const unsigned char* bytes, int count) {
+    auto* self = static_cast<GifRecorder*>(gif->UserData);
+    size_t written = std::fwrite(bytes, 1, static_cast<size_t>(count), self->file_->stream);
+    if (written != static_cast<size_t>(count)) self->fail(std::strerror(errno));
+    return static_cast<int>(written);
+}
+
+void GifRecorder::fail(const std::string& reason) {
+    if (error_.empty()) error_ = "cannot write " + path_ + ": " + reason;
+}
+
+void GifRecorder::set_screen(int width, int height, const Palette& palette, double refresh_hz) {
+    if (gif_ == nullptr || width_ != 0 || failed()) return;
+    width_ = width;
+    height_ = height;
+    refresh_hz_ = refresh_hz;
+    canvas_.assign(static_cast<size_t>(width) * height, 0);
+
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i) {
+        // The DAC's 6-bit level widened so that 63 becomes 255, as in a capture.
+        auto widen = [](uint8_t level) { return static_cast<GifByteType>((level << 2) | (level >> 4)); };
+        colours[i] = {widen(palette[i].r), widen(palette[i].g), widen(palette[i].b)};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    EGifSetGifVersion(gif_, true);
+    bool ok = map != nullptr && EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    // Looping on: the application extension that every viewer reads, with
+    // a repeat count of 0 (for ever).
+    const unsigned char loop[3] = {1, 0, 0};
+    ok = ok && EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif_, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif_) == GIF_OK;
+    if (!ok) fail(GifErrorString(gif_->Error));
+}
+
+void GifRecorder::add_frame(const uint8_t* pixels, int stride) {
+    if (width_ == 0 || failed()) return;
+    ++frames_added_;
+    incoming_.resize(canvas_.size());
+    for (int row = 0; row < height_; ++row) {
+        std::memcpy(incoming_.data() + static_cast<size_t>(row) * width_,
+                    pixels + static_cast<std::ptrdiff_t>(row) * stride, static_cast<size_t>(width_));
+    }
+    if (have_pending_ && incoming_ == pending_) {
+        // The same picture stands longer; a delay that would outgrow its
+        // field is closed and the picture goes on as a frame of its own.
+        if (clip_centiseconds(frames_added_, refresh_hz_) - written_centiseconds_ > kLongestDelay) {
+            write_pending(clip_centiseconds(frames_added_ - 1, refresh_hz_));
+        }
+        return;
+    }
+    if (have_pending_) write_pending(clip_centiseconds(frames_added_ - 1, refresh_hz_));
+    pending_.swap(incoming_);
+    have_pending_ = true;
+}
+
+void GifRecorder::write_pending(long long end_centiseconds) {
+    if (failed()) return;
+    // The rectangle in which the frame differs from what a viewer shows; the
+    // first frame is stored whole, as viewers start from different backgrounds.
+    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
+    if (wrote_frame_) {
+        left = width_, top = height_, right = -1, bottom = -1;
+        for (int row = 0; row < height_; ++row) {
+            const uint8_t* now = pending_.data() + static_cast<size_t>(row) * width_;
+            const uint8_t* shown = canvas_.data() + static_cast<size_t>(row) * width_;
+            if (std::memcmp(now, shown, static_cast<size_t>(width_)) == 0) continue;
+            int first = 0, last = width_ - 1;
+            while (now[first] == shown[first]) ++first;
+            while (now[last] == shown[last]) --last;
+            top = std::min(top, row);
+            bottom = row;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+        if (bottom < 0) left = top = right = bottom = 0;  // nothing changed: one pixel, itself
+    }
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(end_centiseconds - written_centiseconds_);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    const int width = right - left + 1;
+    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+              EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, nullptr) == GIF_OK;
+    for (int row = top; ok && row <= bottom; ++row) {
+        uint8_t* line = pending_.data() + static_cast<size_t>(row) * width_ + left;
+        ok = EGifPutLine(gif_, line, width) == GIF_OK;
+        std::memcpy(canvas_.data() + static_cast<size_t>(row) * width_ + left, line, static_cast<size_t>(width));
+    }
+    if (!ok) {
+        fail(GifErrorString(gif_->Error));
+        return;
+    }
+    written_centiseconds_ = end_centiseconds;
+    wrote_frame_ = true;
+}
+
+bool GifRecorder::finish(std::string& error) {
+    if (file_ == nullptr) {
+        error = "cannot write " + path_ + ": not recording";
+        return false;
+    }
+    if (have_pending_) write_pending(clip_centiseconds(frames_added_, refresh_hz_));
+    have_pending_ = false;
+    if (!failed() && !wrote_frame_) fail("no frame to record");
+    // Closing writes the trailer through write_bytes and frees the encoder.
+    int code = 0;
+    if (EGifCloseFile(gif_, &code) != GIF_OK) fail(GifErrorString(code));
+    gif_ = nullptr;
+    bool ok = false;
+    if (failed()) {
+        discard_working_file(*file_);
+        error = error_;
+    } else {
+        ok = commit_working_file(*file_, error);
+    }
+    file_.reset();
+    return ok;
+}
+
+}  // namespace platform
