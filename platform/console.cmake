@@ -2,10 +2,10 @@
 # terminal through ncursesw, or in memory for tests.
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 
-add_library(platform_console STATIC console.cpp console_terminal.cpp)
+add_library(platform_console STATIC console.cpp console_terminal.cpp key_decoder.cpp)
 target_link_libraries(platform_console PUBLIC platform_core PRIVATE PkgConfig::NCURSESW)
 
-add_executable(platform_console_tests tests/console_test.cpp)
+add_executable(platform_console_tests tests/console_test.cpp tests/key_decoder_test.cpp)
 target_link_libraries(platform_console_tests PRIVATE platform_console GTest::gtest_main)
 gtest_discover_tests(platform_console_tests)
 

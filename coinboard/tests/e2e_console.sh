@@ -167,15 +167,22 @@ fi
 wait_exit t && { [ "$(cat "$work/t.status")" = 143 ] || fail "SIGTERM status $(cat "$work/t.status")"; }
 check_restored t
 
-# --- A terminal that is too small, then made big enough --------------------
+# --- A terminal that is too small, then made big enough: 80x24 will do ---
 start s 60 20
-wait_for s "trop petite : il faut 80 x 25, elle fait 60 x 20"
-keys s f  # a key typed at the warning is dropped
-tm resize-window -t s -x 80 -y 25
+wait_for s "trop petite : il faut 80 x 24, elle fait 60 x 20"
+keys s x  # a key typed at the warning is dropped
+tm resize-window -t s -x 80 -y 24
 wait_for s "(F)in"
 keys s f
 wait_exit s && { [ "$(cat "$work/s.status")" = 0 ] || fail "status $(cat "$work/s.status") after the resize"; }
 check_restored s
+
+# ... and "q" leaves from the warning.
+start q 79 30
+wait_for q "trop petite : il faut 80 x 24, elle fait 79 x 30"
+keys q q
+wait_exit q && { [ "$(cat "$work/q.status")" = 0 ] || fail "q at the warning: status $(cat "$work/q.status")"; }
+check_restored q
 
 if ((failures > 0)); then
     echo "$failures failure(s)"
