@@ -335,7 +335,8 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, FALSE);
+    // ncurses decodes no keys (keypad stays off); turning it off here would
+    // also take the terminal's keypad out of application mode.
     meta(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     return std::make_unique<TerminalConsole>();
