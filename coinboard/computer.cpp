@@ -39,6 +39,9 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
             best = moves.count > 0 ? moves.square[0] : 0;
         }
         if (e.ROOT_BEST == 0 || e.LAST_EVAL == MIN_VALUE) e.LAST_EVAL = 0;
+    } else {
+        // Searches at the inline depths never stop and leave ROOT_BEST alone.
+        e.ROOT_BEST = best;
     }
     // A finished game leaves best unwritten; there is nothing to play then.
     if (best != 0) PLAY_MOVE(e, best);

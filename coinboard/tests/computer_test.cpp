@@ -126,13 +126,15 @@ void expect_consistent(const Engine& e) {
 }
 
 TEST(ComputerStop, RootBestIsTheMoveOfAFinishedSearch) {
-    for (char letter : {'M', 'A', 'S', 'P', 'I'}) {
-        Engine e = dealt(29, 6, 1);
-        e.ALGORITHM[e.SIDE] = letter;
-        int col = 0, row = 0;
-        COMPUTER_MOVE(e, letter == 'M' ? 7 : 9, col, row);
-        EXPECT_EQ(e.ROOT_BEST, e.HISTORY[e.MOVE_COUNT]) << letter;
-    }
+    for (char letter : {'M', 'A', 'S', 'P', 'I'})
+        for (uint8_t depth : {3, 7, 9}) {
+            if (letter == 'M' && depth == 9) continue;
+            Engine e = dealt(29, 6, 1);
+            e.ALGORITHM[e.SIDE] = letter;
+            int col = 0, row = 0;
+            COMPUTER_MOVE(e, depth, col, row);
+            EXPECT_EQ(e.ROOT_BEST, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
+        }
 }
 
 TEST(ComputerStop, StoppedBeforeItStartsPlaysTheFirstMove) {
