@@ -78,31 +78,6 @@ void click(GameLoop& g) {
     }
 }
 
-}  // namespace
-
-std::string SQUARE_NAME(int col, int row) {
-    return std::string(1, static_cast<char>('A' + col - 1)) + static_cast<char>('0' + row);
-}
-
-void HINT(GameLoop& g) {
-    const Engine& e = g.ENGINE;
-    // The search runs on a copy: the game, the side's letter and the panels'
-    // figures stay as they are.
-    Engine copy = e;
-    int col = g.CURSOR_COL;
-    int row = g.CURSOR_ROW;
-    THINK(copy, g.CONSOLE, "Je cherche un conseil...", "< \x90" "chap : tout de suite >",
-          [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
-    if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
-    g.CURSOR_COL = col;
-    g.CURSOR_ROW = row;
-    std::string value = EVAL_TEXT(copy.LAST_EVAL);
-    value.erase(0, value.find_first_not_of(' '));
-    show_message(g, "Conseil : " + SQUARE_NAME(col, row) + "  (Eval " + value + ")");
-}
-
-namespace {
-
 void human_turn(GameLoop& g) {
     Engine& e = g.ENGINE;
     char key = READ_UPPER_KEY(g.CONSOLE);
@@ -135,6 +110,27 @@ void human_turn(GameLoop& g) {
 }
 
 }  // namespace
+
+std::string SQUARE_NAME(int col, int row) {
+    return std::string(1, static_cast<char>('A' + col - 1)) + static_cast<char>('0' + row);
+}
+
+void HINT(GameLoop& g) {
+    const Engine& e = g.ENGINE;
+    // The search runs on a copy: the game, the side's letter and the panels'
+    // figures stay as they are.
+    Engine copy = e;
+    int col = g.CURSOR_COL;
+    int row = g.CURSOR_ROW;
+    THINK(copy, g.CONSOLE, "Je cherche un conseil...", "< \x90" "chap : tout de suite >",
+          [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
+    if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
+    g.CURSOR_COL = col;
+    g.CURSOR_ROW = row;
+    std::string value = EVAL_TEXT(copy.LAST_EVAL);
+    value.erase(0, value.find_first_not_of(' '));
+    show_message(g, "Conseil : " + SQUARE_NAME(col, row) + "  (Eval " + value + ")");
+}
 
 void MOVE_CURSOR(const Engine& e, char key, int& col, int& row) {
     const int mc = e.MARKER_COL;

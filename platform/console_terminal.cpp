@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include <cstdio>
 #include <cstdlib>
 #include <langinfo.h>
 #include <unistd.h>
@@ -268,8 +269,11 @@ private:
         // Keys typed at the size message are dropped, but the player can
         // leave from it.
         if (input.key == 'F' || input.key == 'f' || input.key == 'q' || input.key == 'Q' || input.key == kEscapeKey) {
+            // At once, as after "F": a search may still be running on
+            // another thread, which no clean-up of the process must meet.
             restore_all();
-            std::exit(0);
+            std::fflush(nullptr);
+            std::_Exit(0);
         }
     }
 
