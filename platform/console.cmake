@@ -15,3 +15,8 @@ target_link_libraries(console_keys PRIVATE platform_console)
 add_test(NAME platform_console_e2e
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/console_e2e.sh $<TARGET_FILE:console_keys>)
 set_tests_properties(platform_console_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+add_fuzz_target(fuzz_key_decoder tests/fuzz_key_decoder.cpp)
+if(FUZZ)
+  target_link_libraries(fuzz_key_decoder PRIVATE platform_console)
+endif()
