@@ -266,13 +266,25 @@ keys w o a
 wait_for w "Profondeur:"
 type_line w 2
 sleep 0.3
+# Waits until the screen holds still with no hint shown: the game then
+# waits for a key, at the human's turn or at the end message.
+settle() {
+    local end=$((SECONDS + 5)) a b
+    a=$(screen "$1")
+    while ((SECONDS < end)); do
+        sleep 0.1
+        b=$(screen "$1")
+        [ "$a" = "$b" ] && ! echo "$b" | grep -q "Conseil" && return 0
+        a=$b
+    done
+}
 moves=0
 while ((moves < 45)) && ! line w 22 | grep -q "J'ai"; do
     keys w '?'
     wait_for w "Conseil : " 5 || break
     keys w Enter
     moves=$((moves + 1))
-    sleep 0.1
+    settle w
 done
 wait_for w "J'ai .*< Appuyez sur une touche... >" 10
 echo "--- the end of a game played with hints in 80x24 ($moves moves) ---"
