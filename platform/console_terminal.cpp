@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
-#include <cstring>
-#include <deque>
-#include <string>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <langinfo.h>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
