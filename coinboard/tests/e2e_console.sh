@@ -47,10 +47,13 @@ wait_exit() {
 }
 
 # The terminal after the program: line discipline back to cooked mode with
-# echo, the normal screen, a visible cursor.
+# echo, the normal screen, a visible cursor, no mouse reports, the keypad
+# and the cursor keys in their normal modes.
 check_restored() {
     grep -qw icanon "$work/$1.stty" && grep -qw echo "$work/$1.stty" || fail "$1: terminal modes not restored"
     [ "$(tm display -p -t "$1" '#{alternate_on}#{cursor_flag}')" = "01" ] || fail "$1: screen or cursor not restored"
+    [ "$(tm display -p -t "$1" '#{mouse_any_flag}#{keypad_flag}#{keypad_cursor_flag}')" = "000" ] ||
+        fail "$1: mouse or keypad mode left on"
 }
 
 # The shell ignores Ctrl-C so that it outlives the game and records how it ended.
