@@ -47,7 +47,7 @@ int RUN_BENCH(uint8_t depth) {
     Engine warm_up = positions[0];
     BENCH_SEARCH(warm_up, ALPHA_BETA_LETTER, 15);
 
-    int64_t total_nodes = 0;
+    uint64_t total_nodes = 0;
     double total_seconds = 0;
     std::printf("%zu positions\n", positions.size());
     for (std::size_t a = 0; a < ALGORITHM_LETTERS.size(); ++a) {
@@ -63,18 +63,19 @@ int RUN_BENCH(uint8_t depth) {
             sum.seconds += f.seconds;
             shortest = shortest == 0 || f.seconds < shortest ? f.seconds : shortest;
         }
-        std::printf("%c depth %3u  nodes %11lld  branches %11lld  leaves %11lld  time (ms) %6.0f"
+        std::printf("%c depth %3u  nodes %11llu  branches %11llu  leaves %11llu  time (ms) %6.0f"
                     "  shortest (ms) %5.0f  nodes/second %10.0f\n",
-                    letter, d, static_cast<long long>(sum.nodes), static_cast<long long>(sum.branches),
-                    static_cast<long long>(sum.leaves), sum.seconds * 1000, shortest * 1000,
-                    sum.seconds > 0 ? sum.nodes / sum.seconds : 0.0);
+                    letter, d, static_cast<unsigned long long>(sum.nodes),
+                    static_cast<unsigned long long>(sum.branches), static_cast<unsigned long long>(sum.leaves),
+                    sum.seconds * 1000, shortest * 1000,
+                    sum.seconds > 0 ? static_cast<double>(sum.nodes) / sum.seconds : 0.0);
         total_nodes += sum.nodes;
         total_seconds += sum.seconds;
     }
     std::printf("\n");
     std::printf("Total time (ms) : %.0f\n", total_seconds * 1000);
-    std::printf("Nodes searched  : %lld\n", static_cast<long long>(total_nodes));
-    std::printf("Nodes/second    : %.0f\n", total_seconds > 0 ? total_nodes / total_seconds : 0.0);
+    std::printf("Nodes searched  : %llu\n", static_cast<unsigned long long>(total_nodes));
+    std::printf("Nodes/second    : %.0f\n", total_seconds > 0 ? static_cast<double>(total_nodes) / total_seconds : 0.0);
     return 0;
 }
 

@@ -21,12 +21,28 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
     e.NODES = 0;
     e.BRANCHES = 0;
     e.LEAVES = 0;
+    e.ROOT_BEST = 0;
     e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[OTHER_SIDE[e.SIDE]]);
     // The tree pass is fixed at depth 6; below 8 it would not pay, and the
     // side keeps AlphaBeta until the dialogue chooses IterPVS again.
     if (depth < 8 && e.ALGORITHM[e.SIDE] == ITER_PVS_LETTER) e.ALGORITHM[e.SIDE] = ALPHA_BETA_LETTER;
     int best = 0;
     e.LAST_EVAL = RUN_SEARCH(e, e.ALGORITHM[e.SIDE], depth, best);
+    if (STOPPED(e)) {
+        // A stopped search plays the best move it had established, or the
+        // first move there is when it had none; the root value of such a
+        // search is only known for the move it established.
+        best = e.ROOT_BEST;
+        if (best == 0) {
+            MoveList moves;
+            GEN_MOVES(e, e.MARKER, moves);
+            best = moves.count > 0 ? moves.square[0] : 0;
+        }
+        if (e.ROOT_BEST == 0 || e.LAST_EVAL == MIN_VALUE) e.LAST_EVAL = 0;
+    } else {
+        // Searches at the inline depths never stop and leave ROOT_BEST alone.
+        e.ROOT_BEST = best;
+    }
     // A finished game leaves best unwritten; there is nothing to play then.
     if (best != 0) PLAY_MOVE(e, best);
     col = e.MARKER_COL;

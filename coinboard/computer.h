@@ -15,7 +15,8 @@ int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best);
 // Resets the counters, searches for the side to move with its algorithm
 // ("I" below depth 8 becomes "A" for good), sets LAST_EVAL, plays the square
 // found and returns the new marker column and row. The side to move must
-// have a move.
+// have a move. A search stopped through STOP plays ROOT_BEST, or the first
+// move of GEN_MOVES when the root had established none.
 void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
 
 }  // namespace coinboard

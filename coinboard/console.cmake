@@ -1,6 +1,7 @@
 # The console side of coinboard: the screen, the keys and the dialogues.
-add_library(coinboard_console STATIC game_loop.cpp screen.cpp dialogue.cpp)
-target_link_libraries(coinboard_console PUBLIC coinboard_engine platform_console platform_core)
+find_package(Threads REQUIRED)
+add_library(coinboard_console STATIC game_loop.cpp screen.cpp dialogue.cpp thinking.cpp)
+target_link_libraries(coinboard_console PUBLIC coinboard_engine platform_console platform_core Threads::Threads)
 
 add_executable(coinboard_console_tests
   tests/screen_test.cpp tests/dialogue_test.cpp tests/console_game_test.cpp)

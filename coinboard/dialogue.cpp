@@ -1,6 +1,7 @@
 #include "coinboard/dialogue.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "coinboard/game_file.h"
@@ -33,10 +34,13 @@ int digit_value(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string read_file_name(platform::Console& con) {
+// Nothing when Esc leaves the prompt.
+std::optional<std::string> read_file_name(platform::Console& con) {
     write_at_line(con, "Nom du fichier (8 caract\x8Ares sans extension) : ");
+    const std::optional<std::string> typed = con.read_line_or_escape(ECHO_LAST_COLUMN);
+    if (!typed) return std::nullopt;
     // Typed in code page 437; the file system names files in UTF-8.
-    return platform::cp437_to_utf8(con.read_line(ECHO_LAST_COLUMN));
+    return platform::cp437_to_utf8(*typed);
 }
 
 }  // namespace
@@ -47,29 +51,43 @@ char READ_UPPER_KEY(platform::Console& con) {
 }
 
 void OPTIONS(Engine& e, platform::Console& con) {
-    SETUP_PLAYER(e, con, 0);
-    SETUP_PLAYER(e, con, 1);
+    const auto is_computer = e.IS_COMPUTER;
+    const auto algorithm = e.ALGORITHM;
+    const auto depth = e.DEPTH;
+    if (SETUP_PLAYER(e, con, 0) && SETUP_PLAYER(e, con, 1)) return;
+    // Left with Esc: both sides as they were.
+    e.IS_COMPUTER = is_computer;
+    e.ALGORITHM = algorithm;
+    e.DEPTH = depth;
 }
 
-void SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
+bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     char key;
     do {
         write_at_line(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
         key = READ_UPPER_KEY(con);
-    } while (key != 'H' && key != 'O');
+    } while (key != 'H' && key != 'O' && key != platform::kEscapeKey);
 
     if (key == 'H') {
         e.IS_COMPUTER[b] = false;
-    } else {
-        e.IS_COMPUTER[b] = true;
+    } else if (key == 'O') {
         do {
             write_at_line(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
             key = READ_UPPER_KEY(con);
-        } while (std::string_view("MASPI").find(key) == std::string_view::npos);
-        e.ALGORITHM[b] = key;
-        e.DEPTH[b] = ASK_DEPTH(con);
+        } while (std::string_view("MASPI\x1B").find(key) == std::string_view::npos);
+        if (key != platform::kEscapeKey) {
+            const std::optional<uint8_t> depth = ASK_DEPTH(con);
+            if (depth) {
+                e.IS_COMPUTER[b] = true;
+                e.ALGORITHM[b] = key;
+                e.DEPTH[b] = *depth;
+            } else {
+                key = platform::kEscapeKey;
+            }
+        }
     }
     blank_line(con);
+    return key != platform::kEscapeKey;
 }
 
 bool PARSE_INTEGER(std::string_view line, int& value) {
@@ -104,28 +122,34 @@ bool PARSE_INTEGER(std::string_view line, int& value) {
     return true;
 }
 
-uint8_t ASK_DEPTH(platform::Console& con) {
+std::optional<uint8_t> ASK_DEPTH(platform::Console& con) {
     for (;;) {
         blank_line(con);
         write_at_line(con, "Profondeur: ");
         int value = 0;
+        const std::optional<std::string> typed = con.read_line_or_escape(ECHO_LAST_COLUMN);
+        if (!typed) return std::nullopt;
         // A mistyped entry, or one whose low 8 bits are 0, is asked again.
-        if (PARSE_INTEGER(con.read_line(ECHO_LAST_COLUMN), value) && (value & 0xFF) != 0)
-            return static_cast<uint8_t>(value & 0xFF);
+        if (PARSE_INTEGER(*typed, value) && (value & 0xFF) != 0) return static_cast<uint8_t>(value & 0xFF);
     }
 }
 
 void ASK_SAVE(const Engine& e, platform::Console& con) {
-    const std::string name = read_file_name(con);
-    if (const int error = SAVE_GAME(e, name); error != 0) SHOW_FILE_ERROR(con, error);
+    const std::optional<std::string> name = read_file_name(con);
+    if (name)
+        if (const int error = SAVE_GAME(e, *name); error != 0) SHOW_FILE_ERROR(con, error);
     blank_line(con);
 }
 
 void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
-    const std::string name = read_file_name(con);
+    const std::optional<std::string> name = read_file_name(con);
+    if (!name) {
+        blank_line(con);
+        return;
+    }
     int new_col = col;
     int new_row = row;
-    if (const int error = LOAD_GAME(e, name, new_col, new_row); error != 0) {
+    if (const int error = LOAD_GAME(e, *name, new_col, new_row); error != 0) {
         SHOW_FILE_ERROR(con, error);
     } else {
         col = new_col;

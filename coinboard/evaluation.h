@@ -20,12 +20,11 @@ inline constexpr int16_t MIN_VALUE = -32000;
 inline constexpr int16_t MAX_VALUE = 32000;
 inline constexpr int16_t WIN_BONUS = 16500;
 
-// The counters are 32-bit and wrap round, so that a search that runs on to
-// the end of the game cannot overflow them (undefined behaviour for a
-// signed integer).
-inline void COUNT(int32_t& counter, int32_t n = 1) {
-    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(n));
-}
+inline void COUNT(uint64_t& counter, uint64_t n = 1) { counter += n; }
+
+// True once whoever started the search has asked it to stop. A relaxed
+// load: the searches read it only at nodes far above the leaves.
+inline bool STOPPED(const Engine& e) { return e.STOP != nullptr && e.STOP->load(std::memory_order_relaxed); }
 
 // The move onto s takes coin k: the side to move changes, so the difference
 // is negated before the coin is counted. Unmaking does the same arithmetic.

@@ -1,12 +1,14 @@
 #include "coinboard/game_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "coinboard/computer.h"
 #include "coinboard/dialogue.h"
 #include "coinboard/screen.h"
+#include "coinboard/thinking.h"
 
 namespace coinboard {
 
@@ -28,17 +30,74 @@ char map_arrow(char key) {
     }
 }
 
+constexpr int MESSAGE_X = 10;
+constexpr int MESSAGE_Y = 22;
+
+// A short line on line 22 that stays until the next key.
+void show_message(GameLoop& g, const std::string& text) {
+    g.CONSOLE.goto_xy(MESSAGE_X, MESSAGE_Y);
+    g.CONSOLE.write(text);
+    g.MESSAGE_SHOWN = true;
+}
+
+void clear_message(GameLoop& g) {
+    if (!g.MESSAGE_SHOWN) return;
+    g.CONSOLE.goto_xy(MESSAGE_X, MESSAGE_Y);
+    g.CONSOLE.write(std::string(56, ' '));
+    g.MESSAGE_SHOWN = false;
+}
+
+// Enter, or a second click: the square under the cursor, or a line saying
+// that it cannot be taken.
+void play_cursor(GameLoop& g) {
+    Engine& e = g.ENGINE;
+    const uint8_t moves_before = e.MOVE_COUNT;
+    PLAY_HUMAN(e, g.CURSOR_COL, g.CURSOR_ROW);
+    if (e.MOVE_COUNT == moves_before) show_message(g, "Cette case ne peut pas \x88tre prise.");
+}
+
+// A click on one of the squares next to the marker brings the cursor
+// there, a click on the square under the cursor takes it; a click anywhere
+// else does nothing. A square is clicked on its label line, between its
+// grid lines.
+void click(GameLoop& g) {
+    const int x = g.CONSOLE.click_x();
+    const int y = g.CONSOLE.click_y();
+    if (y % 2 == 0 || (x + 1) % 6 == 5) return;
+    const int col = (x + 1) / 6;
+    const int row = (y - 1) / 2;
+    const Engine& e = g.ENGINE;
+    if (col < 1 || col > 9 || row < 1 || row > 9) return;
+    if (std::abs(col - e.MARKER_COL) > 1 || std::abs(row - e.MARKER_ROW) > 1) return;
+    if (col == e.MARKER_COL && row == e.MARKER_ROW) return;
+    if (col == g.CURSOR_COL && row == g.CURSOR_ROW) {
+        play_cursor(g);
+    } else {
+        g.CURSOR_COL = col;
+        g.CURSOR_ROW = row;
+    }
+}
+
 void human_turn(GameLoop& g) {
     Engine& e = g.ENGINE;
     char key = READ_UPPER_KEY(g.CONSOLE);
-    if (key == 0) key = READ_UPPER_KEY(g.CONSOLE);
+    clear_message(g);
+    if (key == 0) {
+        key = READ_UPPER_KEY(g.CONSOLE);
+        if (static_cast<uint8_t>(key) == platform::scan::kClick) {
+            g.LAST_KEY = key;
+            click(g);
+            return;
+        }
+    }
     key = map_arrow(key);
     g.LAST_KEY = key;
     switch (key) {
         case '1': case '2': case '3': case '4': case '6': case '7': case '8': case '9':
             MOVE_CURSOR(e, key, g.CURSOR_COL, g.CURSOR_ROW);
             break;
-        case '\r': PLAY_HUMAN(e, g.CURSOR_COL, g.CURSOR_ROW); break;
+        case '\r': play_cursor(g); break;
+        case '?': HINT(g); break;
         case 'R':
             TAKE_BACK(e, g.CURSOR_COL, g.CURSOR_ROW);
             if (e.IS_COMPUTER[e.SIDE]) TAKE_BACK(e, g.CURSOR_COL, g.CURSOR_ROW);
@@ -51,6 +110,27 @@ void human_turn(GameLoop& g) {
 }
 
 }  // namespace
+
+std::string SQUARE_NAME(int col, int row) {
+    return std::string(1, static_cast<char>('A' + col - 1)) + static_cast<char>('0' + row);
+}
+
+void HINT(GameLoop& g) {
+    const Engine& e = g.ENGINE;
+    // The search runs on a copy: the game, the side's letter and the panels'
+    // figures stay as they are.
+    Engine copy = e;
+    int col = g.CURSOR_COL;
+    int row = g.CURSOR_ROW;
+    THINK(copy, g.CONSOLE, "Je cherche un conseil...", "< \x90" "chap : tout de suite >",
+          [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
+    if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
+    g.CURSOR_COL = col;
+    g.CURSOR_ROW = row;
+    std::string value = EVAL_TEXT(copy.LAST_EVAL);
+    value.erase(0, value.find_first_not_of(' '));
+    show_message(g, "Conseil : " + SQUARE_NAME(col, row) + "  (Eval " + value + ")");
+}
 
 void MOVE_CURSOR(const Engine& e, char key, int& col, int& row) {
     const int mc = e.MARKER_COL;
@@ -102,7 +182,12 @@ void GAME_LOOP(GameLoop& g) {
             NEW_GAME(e);
             cursor_to_marker(g);
         } else if (e.IS_COMPUTER[e.SIDE]) {
-            COMPUTER_MOVE(e, e.DEPTH[e.SIDE], g.CURSOR_COL, g.CURSOR_ROW);
+            int col = g.CURSOR_COL;
+            int row = g.CURSOR_ROW;
+            THINK(e, con, "Je r\x82" "fl\x82" "chis...", "< \x90" "chap : jouer tout de suite >",
+                  [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
+            g.CURSOR_COL = col;
+            g.CURSOR_ROW = row;
         } else {
             human_turn(g);
         }
@@ -126,9 +211,9 @@ int PLAY(Engine& e, platform::Console& con) {
     return 0;
 }
 
-int run_console(uint32_t seed) {
+int run_console(uint32_t seed, bool mouse) {
     std::string error;
-    std::unique_ptr<platform::Console> con = platform::open_terminal_console(error);
+    std::unique_ptr<platform::Console> con = platform::open_terminal_console(error, {mouse});
     if (!con) {
         std::fprintf(stderr, "coinboard: %s\n", error.c_str());
         return 1;

@@ -3,20 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coinboard/board.h"
 #include "platform/console.h"
 
 namespace coinboard {
 
-// The console's own state beside the engine: the square under the cursor
-// and the key of the last command.
+// The console's own state beside the engine: the square under the cursor,
+// the key of the last command, and whether line 22 holds a message (a
+// hint, a square that cannot be taken) that the next key clears.
 struct GameLoop {
     Engine& ENGINE;
     platform::Console& CONSOLE;
     int CURSOR_COL = 5;
     int CURSOR_ROW = 5;
     char LAST_KEY = ' ';
+    bool MESSAGE_SHOWN = false;
 };
 
 // One step of the cursor by a keypad digit, kept within the 3 by 3 block
@@ -27,6 +30,14 @@ void MOVE_CURSOR(const Engine& e, char key, int& col, int& row);
 // upper-cased.
 char END_MESSAGE(const Engine& e, platform::Console& con);
 
+// "?": searches the position for the side to move with its own letter and
+// depth, as the computer would, on a copy of the engine; puts the cursor on
+// the square found and names it with its value on line 22.
+void HINT(GameLoop& g);
+
+// "E4": a square's column letter and row digit.
+std::string SQUARE_NAME(int col, int row);
+
 // Redraws, lets the computer play or reads the human's key, until "F".
 void GAME_LOOP(GameLoop& g);
 
@@ -35,7 +46,8 @@ void GAME_LOOP(GameLoop& g);
 int PLAY(Engine& e, platform::Console& con);
 
 // Deals from the given seed and plays on the text console until the player
-// leaves; returns the process's exit status.
-int run_console(uint32_t seed);
+// leaves; returns the process's exit status. Without mouse the terminal
+// keeps the mouse for its own text selection.
+int run_console(uint32_t seed, bool mouse = true);
 
 }  // namespace coinboard

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: coinboard [--seed N]\n"
+    "Usage: coinboard [--seed N] [--no-mouse]\n"
     "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D]\n"
     "  or:  coinboard bench [DEPTH]\n"
     "\n"
@@ -28,6 +28,8 @@ constexpr const char* USAGE =
     "\n"
     "  --seed N         deal from the seeded random source N (0 to 4294967295)\n"
     "                   instead of the time of day, so that a game can be replayed\n"
+    "  --no-mouse       leave the mouse to the terminal (to select text) instead of\n"
+    "                   playing with it\n"
     "  --analyse FILE   load the saved game FILE and search for the side to move\n"
     "                   as the computer would; prints one JSON line\n"
     "  --algorithm L    M (Minimax), A (AlphaBeta), S (Scout), P (PVSearch) or\n"
@@ -93,10 +95,11 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int best = e.HISTORY[e.MOVE_COUNT];
     std::printf(
-        "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%d,"
-        "\"branches\":%d,\"leaves\":%d,\"seconds\":%.6f}\n",
-        e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(), e.NODES, e.BRANCHES,
-        e.LEAVES, seconds);
+        "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%llu,"
+        "\"branches\":%llu,\"leaves\":%llu,\"seconds\":%.6f}\n",
+        e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(),
+        static_cast<unsigned long long>(e.NODES), static_cast<unsigned long long>(e.BRANCHES),
+        static_cast<unsigned long long>(e.LEAVES), seconds);
     return 0;
 }
 
@@ -104,6 +107,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
 
 int main(int argc, char** argv) {
     bool seed_given = false;
+    bool mouse = true;
     unsigned long long seed = 0;
     const char* analyse_path = nullptr;
     char letter = 'A';
@@ -129,6 +133,8 @@ int main(int argc, char** argv) {
             if (v == nullptr || !parse_number(v, 0xFFFFFFFFull, seed))
                 return usage_error("--seed needs a number from 0 to 4294967295");
             seed_given = true;
+        } else if (arg == "--no-mouse") {
+            mouse = false;
         } else if (arg == "--analyse") {
             analyse_path = value("--analyse");
             if (analyse_path == nullptr) return usage_error("--analyse needs a game file");
@@ -164,5 +170,5 @@ int main(int argc, char** argv) {
         auto now = std::chrono::system_clock::now().time_since_epoch();
         seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
     }
-    return coinboard::run_console(static_cast<uint32_t>(seed));
+    return coinboard::run_console(static_cast<uint32_t>(seed), mouse);
 }

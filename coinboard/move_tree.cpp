@@ -76,6 +76,7 @@ void REORDER_CHILD(TREE_NODE*& prev, TREE_NODE*& cur, TREE_NODE*& head) {
 int16_t TREE_ALPHA_BETA(Engine& e, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int s, int& best,
                         TREE_NODE* node) {
     COUNT(e.NODES);
+    if (depth > 5 && STOPPED(e)) return 0;
     TREE_NODE* head = BUILD_CHILDREN(e, arena, s);
     if (head == nullptr) return END_SCORE(e);
     int16_t max = MIN_VALUE;
@@ -92,6 +93,10 @@ int16_t TREE_ALPHA_BETA(Engine& e, Arena& arena, int16_t alpha, int16_t beta, ui
             v = static_cast<int16_t>(-TREE_ALPHA_BETA(e, arena, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
                                                       static_cast<uint8_t>(depth - 1), cur->square, throw_away, cur));
             UNMAKE_MOVE(e, cur->square, cur->coin);
+            if (depth > 5) {
+                if (STOPPED(e)) break;
+                if (v > max && s == e.MARKER) e.ROOT_BEST = cur->square;
+            }
         }
         cur->value = v;
         if (v > max) {
@@ -107,6 +112,7 @@ int16_t TREE_ALPHA_BETA(Engine& e, Arena& arena, int16_t alpha, int16_t beta, ui
 
 int16_t TREE_TEST(Engine& e, int16_t t, uint8_t depth, TREE_NODE* node) {
     COUNT(e.NODES);
+    if (depth > 5 && STOPPED(e)) return 0;
     int16_t max = MIN_VALUE;
     TREE_NODE* cur = node->children;
     int16_t v;
@@ -123,6 +129,7 @@ int16_t TREE_TEST(Engine& e, int16_t t, uint8_t depth, TREE_NODE* node) {
             else
                 v = static_cast<int16_t>(-NULL_TEST(e, child_t, child_depth, cur->square));
             UNMAKE_MOVE(e, cur->square, cur->coin);
+            if (depth > 5 && STOPPED(e)) break;
         }
         if (v > max) max = v;
         cur = cur->next;
@@ -132,6 +139,7 @@ int16_t TREE_TEST(Engine& e, int16_t t, uint8_t depth, TREE_NODE* node) {
 
 int16_t TREE_PVS(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node) {
     COUNT(e.NODES);
+    if (depth > 5 && STOPPED(e)) return 0;
     int16_t max = MIN_VALUE;
     TREE_NODE* cur = node->children;
     int throw_away;
@@ -169,6 +177,11 @@ int16_t TREE_PVS(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int& bes
                 }
             }
             UNMAKE_MOVE(e, cur->square, cur->coin);
+            if (depth > 5) {
+                if (STOPPED(e)) break;
+                // The root's node is the only one without a square.
+                if (v > max && node->square == 0) e.ROOT_BEST = cur->square;
+            }
         }
         if (v > max) {
             max = v;
@@ -184,7 +197,7 @@ int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best) {
     Arena arena;
     TREE_NODE* root = arena.make_node(0, 0);
     int16_t v = TREE_ALPHA_BETA(e, arena, MIN_VALUE, MAX_VALUE, 6, square, best, root);
-    if (root->children != nullptr) v = TREE_PVS(e, MIN_VALUE, MAX_VALUE, depth, best, root);
+    if (root->children != nullptr && !STOPPED(e)) v = TREE_PVS(e, MIN_VALUE, MAX_VALUE, depth, best, root);
     arena.release();
     return v;
 }

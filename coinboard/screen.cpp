@@ -17,14 +17,22 @@ constexpr const char* CELL_LEFT = "\xB3 ";                          // │ and a
 constexpr const char* CELL_RIGHT = " \xB3";
 constexpr const char* FULL_BLOCKS = "\xDB\xDB\xDB";
 
-// A value counted in tenths, with one decimal, right-aligned in 6 characters.
-std::string tenths(int value) {
-    std::string text = value < 0 ? "-" : "";
-    const int magnitude = std::abs(value);
-    text += std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
-    if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
+// Text padded with blanks to width on the left (right-aligned) or right.
+std::string right_aligned(std::string text, std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;
 }
+
+std::string left_aligned(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+// The widths of the panel's figure fields, each as wide as its widest
+// figure, so that a figure covers whatever the one before it left.
+constexpr std::size_t DEPTH_FIELD = 9;    // "Prof:255 "
+constexpr std::size_t EVAL_FIELD = 8;     // "-1649.9", and the human side's 8 blanks
+constexpr std::size_t COUNTER_FIELD = 9;  // the counter lines' 6 characters and 3 blanks
 
 int coin_colour(uint8_t k) {
     if (k <= 2) return kLightGreen;
@@ -48,13 +56,34 @@ void write_at(platform::Console& con, int x, int y, const std::string& text) {
     con.write(text);
 }
 
-void write_counter(platform::Console& con, int x, int y, long value) {
-    con.goto_xy(x, y);
-    con.write_number(value, 6);
-    con.write("   ");
+}  // namespace
+
+std::string TENTHS(int value) {
+    std::string text = value < 0 ? "-" : "";
+    const int magnitude = std::abs(value);
+    text += std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+    return right_aligned(text, 6);
 }
 
-}  // namespace
+std::string COUNTER_TEXT(uint64_t value) {
+    if (value <= 999'999'999) return left_aligned(right_aligned(std::to_string(value), 6), COUNTER_FIELD);
+    // Whole millions; past 8 digits of them, whole units of a thousand
+    // times more, so that the figure never leaves the field.
+    static constexpr char UNIT[] = {'M', 'G', 'T'};
+    uint64_t scaled = value / 1'000'000;
+    std::size_t unit = 0;
+    while (scaled > 99'999'999 && unit + 1 < std::size(UNIT)) {
+        scaled /= 1000;
+        ++unit;
+    }
+    return right_aligned(std::to_string(scaled) + UNIT[unit], COUNTER_FIELD);
+}
+
+std::string EVAL_TEXT(int16_t value) {
+    if (value >= WIN_BONUS) return "  Vict";
+    if (value <= -WIN_BONUS) return "  D\x82" "f.";
+    return TENTHS(value);
+}
 
 void DRAW_SCREEN(platform::Console& con) {
     con.set_cursor_shape(platform::Console::kHiddenCursor, platform::Console::kHiddenCursor);
@@ -120,36 +149,32 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b) {
     con.text_color(b == e.SIDE ? kGreen : kWhite);
     write_at(con, x + 61, 2, computer ? " ORDI " : "JOUEUR");
     con.text_color(kYellow);
-    write_at(con, x + 60, 4, tenths(e.SCORE[b]));
+    write_at(con, x + 60, 4, TENTHS(e.SCORE[b]));
     con.text_color(kWhite);
     write_at(con, x + 60, 6, computer ? algorithm_name(e.ALGORITHM[b]) : "         ");
 
     if (!computer) {
         const std::string blanks(8, ' ');
-        write_at(con, x + 60, 7, blanks);
+        write_at(con, x + 60, 7, std::string(DEPTH_FIELD, ' '));
         write_at(con, x + 62, 9, blanks);
-        write_at(con, x + 60, 10, blanks);
+        write_at(con, x + 60, 10, std::string(EVAL_FIELD, ' '));
         write_at(con, x + 62, 12, blanks);
-        for (int y : {13, 15, 16, 18, 19}) write_at(con, x + 61, y, blanks);
+        for (int y : {13, 16, 19}) write_at(con, x + 61, y, std::string(COUNTER_FIELD, ' '));
+        for (int y : {15, 18}) write_at(con, x + 61, y, blanks);
         return;
     }
     // A computer side still to move keeps the figures of its previous move.
     if (b == e.SIDE) return;
 
-    write_at(con, x + 60, 7, "Prof:" + std::to_string(e.DEPTH[b]) + " ");
+    write_at(con, x + 60, 7, left_aligned("Prof:" + std::to_string(e.DEPTH[b]) + " ", DEPTH_FIELD));
     write_at(con, x + 62, 9, "Eval");
-    if (e.LAST_EVAL >= WIN_BONUS)
-        write_at(con, x + 60, 10, "  Vict");
-    else if (e.LAST_EVAL <= -WIN_BONUS)
-        write_at(con, x + 60, 10, "  D\x82" "f.");
-    else
-        write_at(con, x + 60, 10, tenths(e.LAST_EVAL));
+    write_at(con, x + 60, 10, left_aligned(EVAL_TEXT(e.LAST_EVAL), EVAL_FIELD));
     write_at(con, x + 62, 12, "Noeuds");
-    write_counter(con, x + 61, 13, e.NODES);
+    write_at(con, x + 61, 13, COUNTER_TEXT(e.NODES));
     write_at(con, x + 61, 15, "Branches");
-    write_counter(con, x + 61, 16, e.BRANCHES);
+    write_at(con, x + 61, 16, COUNTER_TEXT(e.BRANCHES));
     write_at(con, x + 61, 18, "Feuilles");
-    write_counter(con, x + 61, 19, e.LEAVES);
+    write_at(con, x + 61, 19, COUNTER_TEXT(e.LEAVES));
 }
 
 void DRAW_PANELS(const Engine& e, platform::Console& con) {

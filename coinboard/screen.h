@@ -2,6 +2,9 @@
 // the board with its coins, the cursor square and one panel per side.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "coinboard/board.h"
 #include "platform/console.h"
 
@@ -26,5 +29,17 @@ void DRAW_CURSOR(const Engine& e, platform::Console& con, int col, int row);
 void DRAW_PANEL(const Engine& e, platform::Console& con, int b);
 
 void DRAW_PANELS(const Engine& e, platform::Console& con);
+
+// A value counted in tenths with one decimal, right-aligned in 6 characters.
+std::string TENTHS(int value);
+
+// The panel's root value: "  Vict" or "  Déf." for a decided game, else TENTHS.
+std::string EVAL_TEXT(int16_t value);
+
+// A counter as the panel writes it, always 9 characters: up to 9 digits
+// right-aligned in 6 (a wider number takes the room it needs) and padded;
+// from 10 digits on the whole millions and "M" (2847123456 is "2847M"),
+// right-aligned; past 8 digits of millions, thousands of millions ("G").
+std::string COUNTER_TEXT(uint64_t value);
 
 }  // namespace coinboard

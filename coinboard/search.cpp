@@ -17,6 +17,13 @@ namespace coinboard {
 // (1 to INLINE_LEVELS) or 0 when it is not, so that positions at those
 // depths are searched inline in their parent without a call. Each still
 // counts as a node.
+//
+// A search that is asked to stop (STOP) looks at it at its nodes above the
+// inline depths: such a node returns at once on entry and leaves its loop
+// after a child, so the whole search unwinds, each level unmaking its move.
+// The root (the only node on the marker's square, which is empty) records
+// each better move as ROOT_BEST once its value is exact, and stops before
+// a value that the stop has cut short can count.
 
 namespace {
 
@@ -34,11 +41,13 @@ template <int LEVEL>
 template <int LEVEL>
 inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
+    if constexpr (LEVEL == 0)
+        if (STOPPED(e)) return 0;
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
     int best_square = 0;
-    int32_t taken = 0;
+    uint64_t taken = 0;
     int throw_away;
     const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
     do {
@@ -58,6 +67,10 @@ inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best) {
                                                ? MINIMAX_AT<INLINE_LEVELS>(e, child_depth, t, throw_away)
                                                : MINIMAX(e, child_depth, t, throw_away)));
             UNMAKE_MOVE(e, t, k);
+            if constexpr (LEVEL == 0) {
+                if (STOPPED(e)) break;
+                if (v > max && square == e.MARKER) e.ROOT_BEST = t;
+            }
         }
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
@@ -71,11 +84,13 @@ inline int16_t MINIMAX_AT(Engine& e, uint8_t depth, int square, int& best) {
 template <int LEVEL>
 inline int16_t ALPHA_BETA_AT(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     COUNT(e.NODES);
+    if constexpr (LEVEL == 0)
+        if (STOPPED(e)) return 0;
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
     int best_square = 0;
-    int32_t taken = 0;
+    uint64_t taken = 0;
     int throw_away;
     const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
     do {
@@ -99,6 +114,10 @@ inline int16_t ALPHA_BETA_AT(Engine& e, int16_t alpha, int16_t beta, uint8_t dep
                           ? ALPHA_BETA_AT<INLINE_LEVELS>(e, child_alpha, child_beta, child_depth, t, throw_away)
                           : ALPHA_BETA(e, child_alpha, child_beta, child_depth, t, throw_away)));
             UNMAKE_MOVE(e, t, k);
+            if constexpr (LEVEL == 0) {
+                if (STOPPED(e)) break;
+                if (v > max && square == e.MARKER) e.ROOT_BEST = t;
+            }
         }
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
@@ -114,10 +133,12 @@ inline int16_t ALPHA_BETA_AT(Engine& e, int16_t alpha, int16_t beta, uint8_t dep
 template <int LEVEL>
 inline int16_t NULL_TEST_AT(Engine& e, int16_t t, uint8_t depth, int square) {
     COUNT(e.NODES);
+    if constexpr (LEVEL == 0)
+        if (STOPPED(e)) return 0;
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
-    int32_t taken = 0;
+    uint64_t taken = 0;
     const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
     const int16_t child_t = static_cast<int16_t>(-t - 1);
     do {
@@ -137,6 +158,8 @@ inline int16_t NULL_TEST_AT(Engine& e, int16_t t, uint8_t depth, int square) {
                                                ? NULL_TEST_AT<INLINE_LEVELS>(e, child_t, child_depth, s)
                                                : NULL_TEST(e, child_t, child_depth, s)));
             UNMAKE_MOVE(e, s, k);
+            if constexpr (LEVEL == 0)
+                if (STOPPED(e)) break;
         }
         max = v > max ? v : max;
     } while (moves != 0 && max <= t);
@@ -185,11 +208,12 @@ int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
     // leaf evaluation, as in MINIMAX.
     if (depth == 1) return MINIMAX_AT<1>(e, depth, square, best);
     COUNT(e.NODES);
+    if (depth > INLINE_LEVELS && STOPPED(e)) return 0;
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
     int best_square = 0;
-    int32_t taken = 0;
+    uint64_t taken = 0;
     bool first = true;
     int throw_away;
     const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
@@ -212,6 +236,10 @@ int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
             }
         }
         UNMAKE_MOVE(e, t, k);
+        if (depth > INLINE_LEVELS) {
+            if (STOPPED(e)) break;
+            if (v > max && square == e.MARKER) e.ROOT_BEST = t;
+        }
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
     } while (moves != 0);
@@ -224,11 +252,12 @@ int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int squ
     // At depth 1 the first flag plays no part: as ALPHA_BETA.
     if (depth == 1) return ALPHA_BETA_AT<1>(e, alpha, beta, depth, square, best);
     COUNT(e.NODES);
+    if (depth > INLINE_LEVELS && STOPPED(e)) return 0;
     MoveSet moves = MOVE_SET(e, square);
     if (moves == 0) return END_SCORE(e);
     int16_t max = MIN_VALUE;
     int best_square = 0;
-    int32_t taken = 0;
+    uint64_t taken = 0;
     bool first = true;
     int throw_away;
     const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
@@ -254,6 +283,10 @@ int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int squ
             }
         }
         UNMAKE_MOVE(e, t, k);
+        if (depth > INLINE_LEVELS) {
+            if (STOPPED(e)) break;
+            if (v > max && square == e.MARKER) e.ROOT_BEST = t;
+        }
         best_square = v > max ? t : best_square;
         max = v > max ? v : max;
         alpha = v > alpha ? v : alpha;

@@ -99,6 +99,12 @@ uint8_t Console::read_key() {
     }
     flush();
     const int key = next_key();
+    if (key >= kClickKey) {
+        click_x_ = key & 0xFF;
+        click_y_ = (key >> 8) & 0xFF;
+        pending_second_code_ = scan::kClick;
+        return 0;
+    }
     if (key >= kExtendedKey) {
         pending_second_code_ = (key - kExtendedKey) & 0xFF;
         return 0;
@@ -108,7 +114,11 @@ uint8_t Console::read_key() {
 
 bool Console::key_pressed() { return pending_second_code_ >= 0 || has_key(); }
 
-std::string Console::read_line(int last_column) {
+std::string Console::read_line(int last_column) { return *read_typed_line(last_column, false); }
+
+std::optional<std::string> Console::read_line_or_escape(int last_column) { return read_typed_line(last_column, true); }
+
+std::optional<std::string> Console::read_typed_line(int last_column, bool escape_leaves) {
     const int start_x = x_;
     const int line = y_;
     // One column is kept for the cursor behind the last character shown.
@@ -132,6 +142,11 @@ std::string Console::read_line(int last_column) {
             continue;
         }
         if (key == '\r') break;
+        if (key == kEscapeKey && escape_leaves) {
+            text.clear();
+            echo();
+            return std::nullopt;
+        }
         if (key == '\b') {
             if (!text.empty()) text.pop_back();
         } else if (key >= 0x20 && text.size() < kMaxLineLength) {
@@ -165,6 +180,16 @@ void MemoryConsole::push_key(int key) { keys_.push_back(key); }
 void MemoryConsole::push_line(std::string_view text) {
     push_keys(text);
     push_key('\r');
+}
+
+bool MemoryConsole::take_waiting(int key, std::size_t skip) {
+    if (on_poll) on_poll(*this);
+    for (std::size_t i = skip; i < keys_.size(); ++i)
+        if (keys_[i] == key) {
+            keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
 }
 
 int MemoryConsole::next_key() {

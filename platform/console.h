@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,11 +68,17 @@ inline constexpr uint8_t kDown = 'P';
 inline constexpr uint8_t kPageDown = 'Q';
 inline constexpr uint8_t kInsert = 'R';
 inline constexpr uint8_t kDelete = 'S';
+// Not a key of the DOS keyboard: a click of the mouse (see click_x).
+inline constexpr uint8_t kClick = 0xFF;
 }  // namespace scan
 
 // A key as the machine delivers it: 0 to 255 a character of the code page,
-// kExtendedKey + second code for a key without a character.
+// kExtendedKey + second code for a key without a character, click_key for
+// a click of the mouse's first button.
 inline constexpr int kExtendedKey = 0x100;
+inline constexpr int kEscapeKey = 27;
+inline constexpr int kClickKey = 0x10000;
+inline constexpr int click_key(int x, int y) { return kClickKey + (y << 8) + x; }
 
 class Console {
 public:
@@ -116,16 +123,28 @@ public:
     static constexpr int kHiddenCursor = 32;
 
     // Waits for one key and returns it without echo; an extended key gives 0,
-    // and the next call its second code.
+    // and the next call its second code. A click gives 0 and scan::kClick,
+    // and click_x and click_y the cell clicked.
     uint8_t read_key();
+    int click_x() const { return click_x_; }
+    int click_y() const { return click_y_; }
     // True when a key is waiting; removes nothing.
     bool key_pressed();
+    // How many keys are waiting, without waiting for any.
+    std::size_t keys_waiting() { return waiting(); }
+    // Removes the first waiting key equal to key (in the form of next_key)
+    // that stands behind the first `skip` waiting keys, without waiting;
+    // true when there was one. Lets a program watch for one key, such as
+    // Esc during a long search, while every other key stays to be read.
+    bool take_waiting_key(int key, std::size_t skip) { return take_waiting(key, skip); }
     // Reads a line typed at the cursor, echoed, ended by Enter, at most 255
     // characters; Backspace takes the last one back. The echo stays within
     // the cursor's line up to last_column, showing the end of a longer text,
     // so that typing never scrolls the screen. Enter moves the cursor to the
     // start of the next line.
     std::string read_line(int last_column = kConsoleColumns);
+    // The same, but Esc leaves it: nothing then, and the echo is blanked.
+    std::optional<std::string> read_line_or_escape(int last_column = kConsoleColumns);
 
     // Makes everything written so far visible; key reads do it themselves.
     virtual void flush() {}
@@ -139,6 +158,8 @@ protected:
     // The machine's side: the next key in the form above, waiting for it.
     virtual int next_key() = 0;
     virtual bool has_key() = 0;
+    virtual std::size_t waiting() = 0;
+    virtual bool take_waiting(int key, std::size_t skip) = 0;
     // Told about every cell that changed, about the cursor's shape, and
     // about the bell character written to the screen.
     virtual void cell_changed(int /*x*/, int /*y*/) {}
@@ -152,6 +173,7 @@ private:
     void new_line();
     void scroll_up();
     void set_cell(int x, int y, TextCell c);
+    std::optional<std::string> read_typed_line(int last_column, bool escape_leaves);
 
     std::array<TextCell, kConsoleColumns * kConsoleLines> cells_{};
     int x_ = 1;
@@ -160,6 +182,8 @@ private:
     int cursor_start_ = 6;
     int cursor_end_ = 7;
     int pending_second_code_ = -1;
+    int click_x_ = 0;
+    int click_y_ = 0;
 };
 
 // The in-memory machine for tests: keys come from a script, in the bytes
@@ -169,6 +193,7 @@ class MemoryConsole : public Console {
 public:
     void push_keys(std::string_view bytes);
     void push_key(int key);
+    void push_click(int x, int y) { push_key(click_key(x, y)); }
     // A line typed at the keyboard: its characters, then Enter.
     void push_line(std::string_view text);
     std::size_t keys_left() const { return keys_.size(); }
@@ -176,10 +201,15 @@ public:
     // Called each time a key is taken from the script, before it is
     // returned: lets a test look at the screen while the program waits.
     std::function<void(MemoryConsole&)> on_key_read;
+    // Called each time the program looks for a waiting key without reading
+    // (take_waiting_key): lets a test type while the program is busy.
+    std::function<void(MemoryConsole&)> on_poll;
 
 protected:
     int next_key() override;
     bool has_key() override { return !keys_.empty(); }
+    std::size_t waiting() override { return keys_.size(); }
+    bool take_waiting(int key, std::size_t skip) override;
 
 private:
     std::deque<int> keys_;
@@ -189,8 +219,17 @@ private:
 // time. Returns null with a message when standard input and output are not
 // a terminal. The terminal is put back when the console is destroyed, and
 // also on a fatal error, Ctrl-C, SIGTERM and SIGHUP (through the restore
-// hooks). While the terminal is smaller than 80x25 it shows a message asking
-// for a bigger window instead of the screen, and reads no keys.
-std::unique_ptr<Console> open_terminal_console(std::string& error);
+// hooks). A terminal that cannot place its cursor is refused. Line 25 is
+// shown when the terminal has it: 80x24 is enough for a program that leaves
+// line 25 alone. While the terminal is smaller it shows a message asking for
+// a bigger window instead of the screen and reads no keys, except F, q and
+// Esc, which end the program (status 0). Ctrl-L and a resize draw the whole
+// screen again. With `mouse`, and a terminal that reports the mouse, a click
+// of the first button arrives as a key (click_key); without it the terminal
+// keeps its own use of the mouse (selecting text).
+struct TerminalOptions {
+    bool mouse = true;
+};
+std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptions options = {});
 
 }  // namespace platform

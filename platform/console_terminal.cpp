@@ -1,11 +1,19 @@
 // The text console on a real terminal, through ncursesw. The screen's cells
 // live in Console; this file only copies changed cells to the terminal and
-// turns the terminal's keys into the codes of the DOS keyboard.
+// hands what the terminal types to the key decoder. ncurses reads the
+// characters without decoding keys itself: its terminal descriptions list
+// only some of the sequences terminals send, and name a few keypad keys
+// wrongly.
+#include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <langinfo.h>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -13,6 +21,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -22,13 +31,41 @@ namespace {
 // open terminal is known here.
 SCREEN* g_screen = nullptr;
 bool g_curses_active = false;
+// What puts the keypad and the mouse back, written after endwin.
+std::string g_leave_modes;
+
+void write_all(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
 
 void restore_terminal() {
     if (!g_curses_active) return;
     g_curses_active = false;
     curs_set(1);
     endwin();
+    write_all(g_leave_modes);
 }
+
+// A string capability of the terminal's description, or empty.
+std::string capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+// The mouse's reports: clicks (1000) in the extended form (1006), which
+// terminals that do not know it ignore, keeping the short form.
+constexpr const char* kMouseOn = "\x1B[?1000h\x1B[?1006h";
+constexpr const char* kMouseOff = "\x1B[?1006l\x1B[?1000l";
+// How long the rest of an escape sequence may take to arrive.
+constexpr int kEscapeDelayMs = 30;
+// The smallest terminal the screen fits: line 25 may be missing.
+constexpr int kLeastLines = kConsoleLines - 1;
 
 constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 struct sigaction g_previous[sizeof kCaughtSignals / sizeof kCaughtSignals[0]];
@@ -55,53 +92,6 @@ void release_signals() {
 // DOS colour order (blue first) to the terminal's (red first).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// The DOS second code of a terminal key that has no character, or -1.
-int second_code(int key) {
-    switch (key) {
-        case KEY_UP: return scan::kUp;
-        case KEY_DOWN: return scan::kDown;
-        case KEY_LEFT: return scan::kLeft;
-        case KEY_RIGHT: return scan::kRight;
-        case KEY_HOME: return scan::kHome;
-        case KEY_END: return scan::kEnd;
-        case KEY_PPAGE: return scan::kPageUp;
-        case KEY_NPAGE: return scan::kPageDown;
-        case KEY_IC: return scan::kInsert;
-        case KEY_DC: return scan::kDelete;
-        case KEY_BTAB: return 0x0F;
-        case KEY_F(11): return scan::kF11;
-        case KEY_F(12): return scan::kF12;
-        default: break;
-    }
-    if (key >= KEY_F(1) && key <= KEY_F(10)) return scan::kF1 + (key - KEY_F(1));
-    return -1;
-}
-
-// A key without a character in the form Console reads, or -1 to ignore it.
-// The keypad's corner and centre keys give their digits, as with Num Lock on.
-int translate_function_key(int key) {
-    switch (key) {
-        case KEY_ENTER: return '\r';
-        case KEY_BACKSPACE: return '\b';
-        case KEY_A1: return '7';
-        case KEY_A3: return '9';
-        case KEY_B2: return '5';
-        case KEY_C1: return '1';
-        case KEY_C3: return '3';
-        default: break;
-    }
-    const int code = second_code(key);
-    return code < 0 ? -1 : kExtendedKey + code;
-}
-
-int translate_character(wint_t ch) {
-    if (ch == '\n' || ch == '\r') return '\r';
-    if (ch == 0x7F) return '\b';
-    if (ch < 0x80) return static_cast<int>(ch);
-    const std::string byte = utf8_to_cp437(utf8_encode(static_cast<char32_t>(ch)));
-    return byte.empty() ? -1 : static_cast<uint8_t>(byte[0]);
-}
 
 class TerminalConsole final : public Console {
 public:
@@ -141,11 +131,12 @@ public:
             clearok(stdscr, TRUE);
             dirty_.fill(true);
         }
-        for (int y = 1; y <= kConsoleLines; ++y)
+        const int lines = std::min(LINES, kConsoleLines);
+        for (int y = 1; y <= lines; ++y)
             for (int x = 1; x <= kConsoleColumns; ++x)
                 if (dirty_[index(x, y)]) draw_cell(x, y);
         dirty_.fill(false);
-        move(where_y() - 1, where_x() - 1);
+        move(std::min(where_y(), lines) - 1, where_x() - 1);
         refresh();
     }
 
@@ -167,6 +158,21 @@ protected:
         return !keys_.empty();
     }
 
+    std::size_t waiting() override {
+        read_terminal(false);
+        return keys_.size();
+    }
+
+    bool take_waiting(int key, std::size_t skip) override {
+        read_terminal(false);
+        for (std::size_t i = skip; i < keys_.size(); ++i)
+            if (keys_[i] == key) {
+                keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        return false;
+    }
+
     void cell_changed(int x, int y) override { dirty_[index(x, y)] = true; }
 
     void cursor_shape_changed() override {
@@ -181,18 +187,26 @@ protected:
     void bell() override { beep(); }
 
 private:
-    bool too_small() const { return LINES < kConsoleLines || COLS < kConsoleColumns; }
+    bool too_small() const { return LINES < kLeastLines || COLS < kConsoleColumns; }
+
+    // Ctrl-L or a new size: the terminal's screen may hold anything now.
+    void redraw_all() {
+        clearok(curscr, TRUE);
+        dirty_.fill(true);
+        flush();
+    }
 
     void show_size_message() {
         if (size_message_shown_ && shown_lines_ == LINES && shown_cols_ == COLS) return;
         size_message_shown_ = true;
         shown_lines_ = LINES;
         shown_cols_ = COLS;
-        const std::string text = "Fen\xC3\xAAtre trop petite : il faut 80 x 25, elle fait " +
-                                 std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+        const std::string text = "Fen\xC3\xAAtre trop petite : il faut 80 x " + std::to_string(kLeastLines) +
+                                 ", elle fait " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
         attrset(colours_ ? COLOR_PAIR(7 * 8) : A_NORMAL);
         erase();
         mvaddstr(0, 0, text.c_str());
+        mvaddstr(1, 0, "(F, q ou \xC3\x89" "chap pour quitter)");
         refresh();
     }
 
@@ -218,63 +232,53 @@ private:
         mvadd_wch(y - 1, x - 1, &cc);
     }
 
-    // Takes what the terminal has typed into keys_, waiting for it when asked.
+    // Takes what the terminal has typed into keys_, waiting for a key when
+    // asked. The rest of an escape sequence is waited for a short while.
     void read_terminal(bool wait) {
-        timeout(wait ? -1 : 0);
-        wint_t ch = 0;
-        const int kind = wget_wch(stdscr, &ch);
-        if (kind == ERR) return;
-        if (kind == KEY_CODE_YES && ch == KEY_RESIZE) return;  // the next flush redraws or warns
-        if (too_small()) return;  // keys typed at a hidden screen are dropped
-        if (kind == OK && ch == 27) {
-            read_escape();
-            return;
+        for (;;) {
+            timeout(decoder_.pending() ? kEscapeDelayMs : wait ? -1 : 0);
+            wint_t ch = 0;
+            const int kind = wget_wch(stdscr, &ch);
+            inputs_.clear();
+            if (kind == ERR) {
+                if (!decoder_.pending()) return;
+                decoder_.time_out(inputs_);
+            } else if (kind == KEY_CODE_YES) {
+                if (ch == KEY_RESIZE) redraw_all();
+            } else {
+                decoder_.feed(static_cast<char32_t>(ch), inputs_);
+            }
+            for (const TerminalInput& input : inputs_) take(input);
+            if (!decoder_.pending() && (!wait || !keys_.empty())) return;
         }
-        push_read(kind, ch);
     }
 
-    // The keypad in application mode sends ESC O and a letter that the
-    // terminal description may not list; those keys give their digit.
-    void read_escape() {
-        timeout(30);
-        wint_t next = 0;
-        const int kind = wget_wch(stdscr, &next);
-        if (kind != OK || next != 'O') {
-            keys_.push_back(27);
-            if (kind != ERR) push_read(kind, next);
+    void take(const TerminalInput& input) {
+        switch (input.kind) {
+            case TerminalInput::Kind::kRedraw: redraw_all(); return;
+            case TerminalInput::Kind::kClick:
+                if (!too_small() && input.x <= kConsoleColumns && input.y <= kConsoleLines)
+                    keys_.push_back(click_key(input.x, input.y));
+                return;
+            case TerminalInput::Kind::kKey: break;
+        }
+        if (!too_small()) {
+            keys_.push_back(input.key);
             return;
         }
-        wint_t last = 0;
-        const int last_kind = wget_wch(stdscr, &last);
-        if (last_kind != OK) {
-            keys_.push_back(27);
-            keys_.push_back('O');
-            if (last_kind != ERR) push_read(last_kind, last);
-            return;
+        // Keys typed at the size message are dropped, but the player can
+        // leave from it.
+        if (input.key == 'F' || input.key == 'f' || input.key == 'q' || input.key == 'Q' || input.key == kEscapeKey) {
+            // At once, as after "F": a search may still be running on
+            // another thread, which no clean-up of the process must meet.
+            restore_all();
+            std::fflush(nullptr);
+            std::_Exit(0);
         }
-        switch (last) {
-            case 'M': keys_.push_back('\r'); return;
-            case 'k': keys_.push_back('+'); return;
-            case 'm': keys_.push_back('-'); return;
-            case 'j': keys_.push_back('*'); return;
-            case 'o': keys_.push_back('/'); return;
-            case 'n': keys_.push_back('.'); return;
-            default: break;
-        }
-        if (last >= 'p' && last <= 'y') {
-            keys_.push_back('0' + static_cast<int>(last - 'p'));
-            return;
-        }
-        keys_.push_back(27);
-        keys_.push_back('O');
-        push_read(OK, last);
     }
 
-    void push_read(int kind, wint_t ch) {
-        const int key = kind == KEY_CODE_YES ? translate_function_key(static_cast<int>(ch)) : translate_character(ch);
-        if (key >= 0) keys_.push_back(key);
-    }
-
+    KeyDecoder decoder_;
+    std::vector<TerminalInput> inputs_;
     std::array<bool, kConsoleColumns * kConsoleLines> dirty_{};
     std::deque<int> keys_;
     bool colours_ = false;
@@ -295,7 +299,7 @@ void choose_utf8_locale() {
 
 }  // namespace
 
-std::unique_ptr<Console> open_terminal_console(std::string& error) {
+std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptions options) {
     if (g_screen != nullptr) {
         error = "the terminal is already open as a console";
         return nullptr;
@@ -305,19 +309,38 @@ std::unique_ptr<Console> open_terminal_console(std::string& error) {
         return nullptr;
     }
     choose_utf8_locale();
-    set_escdelay(30);
     g_screen = newterm(nullptr, stdout, stdin);
+    const char* unusable = "cannot use this terminal (TERM is unknown or unset)";
     if (g_screen == nullptr) {
-        error = "cannot use this terminal (TERM is unknown or unset)";
+        error = unusable;
         return nullptr;
     }
+    // A terminal that cannot place its cursor (TERM=dumb) would run the
+    // game unseen.
+    if (capability("cup").empty()) {
+        endwin();
+        delscreen(g_screen);
+        g_screen = nullptr;
+        error = unusable;
+        return nullptr;
+    }
+    // The keypad in application mode, as a DOS program's own keys; the
+    // decoder reads both modes.
+    std::string enter_modes = capability("smkx");
+    g_leave_modes = capability("rmkx");
+    if (options.mouse && !capability("kmous").empty()) {
+        enter_modes += kMouseOn;
+        g_leave_modes += kMouseOff;
+    }
+    write_all(enter_modes);
     g_curses_active = true;
     add_restore_hook(restore_terminal);
     catch_signals();
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    // ncurses decodes no keys (keypad stays off); turning it off here would
+    // also take the terminal's keypad out of application mode.
     meta(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     return std::make_unique<TerminalConsole>();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "coinboard/computer.h"
 #include "coinboard/evaluation.h"
@@ -105,6 +108,78 @@ TEST(Computer, TwoComputersPlayAWholeGame) {
     REPLAY(replayed, replayed.MOVE_COUNT);
     EXPECT_EQ(replayed.SCORE, e.SCORE);
     EXPECT_EQ(replayed.MARKER, e.MARKER);
+}
+
+bool is_move(const Engine& before, int square) {
+    MoveList moves;
+    GEN_MOVES(before, before.MARKER, moves);
+    return std::find(moves.square, moves.square + moves.count, square) != moves.square + moves.count;
+}
+
+// The game after a move must be the game its history replays to.
+void expect_consistent(const Engine& e) {
+    Engine replayed = e;
+    REPLAY(replayed, replayed.MOVE_COUNT);
+    EXPECT_EQ(replayed.BOARD, e.BOARD);
+    EXPECT_EQ(replayed.SCORE, e.SCORE);
+    EXPECT_EQ(replayed.MARKER, e.MARKER);
+}
+
+TEST(ComputerStop, RootBestIsTheMoveOfAFinishedSearch) {
+    for (char letter : {'M', 'A', 'S', 'P', 'I'})
+        for (uint8_t depth : {3, 7, 9}) {
+            if (letter == 'M' && depth == 9) continue;
+            Engine e = dealt(29, 6, 1);
+            e.ALGORITHM[e.SIDE] = letter;
+            int col = 0, row = 0;
+            COMPUTER_MOVE(e, depth, col, row);
+            EXPECT_EQ(e.ROOT_BEST, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
+        }
+}
+
+TEST(ComputerStop, StoppedBeforeItStartsPlaysTheFirstMove) {
+    const std::atomic<bool> stop{true};
+    for (char letter : {'M', 'A', 'S', 'P', 'I'}) {
+        Engine e = dealt(31, 3);
+        e.ALGORITHM[e.SIDE] = letter;
+        e.STOP = &stop;
+        const Engine before = e;
+        MoveList moves;
+        GEN_MOVES(e, e.MARKER, moves);
+        int col = 0, row = 0;
+        COMPUTER_MOVE(e, 12, col, row);
+        EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter;
+        EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1) << letter;
+        EXPECT_EQ(e.LAST_EVAL, 0) << letter;
+        EXPECT_LE(e.NODES, 2u) << letter;
+        expect_consistent(e);
+    }
+}
+
+TEST(ComputerStop, StopsADeepSearchPromptlyWithALegalMove) {
+    // Minimax at depth 13 takes many seconds; stopped after 0.2 s it plays
+    // the best move found so far and leaves the board as it was otherwise.
+    for (char letter : {'M', 'I'}) {
+        Engine e = dealt(42, 4);
+        e.ALGORITHM[e.SIDE] = letter;
+        std::atomic<bool> stop{false};
+        e.STOP = &stop;
+        const Engine before = e;
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop.store(true, std::memory_order_relaxed);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        int col = 0, row = 0;
+        COMPUTER_MOVE(e, letter == 'M' ? 13 : 40, col, row);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stopper.join();
+        EXPECT_LT(seconds, 5.0) << letter;
+        EXPECT_TRUE(is_move(before, e.HISTORY[e.MOVE_COUNT])) << letter;
+        EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1) << letter;
+        EXPECT_GT(e.NODES, 0u) << letter;
+        expect_consistent(e);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "coinboard/game_loop.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "coinboard/computer.h"
 #include "coinboard/screen.h"
 
 namespace coinboard {
@@ -202,6 +206,107 @@ TEST(Play, StartsWithTheDefaultsAndPutsTheCursorBack) {
     EXPECT_EQ(e.IS_COMPUTER, (std::array<bool, 2>{false, true}));
     // The screen is not cleared at the end.
     EXPECT_EQ(con.line_text(24).substr(2, 9), " (S)auve ");
+}
+
+TEST_F(ConsoleGame, EnterOnASquareThatCannotBeTakenSaysSoUntilTheNextKey) {
+    const std::string message = "Cette case ne peut pas \x88tre prise.";
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, message.size())); };
+    con.push_keys("\r8F");
+    GAME_LOOP(g);
+    ASSERT_EQ(line22.size(), 3u);
+    EXPECT_EQ(line22[1], message);
+    EXPECT_EQ(line22[2], std::string(message.size(), ' '));
+    EXPECT_EQ(e.MOVE_COUNT, 0);
+}
+
+TEST_F(ConsoleGame, AClickBringsTheCursorAndASecondClickTakesTheSquare) {
+    quick_computer();
+    // The label line of E4 is line 9, its columns 29 to 33; F6 is line 13.
+    con.push_click(80, 9);   // beyond the board: nothing
+    con.push_click(30, 8);   // a grid line: nothing
+    con.push_click(10, 9);   // a grid line between columns: nothing
+    con.push_click(17, 3);   // C1, not next to the marker: nothing
+    con.push_click(30, 11);  // the marker's own square: nothing
+    std::vector<std::pair<int, int>> cursor;
+    con.on_key_read = [&](MemoryConsole&) { cursor.emplace_back(g.CURSOR_COL, g.CURSOR_ROW); };
+    con.push_click(36, 13);  // F6
+    con.push_click(29, 9);   // E4
+    con.push_click(33, 9);   // E4 again: taken
+    con.push_keys("F");
+    GAME_LOOP(g);
+    ASSERT_EQ(cursor.size(), 9u);
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(cursor[i], std::make_pair(5, 5)) << i;
+    EXPECT_EQ(cursor[6], std::make_pair(6, 6));
+    EXPECT_EQ(cursor[7], std::make_pair(5, 4));
+    EXPECT_EQ(e.HISTORY[1], square_index(5, 4));
+    EXPECT_EQ(e.MOVE_COUNT, 2);
+}
+
+TEST_F(ConsoleGame, HintPutsTheCursorOnTheComputersChoiceAndChangesNothingElse) {
+    PLAY_MOVE(e, square_index(5, 4));
+    PLAY_MOVE(e, square_index(6, 3));
+    g.CURSOR_COL = 6;
+    g.CURSOR_ROW = 3;
+    e.ALGORITHM[0] = ITER_PVS_LETTER;  // below depth 8 it searches as AlphaBeta, for this hint only
+    e.DEPTH[0] = 6;
+    e.LAST_EVAL = 123;
+    e.NODES = 77;
+    Engine as_computer = e;
+    int col = 0, row = 0;
+    COMPUTER_MOVE(as_computer, 6, col, row);
+    const Engine before = e;
+
+    std::string shown;
+    std::pair<int, int> cursor;
+    con.on_key_read = [&](MemoryConsole& m) {
+        if (m.keys_left() == 1) {
+            shown = m.line_text(22).substr(9, 30);
+            cursor = {g.CURSOR_COL, g.CURSOR_ROW};
+        }
+    };
+    con.push_keys("?F");
+    GAME_LOOP(g);
+    EXPECT_EQ(cursor, std::make_pair(col, row));
+    std::string value = EVAL_TEXT(as_computer.LAST_EVAL);
+    value.erase(0, value.find_first_not_of(' '));
+    const std::string expected = "Conseil : " + SQUARE_NAME(col, row) + "  (Eval " + value + ")";
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    EXPECT_EQ(e.BOARD, before.BOARD);
+    EXPECT_EQ(e.MOVE_COUNT, 2);
+    EXPECT_EQ(e.ALGORITHM[0], ITER_PVS_LETTER);
+    EXPECT_EQ(e.LAST_EVAL, 123);
+    EXPECT_EQ(e.NODES, 77u);
+}
+
+TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
+    e.ALGORITHM[1] = MINIMAX_LETTER;
+    e.DEPTH[1] = 14;  // minutes of search
+    std::vector<int> moves_seen;
+    bool thinking_shown = false;
+    con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
+    // Esc is typed while the computer thinks, once the thinking line shows.
+    con.on_poll = [&](MemoryConsole& m) {
+        if (m.line_text(22).find("Je r\x82" "fl\x82" "chis...") == std::string::npos) return;
+        thinking_shown = true;
+        m.push_key(platform::kEscapeKey);
+        m.on_poll = nullptr;
+    };
+    // The keys typed before the search stay for the human's turn after it.
+    con.push_keys("8\r6F");
+    const auto start = std::chrono::steady_clock::now();
+    GAME_LOOP(g);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(thinking_shown);
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(moves_seen, (std::vector<int>{0, 0, 2, 2}));
+    Engine replayed = e;
+    REPLAY(replayed, 2);
+    EXPECT_EQ(replayed.BOARD, e.BOARD);
+    EXPECT_EQ(std::abs(square_col(e.HISTORY[2]) - 5) <= 1 && std::abs(square_row(e.HISTORY[2]) - 4) <= 1, true);
+    EXPECT_GT(e.NODES, 0u);
+    // The thinking line is gone.
+    EXPECT_EQ(con.line_text(22).substr(9, 56), std::string(56, ' '));
 }
 
 }  // namespace

@@ -206,5 +206,57 @@ TEST(Dialogue, EveryFileErrorLineFitsTheDialogueLine) {
     }
 }
 
+TEST(Dialogue, EscAtAnyOptionsPromptChangesNoSetting) {
+    // Esc at each of the prompts in turn, after the answers before it.
+    const std::vector<std::string> scripts = {
+        "\x1B",            // side 1: human or computer
+        "o\x1B",           // side 1: the algorithm
+        "om12\x1B",        // side 1: the depth, partly typed
+        "h\x1B",           // side 2: human or computer
+        "ho\x1B",          // side 2: the algorithm
+        "oa7\rop3\x1B",   // side 2: the depth
+    };
+    for (const std::string& script : scripts) {
+        Engine e;
+        SET_DEFAULTS(e);
+        const Engine before = e;
+        MemoryConsole con;
+        con.push_keys(script);
+        OPTIONS(e, con);
+        EXPECT_EQ(e.IS_COMPUTER, before.IS_COMPUTER) << script;
+        EXPECT_EQ(e.ALGORITHM, before.ALGORITHM) << script;
+        EXPECT_EQ(e.DEPTH, before.DEPTH) << script;
+        EXPECT_EQ(con.keys_left(), 0u) << script;
+        EXPECT_EQ(line22(con), std::string(71, ' ')) << script;
+    }
+}
+
+TEST_F(GameFiles, EscAtTheFileNameWritesAndReadsNothing) {
+    PLAY_HUMAN(e, 5, 4);
+    const Engine before = e;
+    con.push_keys(name("partie"));
+    con.push_key(platform::kEscapeKey);
+    ASK_SAVE(e, con);
+    EXPECT_FALSE(std::filesystem::exists(name("partie") + ".PRT"));
+    EXPECT_EQ(line22(con), std::string(71, ' '));
+
+    // A saved game that Esc at the load prompt leaves unread.
+    ASSERT_EQ(SAVE_GAME(e, name("partie")), 0);
+    Engine other;
+    other.RANDOM.seed(99);
+    NEW_GAME(other);
+    const Board other_board = other.BOARD;
+    int col = 2, row = 3;
+    con.push_keys(name("partie"));
+    con.push_key(platform::kEscapeKey);
+    ASK_LOAD(other, con, col, row);
+    EXPECT_EQ(other.BOARD, other_board);
+    EXPECT_EQ(other.MOVE_COUNT, 0);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(line22(con), std::string(71, ' '));
+    EXPECT_EQ(e.BOARD, before.BOARD);
+}
+
 }  // namespace
 }  // namespace coinboard

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The console game in a real 80x25 terminal (tmux): the first screen, moving
+# The console game in a real 80x24 terminal (tmux): the first screen, moving
 # the cursor, playing, taking back, saving and loading, a missing file, two
 # computers playing to the end message, "F", Ctrl-C, SIGTERM and a terminal
-# that is too small. Every way out must leave the terminal as it was.
+# that is too small; the keypad and unknown sequences under each common TERM,
+# a whole game played with hints, the stop key, the hint against --analyse,
+# the mouse, Esc in the dialogues, Ctrl-L and a resize, a terminal that
+# cannot place its cursor. Every way out must leave the terminal as it was.
 # Usage: e2e_console.sh PATH/TO/coinboard
 set -u
 export LC_ALL=C.UTF-8  # so that the screen's box lines count as one character each
@@ -44,16 +47,19 @@ wait_exit() {
 }
 
 # The terminal after the program: line discipline back to cooked mode with
-# echo, the normal screen, a visible cursor.
+# echo, the normal screen, a visible cursor, no mouse reports, the keypad
+# and the cursor keys in their normal modes.
 check_restored() {
     grep -qw icanon "$work/$1.stty" && grep -qw echo "$work/$1.stty" || fail "$1: terminal modes not restored"
     [ "$(tm display -p -t "$1" '#{alternate_on}#{cursor_flag}')" = "01" ] || fail "$1: screen or cursor not restored"
+    [ "$(tm display -p -t "$1" '#{mouse_any_flag}#{keypad_flag}#{keypad_cursor_flag}')" = "000" ] ||
+        fail "$1: mouse or keypad mode left on"
 }
 
 # The shell ignores Ctrl-C so that it outlives the game and records how it ended.
-start() {  # session width height
-    tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-25}" \
-        "trap '' INT; cd '$work' && '$bin' --seed 42; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
+start() {  # session width height [TERM [options...]]
+    tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-24}" \
+        "trap '' INT; cd '$work' && TERM=${4:-tmux-256color} '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
 }
 
 keys() { tm send-keys -t "$1" "${@:2}"; }
@@ -66,6 +72,41 @@ label() {
     echo "${text:$((6 * $2 - 1)):3}"
 }
 board() { screen "$1" | sed -n 2,20p; }
+# Bytes in hexadecimal, as a terminal would send them.
+bytes() { tm send-keys -t "$1" -H "${@:2}"; }
+
+# The square under the blinking cursor, as "col row", from the cell where
+# the blink starts.
+cursor_square() {
+    tm capture-pane -p -e -t "$1" | perl -CS -ne '
+        if (/\e\[(?:[0-9;]*;)?5(?:;[0-9;]*)?m/) {
+            (my $before = $`) =~ s/\e\[[0-9;]*m//g;
+            my $x = length($before) + 1;
+            print int($x / 6), " ", ($. - 1) / 2, "\n";
+            exit;
+        }'
+}
+# Waits until the cursor stands on "col row".
+wait_cursor() {
+    local end=$((SECONDS + ${3:-5}))
+    while ((SECONDS < end)); do
+        [ "$(cursor_square "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: the cursor is on $(cursor_square "$1"), not $2"
+    return 1
+}
+# The number of squares without a coin (the cursor's blocks count as one).
+empty_squares() {
+    local n=0 row col l
+    for row in 1 2 3 4 5 6 7 8 9; do
+        for col in 1 2 3 4 5 6 7 8 9; do
+            l=$(label "$1" $col $row)
+            [ "$l" = "   " ] || [ "$l" = "███" ] && n=$((n + 1))
+        done
+    done
+    echo $n
+}
 
 # --- A game against the computer -------------------------------------------
 start g
@@ -167,15 +208,196 @@ fi
 wait_exit t && { [ "$(cat "$work/t.status")" = 143 ] || fail "SIGTERM status $(cat "$work/t.status")"; }
 check_restored t
 
-# --- A terminal that is too small, then made big enough --------------------
+# --- A terminal that is too small, then made big enough: 80x24 will do ---
 start s 60 20
-wait_for s "trop petite : il faut 80 x 25, elle fait 60 x 20"
-keys s f  # a key typed at the warning is dropped
-tm resize-window -t s -x 80 -y 25
+wait_for s "trop petite : il faut 80 x 24, elle fait 60 x 20"
+keys s x  # a key typed at the warning is dropped
+tm resize-window -t s -x 80 -y 24
 wait_for s "(F)in"
 keys s f
 wait_exit s && { [ "$(cat "$work/s.status")" = 0 ] || fail "status $(cat "$work/s.status") after the resize"; }
 check_restored s
+
+# ... and "q" leaves from the warning.
+start q 79 30
+wait_for q "trop petite : il faut 80 x 24, elle fait 79 x 30"
+keys q q
+wait_exit q && { [ "$(cat "$work/q.status")" = 0 ] || fail "q at the warning: status $(cat "$work/q.status")"; }
+check_restored q
+
+# --- Each common TERM: the keypad moves, unknown sequences do nothing -----
+for term in xterm xterm-256color tmux-256color linux vt100; do
+    k=k_$term
+    start "$k" 80 24 "$term"
+    wait_for "$k" "(F)in" || continue
+    wait_cursor "$k" "5 5"
+    keys "$k" KP8
+    wait_cursor "$k" "5 4"
+    keys "$k" KP3
+    wait_cursor "$k" "6 5"
+    before=$(screen "$k")
+    # ESC [ 99 ~, ESC [ 1 ; 9 Z, ESC O z, and Home, which does nothing.
+    bytes "$k" 1b 5b 39 39 7e 1b 5b 31 3b 39 5a 1b 4f 7a
+    keys "$k" Home
+    sleep 0.3
+    [ "$(screen "$k")" = "$before" ] || fail "$term: an unknown sequence changed the screen"
+    wait_cursor "$k" "6 5"
+    # ESC [ F is End, which opens the options; Esc leaves them.
+    bytes "$k" 1b 5b 46
+    wait_for "$k" "Joueur 1: (H)umain ou (O)rdinateur ?"
+    keys "$k" Escape
+    sleep 0.3
+    [ "$(screen "$k")" = "$before" ] || fail "$term: Esc did not leave the options as they were"
+    keys "$k" f
+    wait_exit "$k" && { [ "$(cat "$work/$k.status")" = 0 ] || fail "$term: status $(cat "$work/$k.status")"; }
+    check_restored "$k"
+done
+
+# --- A whole game in 80x24, each move the hint's -------------------------
+# Side 1's hint and side 2 both search AlphaBeta at depth 2; line 25 is
+# never needed.
+start w 80 24
+wait_for w "(F)in"
+keys w o o a
+wait_for w "Profondeur:"
+type_line w 2
+wait_for w "Joueur 2"
+keys w h
+keys w o h
+wait_for w "Joueur 2"
+keys w o a
+wait_for w "Profondeur:"
+type_line w 2
+sleep 0.3
+# Waits until the screen holds still with no hint shown: the game then
+# waits for a key, at the human's turn or at the end message.
+settle() {
+    local end=$((SECONDS + 5)) a b
+    a=$(screen "$1")
+    while ((SECONDS < end)); do
+        sleep 0.1
+        b=$(screen "$1")
+        [ "$a" = "$b" ] && ! echo "$b" | grep -q "Conseil" && return 0
+        a=$b
+    done
+}
+moves=0
+while ((moves < 45)) && ! line w 22 | grep -q "J'ai"; do
+    keys w '?'
+    wait_for w "Conseil : " 5 || break
+    keys w Enter
+    moves=$((moves + 1))
+    settle w
+done
+wait_for w "J'ai .*< Appuyez sur une touche... >" 10
+echo "--- the end of a game played with hints in 80x24 ($moves moves) ---"
+screen w
+keys w f
+wait_exit w && { [ "$(cat "$work/w.status")" = 0 ] || fail "whole game: status $(cat "$work/w.status")"; }
+check_restored w
+
+# --- The hint names the square that --analyse gives ----------------------
+start h
+wait_for h "(F)in"
+keys h KP8 Enter
+wait_for h "Noeuds" 30
+end=$((SECONDS + 30))
+until line h 13 | grep -q '[1-9]' || ((SECONDS > end)); do sleep 0.2; done
+keys h s
+wait_for h "Nom du fichier"
+type_line h indice
+sleep 0.3
+keys h '?'
+if wait_for h "Conseil : [A-I][1-9]" 30; then
+    hinted=$(line h 22 | sed 's/.*Conseil : \([A-I][1-9]\).*/\1/')
+    analysed=$("$bin" --analyse "$work/indice.PRT" --algorithm A --depth 10 | sed 's/.*"square":"\([A-I][1-9]\)".*/\1/')
+    [ "$hinted" = "$analysed" ] || fail "the hint says $hinted, --analyse $analysed"
+    col=$(($(printf '%d' "'${analysed:0:1}") - 64))
+    wait_cursor h "$col ${analysed:1:1}"
+fi
+keys h x
+sleep 0.3
+[ -z "$(line h 22 | tr -d ' ')" ] || fail "the hint stayed after a key: $(line h 22)"
+keys h f
+wait_exit h
+
+# --- Esc stops a deep search; the game goes on ----------------------------
+start z
+wait_for z "(F)in"
+keys z o h o m
+wait_for z "Profondeur:"
+type_line z 13
+keys z KP8 Enter
+wait_for z "Je réfléchis... [0-9]*,[0-9] s  < Échap : jouer tout de suite >" 5
+sleep 1
+keys z Escape
+wait_for z "JOUEUR" 3
+end=$((SECONDS + 3))
+until [ -z "$(line z 22 | tr -d ' ')" ] || ((SECONDS > end)); do sleep 0.1; done
+[ -z "$(line z 22 | tr -d ' ')" ] || fail "the thinking line stayed after the stop"
+line z 13 | grep -q '[1-9]' || fail "no node count after the stop: $(line z 13)"
+[ "$(empty_squares z)" = 3 ] || fail "after the stop $(empty_squares z) squares are empty, not 3"
+# The game stays usable: "R" takes both moves back.
+keys z r
+sleep 0.3
+[ "$(empty_squares z)" = 1 ] || fail "take back after the stop left $(empty_squares z) empty squares"
+wait_cursor z "5 5"
+keys z f
+wait_exit z && { [ "$(cat "$work/z.status")" = 0 ] || fail "after the stop: status $(cat "$work/z.status")"; }
+check_restored z
+
+# --- The mouse: a click brings the cursor, a second one takes the square --
+start m
+wait_for m "(F)in"
+[ "$(tm display -p -t m '#{mouse_sgr_flag}')" = 1 ] || fail "the game did not ask for the mouse"
+e4=$(label m 5 4)
+bytes m 1b 5b 3c 30 3b 33 30 3b 39 4d 1b 5b 3c 30 3b 33 30 3b 39 6d  # press and release on E4
+wait_cursor m "5 4"
+bytes m 1b 5b 4d 20 3e 29 1b 5b 4d 23 3e 29  # the short form, also on E4: 30 + 32, 9 + 32
+wait_for m "Noeuds" 30
+[ "$(label m 5 4)" != "$e4" ] || fail "the second click did not take E4"
+keys m f
+wait_exit m
+start n 80 24 tmux-256color --no-mouse
+wait_for n "(F)in"
+[ "$(tm display -p -t n '#{mouse_any_flag}')" = 0 ] || fail "--no-mouse still asked for the mouse"
+keys n f
+wait_exit n
+
+# --- Esc at the save and load prompts; Ctrl-L and a resize redraw --------
+start d
+wait_for d "(F)in"
+first=$(screen d)
+keys d s
+wait_for d "Nom du fichier"
+tm send-keys -t d -l "rien"
+keys d Escape
+sleep 0.3
+[ -e "$work/rien.PRT" ] && fail "Esc at the save prompt wrote a file"
+[ "$(screen d)" = "$first" ] || fail "Esc at the save prompt left the screen changed"
+keys d c
+wait_for d "Nom du fichier"
+tm send-keys -t d -l "partie"
+keys d Escape
+sleep 0.3
+[ "$(screen d)" = "$first" ] || fail "Esc at the load prompt changed the game"
+printf 'du texte par-dessus' > "$(tm display -p -t d '#{pane_tty}')"
+sleep 0.2
+keys d C-l
+sleep 0.3
+[ "$(screen d)" = "$first" ] || fail "Ctrl-L did not repair the screen"
+tm resize-window -t d -x 100 -y 30
+sleep 0.3
+[ "$(screen d | head -24)" = "$first" ] || { fail "the screen was not redrawn after a resize"; screen d; }
+keys d f
+wait_exit d && { [ "$(cat "$work/d.status")" = 0 ] || fail "status $(cat "$work/d.status")"; }
+check_restored d
+
+# --- Terminals that cannot show the game ----------------------------------
+for term in dumb no-such-terminal; do
+    out=$(TERM=$term script -qec "'$bin' --seed 1" /dev/null 2>&1 </dev/null)
+    echo "$out" | grep -q "cannot use this terminal" || fail "TERM=$term: $out"
+done
 
 if ((failures > 0)); then
     echo "$failures failure(s)"

@@ -187,5 +187,59 @@ TEST(Cursor, ColourFollowsTheCoinUnderIt) {
     }
 }
 
+TEST(Panel, CountersFitTheirNineColumns) {
+    const struct {
+        uint64_t value;
+        const char* shown;
+    } cases[] = {
+        {0, "     0   "},
+        {99, "    99   "},
+        {999999, "999999   "},
+        {1234567, "1234567  "},
+        {99999999, "99999999 "},
+        {999999999, "999999999"},
+        {1000000000, "    1000M"},
+        {1479212771, "    1479M"},
+        {2847123456, "    2847M"},
+        {99999999999999, "99999999M"},
+        {100000000000000, "  100000G"},
+        {UINT64_MAX, "18446744T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(COUNTER_TEXT(c.value), c.shown) << c.value;
+}
+
+TEST(Panel, EveryFieldCoversThePreviousFigure) {
+    Engine e;
+    MemoryConsole con;
+    e.IS_COMPUTER = {true, true};
+    e.SIDE = 0;  // side 1 has just played
+    e.DEPTH[1] = 100;
+    e.LAST_EVAL = -16499;
+    e.NODES = 999999999;
+    e.BRANCHES = 2847123456;
+    e.LEAVES = 12345678;
+    DRAW_PANEL(e, con, 1);
+    EXPECT_EQ(text_at(con, 70, 7, 10), "Prof:100  ");
+    EXPECT_EQ(text_at(con, 70, 10, 8), "-1649.9 ");
+    EXPECT_EQ(text_at(con, 71, 13, 9), "999999999");
+    EXPECT_EQ(text_at(con, 71, 16, 9), "    2847M");
+    EXPECT_EQ(text_at(con, 71, 19, 9), "12345678 ");
+
+    e.DEPTH[1] = 8;
+    e.LAST_EVAL = 5;
+    e.NODES = e.BRANCHES = e.LEAVES = 7;
+    DRAW_PANEL(e, con, 1);
+    EXPECT_EQ(text_at(con, 70, 7, 10), "Prof:8    ");
+    EXPECT_EQ(text_at(con, 70, 10, 8), "   0.5  ");
+    for (int y : {13, 16, 19}) EXPECT_EQ(text_at(con, 71, y, 9), "     7   ") << "line " << y;
+
+    // Nothing is left of a nine-digit count when the side becomes human.
+    e.NODES = 999999999;
+    DRAW_PANEL(e, con, 1);
+    e.IS_COMPUTER[1] = false;
+    DRAW_PANEL(e, con, 1);
+    for (int y = 6; y <= 19; ++y) EXPECT_EQ(text_at(con, 70, y, 10), std::string(10, ' ')) << "line " << y;
+}
+
 }  // namespace
 }  // namespace coinboard

@@ -1,0 +1,24 @@
+// A search that may take long, run while the console stays awake: after
+// half a second line 22 says that the computer is thinking and for how
+// long, and Esc typed meanwhile stops the search. Every other key typed
+// meanwhile stays to be read afterwards.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "coinboard/board.h"
+#include "platform/console.h"
+
+namespace coinboard {
+
+// Runs search(e) on a worker thread with e.STOP set, and returns once it
+// has ended; nothing else touches e meanwhile. The line shown is lead, the
+// time and the hint for Esc. True when Esc stopped it.
+bool THINK(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
+           const std::function<void(Engine&)>& search);
+
+// "12,3 s": a time in seconds, one decimal, as French writes it.
+std::string SECONDS_TEXT(double seconds);
+
+}  // namespace coinboard
