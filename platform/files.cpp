@@ -207,12 +207,6 @@ void release_slot(int& slot) {
     }
 }
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 constexpr std::size_t kBufferSize = 1 << 16;
 
 }  // namespace
@@ -313,6 +307,12 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
     return error;
 }
 
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 int create_new_file(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
 }
@@ -339,7 +339,7 @@ std::string Replacement::working_pattern(const std::string& target, std::string_
 }
 
 Replacement::~Replacement() {
-    if (fd_ >= 0 || !working_.empty()) abandon();
+    if (fd_ >= 0 || working_exists_) abandon();
 }
 
 int Replacement::fail(Step step, int error) {
@@ -392,6 +392,7 @@ int Replacement::begin(const std::string& path, std::string_view program) {
     fd_ = create_unique_file(pattern, 0);
     if (fd_ < 0) return fail(Step::kCreate, errno);
     working_ = pattern;
+    working_exists_ = true;
     slot_ = take_slot(working_);
     return 0;
 }
@@ -450,7 +451,7 @@ int Replacement::finish() {
     if (closed != 0) return fail(Step::kWrite, errno);
     if (::rename(working_.c_str(), target_.c_str()) != 0) return fail(Step::kReplace, errno);
     release_slot(slot_);
-    working_.clear();
+    working_exists_ = false;
     sync_directory(target_);
     return 0;
 }
@@ -458,8 +459,8 @@ int Replacement::finish() {
 void Replacement::abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!working_.empty()) ::unlink(working_.c_str());
-    working_.clear();
+    if (working_exists_) ::unlink(working_.c_str());
+    working_exists_ = false;
     release_slot(slot_);
 }
 

@@ -95,7 +95,9 @@ public:
 
     Step failed_step() const { return failed_step_; }
     const std::string& target() const { return target_; }    // the file that is replaced
-    const std::string& working() const { return working_; }  // empty for a device
+    // The working file's name, also after a failure; empty for a device.
+    const std::string& working() const { return working_; }
+    bool is_open() const { return fd_ >= 0; }
 
     // The hidden name beside target for program, before its six random
     // characters; shortened so that the whole name fits in one directory
@@ -112,6 +114,7 @@ private:
     struct stat old_ {};
     std::string target_;
     std::string working_;
+    bool working_exists_ = false;  // ours to remove
     std::string buffer_;
     int error_ = 0;
     Step failed_step_ = Step::kNone;
@@ -121,6 +124,9 @@ private:
 // The whole replacement from bytes held in memory.
 int replace_file(const std::string& path, std::string_view program, std::string_view bytes,
                  Replacement::Step* failed_step = nullptr);
+
+// The mode of a new file: 0666 less the umask.
+mode_t new_file_mode();
 
 // Creates path fresh and exclusively (never through a link) for writing;
 // returns the descriptor, or -1 with errno set (EEXIST when path exists).

@@ -126,6 +126,7 @@ std::string substituted_text(const std::string& value) {
 }  // namespace
 
 bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
+    v.evaluator.EVAL_FAILED = false;
     size_t p = 0;
     while (p < text.size()) {
         if (!is_letter(text[p]) && text[p] != '_') {
@@ -139,6 +140,16 @@ bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
         const Entry* entry = FIND_VARIABLE(v, word);
         if (entry == nullptr) return false;
         const std::string value = substituted_text(entry->VALUE_TEXT);
+        if (text.size() - word.size() + value.size() > kMaxSubstituted) {
+            // Reported as the evaluator reports: the text so far, then " _ ".
+            std::string shown = text.substr(0, start) + value.substr(0, 40);
+            shown += std::string_view(text).substr(p, 40);
+            shown.resize(std::min<size_t>(shown.size(), 40));
+            v.evaluator.SOURCE = shown;
+            v.evaluator.TOKEN_START = shown.size();
+            EVAL_ERROR(v.evaluator, message::kTooLong);
+            return true;
+        }
         text.replace(start, word.size(), value);
         p = start + value.size();
     }

@@ -24,7 +24,10 @@ std::string read_file(const char* name) {
 int run_on(const std::string& content) {
     std::ofstream("f.inc", std::ios::binary) << content;
     std::ostringstream screen;
-    return vesko::MAIN_SEQUENCE("f.inc", screen);
+    const int status = vesko::MAIN_SEQUENCE("f.inc", screen);
+    // A stop at line 501 keeps its lines in t.bak, which must not pile up.
+    unlink("t.bak");
+    return status;
 }
 
 // A word of an expression that names the declaration itself would count up at

@@ -19,8 +19,8 @@ struct Output {
     std::string text;  // standard output and error
 };
 
-Output vesko(const std::string& arguments) {
-    const std::string command = std::string(VESKO_BINARY) + " " + arguments + " 2>&1";
+Output vesko(const std::string& arguments, const std::string& before = "") {
+    const std::string command = before + std::string(VESKO_BINARY) + " " + arguments + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, ""};
     std::string text;
@@ -72,6 +72,21 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     const Output none = vesko("");
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.text, kCredits + "Erreur: Fichier de données non fourni: \"VESKO fichier.inc\"., ligne: 0\n");
+}
+
+// A result that cannot be written whole (here past the file-size limit)
+// leaves the input and no working file.
+TEST_F(ProgramTest, FailedWriteLeavesTheInputAndNoWorkingFile) {
+    const std::string input(200000, 'x');
+    test::write_file("big.inc", input + "\r\n");
+    const Output out = vesko("big.inc", "ulimit -f 100; ");
+    EXPECT_EQ(out.status, 1);
+    const std::string prefix = kCredits + "Erreur: Écriture impossible du fichier de travail \".big.inc.vesko-";
+    EXPECT_EQ(out.text.rfind(prefix, 0), 0u) << out.text;
+    EXPECT_NE(out.text.find("\": fichier trop grand pour la limite permise. \"big.inc\" est inchangé.\n"), std::string::npos)
+        << out.text;
+    EXPECT_EQ(read_file("big.inc"), input + "\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no working file left";
 }
 
 TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {
