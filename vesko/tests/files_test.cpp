@@ -123,6 +123,16 @@ TEST_F(FilesTest, ResultKeepsTheInputsPlaceNameAndMode) {
     ASSERT_EQ(stat("sub/real.inc", &s), 0);
     EXPECT_EQ(s.st_mode & 0777, 0600u);
     EXPECT_EQ(names_in("sub"), std::set<std::string>{"real.inc"}) << "no working file left";
+
+    // A user's file rewritten by root stays the user's, set-user-ID bit and all.
+    if (geteuid() != 0) GTEST_SKIP() << "changing owners needs root";
+    ASSERT_EQ(chown("sub/real.inc", 1234, 5678), 0);
+    ASSERT_EQ(chmod("sub/real.inc", 04751), 0);
+    ASSERT_EQ(MAIN_SEQUENCE("link.inc", screen), 0) << screen.str();
+    ASSERT_EQ(stat("sub/real.inc", &s), 0);
+    EXPECT_EQ(s.st_uid, 1234u);
+    EXPECT_EQ(s.st_gid, 5678u);
+    EXPECT_EQ(s.st_mode & 07777, 04751u);
 }
 
 bool make_device(const char* name) { return mknod(name, S_IFCHR | 0666, makedev(1, 3)) == 0; }
