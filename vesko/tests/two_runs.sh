@@ -57,17 +57,25 @@ leftovers() {
     find "$1" -mindepth 1 -maxdepth 1 ! -name '*.inc' ! -name '*.original' ! -name '*.expected' | head -3
 }
 
+# scenes DIR LINES BYTES NAME VALUE...: a fresh DIR with the scenes, their
+# originals and their expected results.
+scenes() {
+    local dir=$1 lines=$2 bytes=$3
+    shift 3
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    while [ $# -gt 0 ]; do
+        make_file "$dir/$1.inc" "$2" "$lines" "$bytes"
+        cp "$dir/$1.inc" "$dir/$1.inc.original"
+        expected_of "$dir/$1.inc"
+        shift 2
+    done
+}
+
 pair() {
     local tries=$1 lines=$2 bytes=$3
     local dir=$work/pair
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    make_file "$dir/a.inc" 2 "$lines" "$bytes"
-    make_file "$dir/b.inc" 7 "$lines" "$bytes"
-    for f in a b; do
-        cp "$dir/$f.inc" "$dir/$f.inc.original"
-        expected_of "$dir/$f.inc"
-    done
+    scenes "$dir" "$lines" "$bytes" a 2 b 7
     local ok=0
     for ((t = 0; t < tries; t++)); do
         cp "$dir/a.inc.original" "$dir/a.inc"
@@ -87,11 +95,7 @@ pair() {
 stopped() {
     local tries=$1 lines=$2 bytes=$3
     local dir=$work/stopped
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    make_file "$dir/s.inc" 3 "$lines" "$bytes"
-    cp "$dir/s.inc" "$dir/s.inc.original"
-    expected_of "$dir/s.inc"
+    scenes "$dir" "$lines" "$bytes" s 3
     local killed=0
     for ((t = 0; t < tries; t++)); do
         local signal=TERM
