@@ -149,10 +149,10 @@ bool Display::open(std::string& error) {
             return false;
         }
         if (!shows_a_window(SDL_GetCurrentVideoDriver())) {
-            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no";
+            const std::string display = x11 && *x11 ? "DISPLAY " + std::string(x11) : "the display";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            error = "no display to open a window on (" + std::string(x11 && *x11 ? "DISPLAY " + std::string(x11) : "the display") +
-                    " cannot be opened, only the " + driver +
+            error = "no display to open a window on (" + display + " cannot be opened, only the " + driver +
                     " driver started); run with --headless to draw without a window";
             return false;
         }

@@ -59,7 +59,7 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
                     struct stat* out_stat = nullptr);
 
 // One replacement of one file; the steps are begin, write as often as
-// needed, finish. A replacement that is not finished (an error, a return
+// needed, finish. Replacements are made from one thread at a time. A replacement that is not finished (an error, a return
 // before finish) removes its working file when it is destroyed.
 class Replacement {
 public:
