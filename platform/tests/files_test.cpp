@@ -10,6 +10,8 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -268,6 +270,28 @@ TEST_F(FilesTest, FailuresLeaveTheTargetAndNoWorkingFile) {
         EXPECT_EQ(names_in(dir_ / "ro"), std::set<std::string>{"x"});
         ::chmod((dir_ / "ro").c_str(), 0755);
     }
+}
+
+// A full disk and a read-only one, on a small file system of the test's own
+// that only its process sees.
+TEST_F(FilesTest, FullAndReadOnlyDisksLeaveTheTarget) {
+    const std::string dir = dir_.string();
+    const int status = in_child([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            return 77;
+        }
+        write_text(dir + "/x", "old");
+        if (replace_file(dir + "/x", "test", std::string(200000, 'f')) != ENOSPC) return 1;
+        if (read_text(dir + "/x") != "old" || names_in(dir) != std::set<std::string>{"x"}) return 2;
+        // And the same file system made read-only.
+        if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 3;
+        if (replace_file(dir + "/x", "test", "new") != EROFS || read_text(dir + "/x") != "old") return 4;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no rights to mount a small file system";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A file whose own name fills a directory entry still gets a working file.
