@@ -72,7 +72,7 @@ bool OPEN_FILES(Vesko& v, const std::string& name) {
     // A last line without an end gets the file's first line end; CR LF when it has none.
     const size_t lf = f.INPUT_FILE.find('\n');
     f.LINE_END = lf != std::string::npos && lf < f.DATA_END && (lf == 0 || f.INPUT_FILE[lf - 1] != '\r') ? "\n" : "\r\n";
-    f.CURRENT_END = f.LINE_END;
+    f.current_end = f.LINE_END;
 
     if (const int error = f.TEMP_FILE.begin(name, "vesko"); error != 0) {
         return FILE_ERROR(v, "Création impossible du fichier de travail à côté de " + quoted(name) + ": " +
@@ -89,19 +89,19 @@ std::string_view READ_LINE(Files& files) {
     size_t lf = data.find('\n', start);
     if (lf == std::string_view::npos) {
         files.READ_POS = data.size();
-        files.CURRENT_END = files.LINE_END;
+        files.current_end = files.LINE_END;
         return data.substr(start);
     }
     files.READ_POS = lf + 1;
     const bool crlf = lf > start && data[lf - 1] == '\r';
-    files.CURRENT_END = crlf ? "\r\n" : "\n";
+    files.current_end = crlf ? "\r\n" : "\n";
     if (crlf) --lf;
     return data.substr(start, lf - start);
 }
 
 void WRITE_LINE(Files& files, std::string_view line) {
     files.TEMP_FILE.write(line);
-    files.TEMP_FILE.write(files.CURRENT_END);
+    files.TEMP_FILE.write(files.current_end);
 }
 
 bool FINISH_FILES(Vesko& v, const std::string& name) {

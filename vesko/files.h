@@ -24,7 +24,7 @@ struct Files {
     platform::Replacement TEMP_FILE;
     int LINE_NO = 0;               // lines read so far
     std::string LINE_END = "\r\n"; // the file's first line end; CR LF when it has none
-    std::string CURRENT_END = "\r\n"; // the end of the line read last, written after it
+    std::string current_end = "\r\n"; // the end of the line read last, written after it
 };
 
 // Messages of FATAL_ERROR, indexed by code 1 to 8 (row 0 is unused).
@@ -54,11 +54,11 @@ bool INPUT_AT_END(const Files& files);
 // The next line of the input without its line end. A line ends at LF or CR LF
 // (a lone CR is a character of the line); a Ctrl-Z as the very last byte of
 // the file is the DOS end-of-file mark and is no line. The first line end
-// found sets LINE_END; every line keeps its own end in CURRENT_END, and a
+// found sets LINE_END; every line keeps its own end in current_end, and a
 // last line without one gets LINE_END.
 std::string_view READ_LINE(Files& files);
 
-// Writes one line and CURRENT_END to TEMP_FILE; failures show when it is
+// Writes one line and current_end to TEMP_FILE; failures show when it is
 // finished.
 void WRITE_LINE(Files& files, std::string_view line);
 
