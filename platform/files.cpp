@@ -139,6 +139,7 @@ int dangling_target(const std::string& path, std::string& out) {
 constexpr int kSlots = 16;
 struct Slot {
     volatile std::sig_atomic_t used = 0;
+    pid_t owner = 0;  // a child forked meanwhile must not remove its parent's files
     char path[PATH_MAX + 1] = "";
 };
 Slot slots[kSlots];
@@ -150,8 +151,9 @@ bool handled[3] = {};
 struct sigaction previous_xfsz;
 
 void on_signal(int signal_number) {
+    const pid_t self = ::getpid();
     for (Slot& slot : slots) {
-        if (slot.used) ::unlink(slot.path);
+        if (slot.used && slot.owner == self) ::unlink(slot.path);
     }
     // The signal then takes the course it had before: the default action
     // ends the process as the calling shell expects, a handler of the
@@ -167,6 +169,7 @@ int take_slot(const std::string& path) {
     for (int i = 0; i < kSlots; ++i) {
         if (slots[i].used) continue;
         std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].owner = ::getpid();
         std::atomic_signal_fence(std::memory_order_seq_cst);
         slots[i].used = 1;
         if (slots_in_use++ == 0) {
