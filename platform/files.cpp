@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -391,13 +392,23 @@ int Replacement::begin(const std::string& path, std::string_view program) {
         return fail(Step::kCreate, errno);
     }
 
+    // The signals wait while the file is made and entered for the cleanup,
+    // so that no moment leaves a working file that nobody would remove.
+    sigset_t cleanup {};
+    sigset_t previous {};
+    sigemptyset(&cleanup);
+    for (int signal_number : kCleanupSignals) sigaddset(&cleanup, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &cleanup, &previous);
     std::string pattern = working_pattern(target_, program);
     fd_ = create_unique_file(pattern, 0);
-    if (fd_ < 0) return fail(Step::kCreate, errno);
-    working_ = pattern;
-    working_exists_ = true;
-    slot_ = take_slot(working_);
-    return 0;
+    const int error = fd_ < 0 ? errno : 0;
+    if (fd_ >= 0) {
+        working_ = pattern;
+        working_exists_ = true;
+        slot_ = take_slot(working_);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return error == 0 ? 0 : fail(Step::kCreate, error);
 }
 
 int Replacement::flush_buffer() {
