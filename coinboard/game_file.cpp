@@ -1,13 +1,10 @@
 #include "coinboard/game_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 namespace coinboard {
@@ -15,20 +12,6 @@ namespace coinboard {
 namespace {
 
 constexpr std::size_t HEADER_BYTES = BOARD_CELLS + 1;
-
-// Writes all of data to fd; false with errno set when a write fails.
-bool write_all(int fd, const uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The whole check of a game file, on a scratch board: the layout of the
 // template with a coin on every playing square but the centre, at most 80
@@ -66,26 +49,11 @@ int SAVE_GAME(const Engine& e, const std::string& name) {
     bytes.push_back(e.MOVE_COUNT);
     for (int i = 1; i <= e.MOVE_COUNT; ++i) bytes.push_back(e.HISTORY[i]);
 
-    // The new file is written beside the old one and takes its name only
-    // when complete, so a failed save never loses the previous game.
-    std::string path = name + ".PRT";
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return platform::file_error_number(errno);
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int saved_errno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-        // mkstemp creates the file for its owner only; a game file is an
-        // ordinary file.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(path.c_str(), 0666 & ~mask);
-        return 0;
-    }
-    if (ok) saved_errno = errno;
-    ::unlink(temp.c_str());
-    return platform::file_error_number(saved_errno);
+    // A failed save never loses the previous game: the file is replaced
+    // whole, keeping its mode, or not at all.
+    const int error = platform::replace_file(name + ".PRT", "coinboard",
+                                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return error == 0 ? 0 : platform::file_error_number(error);
 }
 
 int LOAD_GAME_BYTES(Engine& e, const uint8_t* data, std::size_t size) {
@@ -100,25 +68,13 @@ int LOAD_GAME_BYTES(Engine& e, const uint8_t* data, std::size_t size) {
 }
 
 int LOAD_GAME_FILE(Engine& e, const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return platform::file_error_number(errno);
     // One byte more than the longest valid file is enough to tell that a
-    // file is too long.
-    uint8_t data[HEADER_BYTES + MAX_MOVES + 1];
-    std::size_t size = 0;
-    while (size < sizeof data) {
-        ssize_t n = ::read(fd, data + size, sizeof data - size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved_errno = errno;
-            ::close(fd);
-            return platform::file_error_number(saved_errno);
-        }
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return LOAD_GAME_BYTES(e, data, size);
+    // file is too long; what is not a regular file (a FIFO would wait for a
+    // writer) is refused unread.
+    std::string data;
+    const int error = platform::read_whole_file(path, data, HEADER_BYTES + MAX_MOVES + 1);
+    if (error != 0) return platform::file_error_number(error);
+    return LOAD_GAME_BYTES(e, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row) {

@@ -16,6 +16,7 @@
 #include "coinboard/computer.h"
 #include "coinboard/game_file.h"
 #include "coinboard/game_loop.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -78,11 +79,12 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
                           : error == 100                 ? "the file ends before its layout does"
                           : error == MALFORMED_GAME_FILE ? "not a valid game file"
                                                          : "cannot be read";
-        std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", path.c_str(), why, error);
+        std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", platform::shown_name(path).c_str(), why, error);
         return 2;
     }
     if (GAME_OVER(e)) {
-        std::fprintf(stderr, "coinboard: %s: the game is over, the side to move has no move\n", path.c_str());
+        std::fprintf(stderr, "coinboard: %s: the game is over, the side to move has no move\n",
+                     platform::shown_name(path).c_str());
         return 2;
     }
     e.IS_COMPUTER[e.SIDE] = true;
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     char letter = 'A';
     bool letter_given = false;
     unsigned long long depth = 10;
+    bool depth_given = false;
     std::vector<std::string_view> rest;
 
     for (int i = 1; i < argc; ++i) {
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--depth") {
             const char* v = value("--depth");
             if (v == nullptr || !parse_number(v, 255, depth)) return usage_error("--depth needs a number from 0 to 255");
+            depth_given = true;
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             return usage_error("unknown option " + std::string(arg));
         } else {
@@ -154,6 +158,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Our own command line takes nothing it does not know.
+    if (!rest.empty() && (rest[0] != "bench" || analyse_path != nullptr || seed_given))
+        return usage_error("unexpected argument " + platform::shown_name(rest[0] == "bench" && rest.size() > 1 ? rest[1] : rest[0]));
+    if (analyse_path != nullptr && seed_given) return usage_error("--seed does not go with --analyse");
+    if (analyse_path == nullptr && (letter_given || depth_given))
+        return usage_error("--algorithm and --depth go with --analyse only");
     if (!rest.empty() && rest[0] == "bench") {
         unsigned long long bench_depth = 0;
         if (rest.size() > 2) return usage_error("bench takes at most one depth");

@@ -84,6 +84,22 @@ bool lone_modifier(SDL_Keycode key) {
     }
 }
 
+// Only a driver that puts a window on a screen is a display; an off-screen
+// one counts only when the user chose it in SDL_VIDEODRIVER.
+bool shows_a_window(const char* driver) {
+    if (driver == nullptr) return false;
+    const std::string name = driver;
+    if (name == "x11" || name == "wayland" || name == "kmsdrm") return true;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    std::string list = chosen ? chosen : "";
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (SDL_strcasecmp(list.substr(start, comma - start).c_str(), driver) == 0) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Display::Window {
@@ -131,6 +147,14 @@ bool Display::open(std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot open the display (") + SDL_GetError() +
                     "); run with --headless to draw without a window";
+            return false;
+        }
+        if (!shows_a_window(SDL_GetCurrentVideoDriver())) {
+            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no";
+            const std::string display = x11 && *x11 ? "DISPLAY " + std::string(x11) : "the display";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = "no display to open a window on (" + display + " cannot be opened, only the " + driver +
+                    " driver started); run with --headless to draw without a window";
             return false;
         }
     }

@@ -1,15 +1,12 @@
 // The screen capture: an 8-bit indexed PNG with the palette of the screen.
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/png_failure.h"
 
 namespace platform {
@@ -18,10 +15,15 @@ namespace {
 // The DAC's 6-bit level as an 8-bit one, so that 63 becomes 255 and 0 stays 0.
 png_byte widen(uint8_t level) { return static_cast<png_byte>((level << 2) | (level >> 4)); }
 
-// Writes the image to an open file; false with the message in failure when
+void write_bytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* file = static_cast<Replacement*>(png_get_io_ptr(png));
+    if (file->write(data, size) != 0) png_error(png, "write failed");
+}
+
+// Writes the image into the replacement; false with the message in failure when
 // libpng gives up. Nothing with a destructor lives in here, because of the
 // long jump out of libpng.
-bool write_png_stream(std::FILE* file, const uint8_t* pixels, int width, int height, int stride,
+bool write_png_stream(Replacement& file, const uint8_t* pixels, int width, int height, int stride,
                       const png_color* colours, PngFailure& failure) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     if (png == nullptr) {
@@ -33,7 +35,7 @@ bool write_png_stream(std::FILE* file, const uint8_t* pixels, int width, int hei
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, write_bytes, nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -52,7 +54,7 @@ bool write_png_stream(std::FILE* file, const uint8_t* pixels, int width, int hei
 bool write_indexed_png(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
                        const Palette& palette, std::string& error) {
     if (width <= 0 || height <= 0 || stride < width || pixels == nullptr) {
-        error = "cannot write " + path + ": no image";
+        error = "cannot write " + shown_name(path) + ": no image";
         return false;
     }
     png_color colours[256];
@@ -60,46 +62,24 @@ bool write_indexed_png(const std::string& path, const uint8_t* pixels, int width
         colours[i] = {widen(palette[i].r), widen(palette[i].g), widen(palette[i].b)};
     }
 
-    // The image goes to a file beside the target and takes its name only
-    // once complete, so that a failed capture leaves any older one intact.
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
+    // A failed capture leaves any older one intact: the image takes the
+    // name only once complete.
+    Replacement file;
+    int code = file.begin(path, "capture");
     PngFailure failure;
-    bool written = write_png_stream(file, pixels, width, height, stride, colours, failure);
-    if (!written) {
-        error = "cannot write " + path + ": " + failure.message;
+    if (code == 0 && !write_png_stream(file, pixels, width, height, stride, colours, failure)) {
+        code = file.write(nullptr, 0);
+        if (code == 0) {
+            error = "cannot write " + shown_name(path) + ": " + failure.message;
+            return false;
+        }
     }
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        if (written) error = "cannot write " + path + ": " + std::strerror(errno);
-        written = false;
+    if (code == 0) code = file.finish();
+    if (code != 0) {
+        error = "cannot write " + shown_name(path) + ": " + file_reason(code);
+        return false;
     }
-    // mkstemp makes the file private; a capture is an ordinary file.
-    if (written) {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    if (std::fclose(file) != 0 && written) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        written = false;
-    }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        written = false;
-    }
-    if (!written) unlink(temporary.c_str());
-    return written;
+    return true;
 }
 
 }  // namespace platform

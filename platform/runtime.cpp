@@ -1,7 +1,6 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -41,21 +40,6 @@ void runtime_error(int number, std::string_view where) {
     std::printf("%s\n", runtime_error_line(number, where).c_str());
     std::fflush(stdout);
     std::exit(number);
-}
-
-int file_error_number(int errno_value) {
-    switch (errno_value) {
-        case ENOENT: return error::kFileNotFound;
-        case ENOTDIR: return error::kPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS: return error::kAccessDenied;
-        case ENOSPC:
-        case EFBIG:
-        case EDQUOT: return error::kWriteFailed;
-        default: return error::kWriteFailed;
-    }
 }
 
 }  // namespace platform

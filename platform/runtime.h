@@ -31,7 +31,8 @@ inline constexpr int kInvalidNumber = 106;
 inline constexpr int kOutOfMemory = 203;
 }  // namespace error
 
-// The run-time error number for a failed file operation with this errno.
+// The run-time error number for a failed file operation with this errno;
+// one table with the reasons, in platform/files.cpp.
 int file_error_number(int errno_value);
 
 }  // namespace platform

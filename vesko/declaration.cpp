@@ -50,7 +50,8 @@ std::string VALUE_TEXT_OF(double x) {
 
 bool EVALUATE_DECLARATION(Vesko& v, std::string_view text, Entry& entry) {
     if (text.empty()) return FATAL_ERROR(v, 5, "");
-    if (EVALUATE(v.evaluator, text, v.pass.RESULT)) {
+    // A text that the substitution refused is handled as an evaluator error.
+    if (!v.evaluator.EVAL_FAILED && EVALUATE(v.evaluator, text, v.pass.RESULT)) {
         entry.VALUE_TEXT = VALUE_TEXT_OF(v.pass.RESULT);
     } else if (entry.MINUS_LEFT_OUT) {
         entry.VALUE_TEXT.insert(0, 1, '-');

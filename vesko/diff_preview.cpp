@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "vesko/files.h"
 #include "vesko/screen.h"
@@ -22,7 +23,7 @@ bool show_diff(Vesko& v, const std::string& name, int output_fd) {
     if (exit.started && !exit.exited && exit.status == SIGPIPE) return true;
     std::string why;
     if (!exit.started) {
-        why = "lancement impossible: " + reason(exit.error);
+        why = "lancement impossible: " + platform::file_reason(exit.error);
     } else if (exit.exited) {
         why = "fin avec le code " + std::to_string(exit.status);
     } else {

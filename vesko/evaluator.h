@@ -57,6 +57,7 @@ inline constexpr std::string_view kZeroBase = "Premier terme nul";
 inline constexpr std::string_view kTooManyDecimals = "Trop de décimales";
 inline constexpr std::string_view kOutOfIntegerRange = "Valeur hors des limites des entiers";
 inline constexpr std::string_view kTooDeep = "Expression trop imbriquée";
+inline constexpr std::string_view kTooLong = "Expression trop longue";
 }  // namespace message
 
 // Deepest nesting of parentheses and function calls that is evaluated;

@@ -120,7 +120,20 @@ std::string substituted_text(const std::string& value) {
     return beyond ? value + "." : value;
 }
 
+bool substitution_fits(Vesko& v, const std::string& text, size_t start, size_t end, const std::string& value) {
+    if (text.size() - (end - start) + value.size() <= kMaxSubstituted) return true;
+    // Reported as the evaluator reports: the substituted text so far, then " _ ".
+    std::string shown = text.substr(0, start) + value.substr(0, 40);
+    shown += std::string_view(text).substr(end, 40);
+    shown.resize(std::min<size_t>(shown.size(), 40));
+    v.evaluator.SOURCE = shown;
+    v.evaluator.TOKEN_START = shown.size();
+    EVAL_ERROR(v.evaluator, message::kTooLong);
+    return false;
+}
+
 bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
+    v.evaluator.EVAL_FAILED = false;
     size_t p = 0;
     while (p < text.size()) {
         if (!is_letter(text[p]) && text[p] != '_') {
@@ -134,6 +147,7 @@ bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
         const Entry* entry = FIND_VARIABLE(v, word);
         if (entry == nullptr) return false;
         const std::string value = substituted_text(entry->VALUE_TEXT);
+        if (!substitution_fits(v, text, start, p, value)) return true;
         text.replace(start, word.size(), value);
         p = start + value.size();
     }

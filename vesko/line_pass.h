@@ -1,6 +1,7 @@
 // The main sequence of the preprocessor and its pass over the lines.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -35,9 +36,19 @@ void READ_NEXT_LINE(Vesko& v);
 // without both is fatal.
 bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression);
 
+// The longest text a substitution may build: a value substituted into the
+// next one can otherwise double its length at every line.
+inline constexpr size_t kMaxSubstituted = 1 << 20;
+
 // Replaces every declared name in text by its value text; an undeclared name
-// is fatal.
+// is fatal. A text that would grow past kMaxSubstituted is refused with the
+// evaluator's report (EVAL_FAILED set), and the declaration keeps its value.
 bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text);
+
+// Whether text stays within kMaxSubstituted once value replaces its
+// characters start to end; otherwise the evaluator's report is shown,
+// EVAL_FAILED is set and the result is false.
+bool substitution_fits(Vesko& v, const std::string& text, size_t start, size_t end, const std::string& value);
 
 // A file that carries the credit lines already: "crédit:" in code page 437,
 // or in UTF-8 when an editor has converted the file.

@@ -14,18 +14,9 @@ namespace {
 
 constexpr std::string_view kCredit1 = " //crédit:VESKO pour POV2.2, ORLAN.";
 constexpr std::string_view kCredit2 = " //crédit:(fonctions d'évaluation:BRUNAT)";
-constexpr std::string_view kExpressionTooLong = "Expression trop longue";
 
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
-
-// The line end of the file's first line; CR LF when it has none.
-std::string first_line_end(const Files& files) {
-    const std::string_view data = std::string_view(files.INPUT_FILE).substr(0, files.DATA_END);
-    const size_t lf = data.find('\n');
-    if (lf == std::string_view::npos) return "\r\n";
-    return lf > 0 && data[lf - 1] == '\r' ? "\r\n" : "\n";
-}
 
 // The value text as it enters an expression.
 std::string entering_text(const std::string& value) {
@@ -91,17 +82,14 @@ bool pov37_pass(Vesko& v) {
     Pov37Pass& pass = v.pov37;
     v.FILE_TEXT = FileText::utf8;
     v.evaluator.FILE_TEXT = FileText::utf8;
-    const std::string first_end = first_line_end(files);
     static const std::string cp437_credit1 = platform::utf8_to_cp437(kCredit1);
     static const std::string cp437_credit2 = platform::utf8_to_cp437(kCredit2);
     bool credited = false;
     while (!INPUT_AT_END(files)) {
-        const size_t start = files.READ_POS;
+        // Every line keeps its own line end (current_end); a last line
+        // without one gets the first line's.
         READ_NEXT_LINE(v);
         const std::string& line = v.pass.LINE_AS_READ;
-        // Every line keeps its own line end; a last line without one gets the first line's.
-        const size_t end = start + line.size();
-        files.LINE_END = files.READ_POS > end ? files.INPUT_FILE.substr(end, files.READ_POS - end) : first_end;
         const int depth = pass.COMMENT_DEPTH;
         pass.COMMENT_DEPTH = block_comment_depth_after(line, depth);
 
@@ -116,11 +104,9 @@ bool pov37_pass(Vesko& v) {
             continue;
         }
         if (files.LINE_NO == 1) {
-            const std::string own_end = files.LINE_END;
-            files.LINE_END = first_end;
+            // The credit lines take the end of the first line.
             WRITE_LINE(files, kCredit1);
             WRITE_LINE(files, kCredit2);
-            files.LINE_END = own_end;
         }
         if (depth > 0) {
             WRITE_LINE(files, line);
@@ -147,14 +133,7 @@ bool substitute_names(Vesko& v, std::string& text) {
         const auto found = v.pov37.NAMES.find(key);
         if (found == v.pov37.NAMES.end()) return FATAL_ERROR(v, 3, word);
         const std::string value = entering_text(found->second.VALUE_TEXT);
-        if (text.size() - word.size() + value.size() > kMaxSubstitutedText) {
-            // Reported like an evaluator error: the start of the text, then the message.
-            Evaluator& e = v.evaluator;
-            e.SOURCE = text.substr(0, 40);
-            e.TOKEN_START = e.SOURCE.size();
-            EVAL_ERROR(e, kExpressionTooLong);
-            return true;
-        }
+        if (!substitution_fits(v, text, start, p, value)) return true;
         text.replace(start, word.size(), value);
         p = start + value.size();
     }

@@ -29,7 +29,4 @@ bool pov37_pass(Vesko& v);
 // evaluator report (true, with EVAL_FAILED set).
 bool substitute_names(Vesko& v, std::string& text);
 
-// Longest expression text after substitution that is evaluated.
-inline constexpr size_t kMaxSubstitutedText = size_t{1} << 20;
-
 }  // namespace vesko

@@ -15,7 +15,7 @@ struct Vesko {
     explicit Vesko(std::ostream& screen_) : screen(&screen_) { evaluator.SCREEN = screen; }
     Vesko(const Vesko&) = delete;
     Vesko& operator=(const Vesko&) = delete;
-    ~Vesko();  // closes a TEMP_FILE left open
+    ~Vesko();  // removes a working file that a fatal error left
 
     Files files;
     VarTable vars;

@@ -63,6 +63,23 @@ expect 2 '--seed needs a number' -- "$program" --seed -1
 expect 2 'unknown option --colour' -- "$program" --colour
 expect 2 'bench depth must be' -- "$program" bench 0
 
+# Nothing on our own command line is ignored.
+expect 2 'unexpected argument -d' -- "$program" --analyse "$games/new_game" -d 5
+expect 2 'unexpected argument extra' -- "$program" --analyse "$games/new_game" extra
+expect 2 'unexpected argument stray' -- "$program" --seed 3 stray
+expect 2 'unexpected argument bench' -- "$program" --seed 3 bench
+expect 2 'bench takes at most one depth' -- "$program" bench 3 4
+expect 2 'go with --analyse only' -- "$program" --depth 4
+expect 2 'does not go with --analyse' -- "$program" --analyse "$games/new_game" --seed 2
+
+# A FIFO is refused at once instead of waiting for a writer; a name is shown
+# with its control characters visible.
+scratch=$(mktemp -d)
+mkfifo "$scratch/fifo.PRT"
+expect 2 'cannot be read \(run-time error 5\)' -- timeout 10 "$program" --analyse "$scratch/fifo.PRT"
+expect 2 'no\\x1b\[2Jsuch' -- "$program" --analyse "$scratch/no"$'\e'"[2Jsuch"
+rm -rf "$scratch"
+
 # The benchmark's totals.
 expect 0 'Nodes/second    : [0-9]+' -- "$program" bench 3
 out=$("$program" bench 3)

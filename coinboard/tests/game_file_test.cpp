@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,6 +109,59 @@ TEST_F(GameFile, SaveFailureIsReportedAndLeavesNothing) {
     Engine e = dealt(5, 2);
     EXPECT_NE(SAVE_GAME(e, name("no/such/dir/game")), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0);
+}
+
+// What a save does to each kind of name, and that a load never waits on a FIFO.
+TEST_F(GameFile, SavesFollowTheFileRule) {
+    const Engine e = dealt(5, 2);
+    struct Case {
+        const char* name;
+        std::string base;
+        std::function<bool(const std::string&)> setup;  // on the file's path
+        int error;
+        mode_t kind;  // of the name afterwards
+        mode_t permissions;
+    };
+    const Case cases[] = {
+        {"a read-only game keeps its mode", "game",
+         [](const std::string& p) { return std::ofstream(p) << "old", ::chmod(p.c_str(), 0444) == 0; }, 0, S_IFREG, 0444},
+        {"a link is saved through", "game",
+         [&](const std::string& p) { return std::ofstream(name("real")) << "old", fs::create_symlink(name("real"), p), true; },
+         0, S_IFLNK, 0},
+        {"a FIFO is refused", "game", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, 5, S_IFIFO, 0},
+        {"a device is written into", "game",
+         [](const std::string& p) { return ::geteuid() == 0 && ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, 0,
+         S_IFCHR, 0},
+        {"a 248-character name", std::string(248, 'n'), [](const std::string&) { return true; }, 0, S_IFREG, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string path = name(c.base) + ".PRT";
+        if (!c.setup(path)) {
+            std::printf("skipped \"%s\": needs root\n", c.name);
+            continue;
+        }
+        const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+        EXPECT_EQ(SAVE_GAME(e, name(c.base)), c.error);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        if (c.permissions != 0) {
+            EXPECT_EQ(st.st_mode & 07777, c.permissions);
+        }
+        if (c.error == 0 && c.kind != S_IFCHR) {
+            EXPECT_EQ(read(c.base).size(), 112u + e.MOVE_COUNT);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), std::max<long>(before, 1))
+            << "no working file left";
+        if (c.kind == S_IFIFO) {
+            Engine loaded = dealt(3);
+            int col, row;
+            EXPECT_EQ(LOAD_GAME(loaded, name(c.base), col, row), 5);
+        }
+    }
 }
 
 TEST_F(GameFile, RefusedFilesLeaveTheGameAsItWas) {

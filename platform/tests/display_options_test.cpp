@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/display.h"
 
 namespace platform {
@@ -61,6 +63,40 @@ TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
         std::string error;
         EXPECT_FALSE(take_screen_options(args, options, error)) << c[0];
         EXPECT_NE(error.find(c[0].substr(0, c[0].find('='))), std::string::npos) << error;
+    }
+}
+
+// A display that cannot be reached leaves only the off-screen drivers; they
+// show nothing, so they are no display unless the user asked for one.
+TEST(DisplayOpen, OffScreenDriversAreNoDisplayUnlessChosen) {
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER, or null
+        bool opens;
+    };
+    const Case cases[] = {{nullptr, false}, {"offscreen", true}, {"dummy", true}};
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::setenv("DISPLAY", ":9871", 1);  // no server there
+    ::unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver ? c.driver : "no driver chosen");
+        if (c.driver) {
+            ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+        } else {
+            ::unsetenv("SDL_VIDEODRIVER");
+        }
+        Display display(ScreenOptions{});
+        std::string error;
+        EXPECT_EQ(display.open(error), c.opens) << error;
+        if (!c.opens) {
+            EXPECT_EQ(error.rfind("no display to open a window on (DISPLAY :9871 cannot be opened", 0), 0u) << error;
+        }
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+    if (display) {
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
     }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +64,33 @@ TEST_F(DisplayPng, FailedWriteSaysWhyAndKeepsTheOldFile) {
     int entries = 0;
     for ([[maybe_unused]] auto& entry : fs::directory_iterator(dir_)) ++entries;
     EXPECT_EQ(entries, 1);  // only "taken": no temporary file is left behind
+}
+
+// A capture follows the rule of every file the programs write.
+TEST_F(DisplayPng, CaptureReplacesFilesAndLinksWritesDevicesRefusesFifos) {
+    const uint8_t pixel[] = {1};
+    std::string error;
+    std::ofstream(dir_ / "old.png") << "old";
+    fs::create_symlink("old.png", dir_ / "link.png");
+    ASSERT_TRUE(write_indexed_png((dir_ / "link.png").string(), pixel, 1, 1, 1, default_palette(), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+    IndexedImage image;
+    EXPECT_TRUE(read_indexed_png((dir_ / "old.png").string(), image, error)) << error;
+
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.png").c_str(), 0644), 0);
+    EXPECT_FALSE(write_indexed_png((dir_ / "fifo.png").string(), pixel, 1, 1, 1, default_palette(), error));
+    EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.png"));
+
+    if (::geteuid() == 0 && ::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_TRUE(write_indexed_png((dir_ / "null").string(), pixel, 1, 1, 1, default_palette(), error)) << error;
+        EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
+    } else {
+        std::printf("skipped the device: mknod needs root\n");
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " left behind";
+    }
 }
 
 TEST_F(DisplayPng, ReaderRefusesWhatIsNotAnIndexedPng) {

@@ -1,6 +1,5 @@
 #include "platform/runtime.h"
 
-#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,12 +28,6 @@ TEST(Runtime, RestoreHooksRunNewestFirstAndOnlyOnce) {
 
 TEST(Runtime, ErrorEndsTheProcessWithItsNumber) {
     EXPECT_EXIT(runtime_error(100, "LOAD_GAME"), testing::ExitedWithCode(100), "");
-}
-
-TEST(Runtime, FileErrorsMapToRunTimeNumbers) {
-    EXPECT_EQ(file_error_number(ENOENT), 2);
-    EXPECT_EQ(file_error_number(EACCES), 5);
-    EXPECT_EQ(file_error_number(ENOSPC), 101);
 }
 
 }  // namespace platform

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "vesko/files.h"
@@ -18,6 +22,12 @@ using test::read_file;
 using test::write_file;
 
 class FatalErrorTest : public test::InTempDir {};
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
 
 // Every fatal error: its exact line, status 1, the input byte for byte as it
 // was, and "t.bak" gone (codes 1 to 5) or left with the lines written (6).
@@ -52,6 +62,7 @@ TEST_F(FatalErrorTest, FatalErrorLeavesInputUntouched) {
         EXPECT_EQ(after_credits(r.screen), c.line + "\n") << c.name;
         EXPECT_EQ(r.file, c.input) << c.name;
         EXPECT_EQ(fs::exists("t.bak"), c.temp_left) << c.name;
+        EXPECT_EQ(names_in(".").size(), c.temp_left ? 2u : 1u) << c.name << ": no working file left";
         if (c.temp_left) {
             EXPECT_EQ(read_file("t.bak"), test::lines({test::kCredit1, test::kCredit2}) + too_long.substr(5))
                 << "the lines before the stop";
@@ -104,7 +115,6 @@ TEST_F(FilesTest, ResultKeepsTheInputsPlaceNameAndMode) {
     write_file("sub/real.inc", "declare R=2\n");
     chmod("sub/real.inc", 0600);
     fs::create_symlink("sub/real.inc", "link.inc");
-    write_file("t.bak", "an old temporary file");
     std::ostringstream screen;
     ASSERT_EQ(MAIN_SEQUENCE("link.inc", screen), 0) << screen.str();
     EXPECT_TRUE(fs::is_symlink("link.inc"));
@@ -112,45 +122,131 @@ TEST_F(FilesTest, ResultKeepsTheInputsPlaceNameAndMode) {
     struct stat s {};
     ASSERT_EQ(stat("sub/real.inc", &s), 0);
     EXPECT_EQ(s.st_mode & 0777, 0600u);
-    EXPECT_FALSE(fs::exists("t.bak"));
+    EXPECT_EQ(names_in("sub"), std::set<std::string>{"real.inc"}) << "no working file left";
+
+    // A user's file rewritten by root stays the user's, set-user-ID bit and all.
+    if (geteuid() != 0) GTEST_SKIP() << "changing owners needs root";
+    ASSERT_EQ(chown("sub/real.inc", 1234, 5678), 0);
+    ASSERT_EQ(chmod("sub/real.inc", 04751), 0);
+    ASSERT_EQ(MAIN_SEQUENCE("link.inc", screen), 0) << screen.str();
+    ASSERT_EQ(stat("sub/real.inc", &s), 0);
+    EXPECT_EQ(s.st_uid, 1234u);
+    EXPECT_EQ(s.st_gid, 5678u);
+    EXPECT_EQ(s.st_mode & 07777, 04751u);
 }
 
-TEST_F(FilesTest, FailedWriteLeavesInputUntouched) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", "t.bak");
-    const std::string input(100000, 'x');
-    const Run r = run(input + "\r\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.file, input + "\r\n");
-    EXPECT_EQ(after_credits(r.screen),
-              "Erreur: Écriture impossible du fichier temporaire \"t.bak\": disque plein. "
-              "\"scene.inc\" est inchangé.\n");
-    EXPECT_FALSE(fs::exists(fs::symlink_status("t.bak")));
+bool make_device(const char* name) { return mknod(name, S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
+// Whatever stands at "t.bak" (a user's file, a link, a device, a FIFO) stays
+// as it was; the input alone is rewritten, in its own place.
+TEST_F(FilesTest, NothingAtTBakIsTouched) {
+    struct Case {
+        const char* name;
+        std::function<bool()> setup;
+        bool needs_root;
+    };
+    const Case cases[] = {
+        {"a user's own file", [] { return write_file("t.bak", "mine"), true; }, false},
+        {"a link to a private file",
+         [] {
+             write_file("private", "secret");
+             chmod("private", 0600);
+             fs::create_symlink("private", "t.bak");
+             return true;
+         },
+         false},
+        {"a hard link of the input", [] { return fs::create_hard_link("scene.inc", "t.bak"), true; }, false},
+        {"a FIFO", [] { return mkfifo("t.bak", 0666) == 0; }, false},
+        {"a character device", [] { return make_device("t.bak"); }, true},
+    };
+    const std::string input = "#declare R=2\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        if (c.needs_root && geteuid() != 0) {
+            std::printf("skipped \"%s\": mknod needs root\n", c.name);
+            continue;
+        }
+        write_file("scene.inc", input);
+        ASSERT_TRUE(c.setup());
+        struct stat before {};
+        ASSERT_EQ(lstat("t.bak", &before), 0);
+        const std::string through = fs::is_regular_file("t.bak") ? read_file("t.bak") : "";
+        std::ostringstream screen;
+        EXPECT_EQ(MAIN_SEQUENCE("scene.inc", screen), 0) << screen.str();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("scene.inc")));
+        EXPECT_EQ(read_file("scene.inc"), test::lines({test::kCredit1, test::kCredit2, "declare R=2"}));
+        struct stat after {};
+        ASSERT_EQ(lstat("t.bak", &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (!through.empty()) {
+            EXPECT_EQ(read_file("t.bak"), through);
+        }
+        for (const std::string& name : names_in(".")) EXPECT_NE(name[0], '.') << name << " left behind";
+    }
 }
 
-TEST_F(FilesTest, TempFileThatIsTheInputIsRefused) {
-    write_file("scene.inc", "declare R=2\r\n");
-    fs::create_hard_link("scene.inc", "t.bak");
+// Only a regular file is an input; anything else is refused before it is
+// opened, so a FIFO cannot hang the run.
+TEST_F(FilesTest, InputMustBeARegularFile) {
+    struct Case {
+        const char* name;
+        std::function<bool()> setup;
+        const char* reason;
+        bool needs_root;
+    };
+    const Case cases[] = {
+        {"a directory", [] { return fs::create_directory("x.inc"); }, "c'est un dossier", false},
+        {"a FIFO", [] { return mkfifo("x.inc", 0666) == 0; }, "c'est un tube nommé (FIFO), pas un fichier ordinaire", false},
+        {"a device", [] { return make_device("x.inc"); }, "c'est un périphérique, pas un fichier ordinaire", true},
+        {"a link to a device", [] { return make_device("null") && (fs::create_symlink("null", "x.inc"), true); },
+         "c'est un périphérique, pas un fichier ordinaire", true},
+        {"a path through a file", [] { return write_file("file", ""), fs::create_symlink("file/x", "x.inc"), true; },
+         "un élément du chemin n'est pas un dossier", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        if (c.needs_root && geteuid() != 0) continue;
+        ASSERT_TRUE(c.setup());
+        const auto kind = fs::symlink_status("x.inc").type();
+        std::ostringstream screen;
+        EXPECT_EQ(MAIN_SEQUENCE("x.inc", screen), 1);
+        EXPECT_EQ(after_credits(screen.str()), "Erreur: Lecture impossible du fichier \"x.inc\": " + std::string(c.reason) + ".\n");
+        EXPECT_EQ(fs::symlink_status("x.inc").type(), kind);
+    }
+}
+
+// A name is shown as UTF-8, its control characters visibly.
+TEST_F(FilesTest, FileNamesInMessagesAreSafe) {
     std::ostringstream screen;
-    EXPECT_EQ(MAIN_SEQUENCE("scene.inc", screen), 1);
-    EXPECT_EQ(after_credits(screen.str()), "Erreur: \"t.bak\" est le fichier \"scene.inc\" lui-même; il est inchangé.\n");
-    EXPECT_EQ(read_file("scene.inc"), "declare R=2\r\n");
+    EXPECT_EQ(MAIN_SEQUENCE("sc\xc3\xa8ne\x1b[2J\n.inc", screen), 1);
+    EXPECT_EQ(after_credits(screen.str()),
+              "Erreur: Lecture impossible du fichier \"sc\xc3\xa8ne\\x1b[2J\\x0a.inc\": fichier ou dossier introuvable.\n");
 }
 
-// Across file systems the result is copied next to the input and renamed.
-TEST_F(FilesTest, CopiesIntoPlaceOnAnotherFileSystem) {
-    char pattern[] = "/dev/shm/vesko-test-XXXXXX";
-    if (!fs::exists("/dev/shm") || mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
-    const fs::path other = pattern;
-    write_file(other / "scene.inc", "old");
-    write_file("t.bak", "new\r\n");
-    EXPECT_TRUE(COPY_INTO_PLACE("t.bak", (other / "scene.inc").string(), 0640));
-    EXPECT_EQ(read_file(other / "scene.inc"), "new\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1) << "no temporary left";
-
-    EXPECT_FALSE(COPY_INTO_PLACE("t.bak", (other / "no-such-dir" / "scene.inc").string(), 0640));
-    EXPECT_EQ(read_file(other / "scene.inc"), "new\r\n");
-    fs::remove_all(other);
+// A stop at line 501 keeps the lines written in a fresh "t.bak"; a "t.bak"
+// that is there already is kept, and the lines go to a file the message names.
+TEST_F(FilesTest, LinesBeforeAStopNeverReplaceATBak) {
+    std::string too_long;
+    for (int i = 1; i <= 501; ++i) too_long += "box\r\n";
+    const std::string kept = test::lines({test::kCredit1, test::kCredit2}) + too_long.substr(5);
+    write_file("t.bak", "mine");
+    const Run r = run(too_long);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.file, too_long);
+    EXPECT_EQ(read_file("t.bak"), "mine");
+    std::string other;
+    for (const std::string& name : names_in(".")) {
+        if (name != "t.bak" && name != "scene.inc") other = name;
+    }
+    ASSERT_EQ(other.size(), std::string("t-XXXXXX.bak").size()) << other;
+    EXPECT_EQ(read_file(other), kept);
+    EXPECT_EQ(after_credits(r.screen), "Erreur: Trop d`identificateurs de variable (>500)., ligne: 501\n"
+                                       "Les lignes écrites avant l'arrêt sont dans \"" + other +
+                                           "\"; \"t.bak\" existait déjà et reste inchangé.\n");
+    EXPECT_EQ(names_in(".").size(), 3u) << "no working file left";
 }
 
 }  // namespace

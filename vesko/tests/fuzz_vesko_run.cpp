@@ -25,7 +25,10 @@ std::string read_file(const char* name) {
 int run_on(const std::string& content, bool pov37) {
     std::ofstream("f.inc", std::ios::binary) << content;
     std::ostringstream screen;
-    return vesko::MAIN_SEQUENCE("f.inc", screen, vesko::RunOptions{.pov37 = pov37});
+    const int status = vesko::MAIN_SEQUENCE("f.inc", screen, vesko::RunOptions{.pov37 = pov37});
+    // A stop at line 501 keeps its lines in t.bak, which must not pile up.
+    unlink("t.bak");
+    return status;
 }
 
 // A word of an expression that names the declaration itself would count up at

@@ -121,7 +121,10 @@ TEST_F(LinePassTest, KeepsTheInputsLineEndsAndCredits) {
     const Case cases[] = {
         {"empty file", "", ""},
         {"LF ends lines and is kept", "declare R=2\nbox\n", credits_lf + "declare R=2\nbox\n"},
-        {"the first line end decides", "a\r\nb\nc\r\n", credits_crlf + "a\r\nb\r\nc\r\n"},
+        {"each line keeps its own end", "a\nb\r\nc\r\n", credits_lf + "a\nb\r\nc\r\n"},
+        {"a rewritten declaration too", "#declare R=2\ndeclare D=0 //[R+1]\r\n",
+         credits_lf + "declare R=2\ndeclare D=3 //[R+1]\r\n"},
+        {"last line gets the first line's end", "a\nb\r\nc", credits_lf + "a\nb\r\nc\n"},
         {"a lone CR is a character", "a\rb\n", credits_lf + "a\rb\n"},
         {"last line gets a line end", "a\r\nb", credits_crlf + "a\r\nb\r\n"},
         {"no line end at all", "declare R=2", credits_crlf + "declare R=2\r\n"},
@@ -137,6 +140,19 @@ TEST_F(LinePassTest, KeepsTheInputsLineEndsAndCredits) {
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.file, c.output) << c.name;
     }
+}
+
+// A value substituted into an expression again and again would grow without
+// bound; past 1 MiB the expression is refused as the evaluator refuses one.
+TEST_F(LinePassTest, SubstitutionStopsAtOneMebibyte) {
+    const std::string big(600000, '1');
+    const Run r = run(lines({"declare A=" + big, "declare B=5 //[A+A]", "declare N=0 //[0-7]", "declare M=0 //[N+A+A]",
+                             "declare C=0 //[B+1]"}));
+    ASSERT_EQ(r.status, 0) << r.screen.substr(0, 200);
+    const std::string report = std::string(40, '1') + " _ \nERREUR: Expression trop longue\n";
+    EXPECT_EQ(after_credits(r.screen), report + "-7+" + std::string(37, '1') + " _ \nERREUR: Expression trop longue\n");
+    EXPECT_EQ(r.file, lines({kCredit1, kCredit2, "declare A=" + big, "declare B=5 //[A+A]", "declare N=-7 //[0-7]",
+                             "declare M=0 //[N+A+A]", "declare C=6 //[B+1]"}));
 }
 
 TEST_F(LinePassTest, ProcessesFiveHundredLines) {

@@ -19,11 +19,11 @@ struct Output {
     std::string text;
 };
 
-// Runs vesko with arguments (shell words); the output is standard output,
-// with standard error unless arguments redirect it.
-Output vesko(const std::string& arguments) {
+// Runs vesko with arguments (shell words) after the shell text before; the
+// output is standard output, with standard error unless arguments redirect it.
+Output vesko(const std::string& arguments, const std::string& before = "") {
     const std::string redirect = arguments.find("2>") == std::string::npos ? " 2>&1" : "";
-    const std::string command = std::string(VESKO_BINARY) + " " + arguments + redirect;
+    const std::string command = before + std::string(VESKO_BINARY) + " " + arguments + redirect;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, ""};
     std::string text;
@@ -103,6 +103,21 @@ TEST_F(ProgramTest, DiffSeparatesTheDiffFromTheScreen) {
     const Output same = vesko("--pov37 --diff scene.inc 2>/dev/null");
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.text, "") << "a converted file needs no change";
+}
+
+// A result that cannot be written whole (here past the file-size limit)
+// leaves the input and no working file.
+TEST_F(ProgramTest, FailedWriteLeavesTheInputAndNoWorkingFile) {
+    const std::string input(200000, 'x');
+    test::write_file("big.inc", input + "\r\n");
+    const Output out = vesko("big.inc", "ulimit -f 100; ");
+    EXPECT_EQ(out.status, 1);
+    const std::string prefix = kCredits + "Erreur: Écriture impossible du fichier de travail \".big.inc.vesko-";
+    EXPECT_EQ(out.text.rfind(prefix, 0), 0u) << out.text;
+    EXPECT_NE(out.text.find("\": fichier trop grand pour la limite permise. \"big.inc\" est inchangé.\n"), std::string::npos)
+        << out.text;
+    EXPECT_EQ(read_file("big.inc"), input + "\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no working file left";
 }
 
 TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {

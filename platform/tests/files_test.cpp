@@ -1,0 +1,473 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Every name in the directory, so that a working file left behind shows.
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "platform-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+bool is_root() { return ::geteuid() == 0; }
+
+bool make_node(const fs::path& path, mode_t kind, int major, int minor) {
+    return ::mknod(path.c_str(), kind | 0666, makedev(major, minor)) == 0;
+}
+
+bool make_socket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return made;
+}
+
+// What every kind of name becomes when a file is written to it: the rule
+// for all files the programs write.
+TEST_F(FilesTest, ReplacesFilesWritesDevicesAndRefusesTheRest) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> setup;  // false: cannot be made here
+        int error;
+        const char* written;     // what "x" reads afterwards (the link's target for links)
+        mode_t kind;             // S_IF... of "x" afterwards, through no link
+        mode_t permissions;      // 0: not checked
+        bool needs_root;
+    };
+    const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    const Case cases[] = {
+        {"a new name", [](const fs::path&) { return true; }, 0, "new", S_IFREG, 0666 & ~mask, false},
+        {"a file keeps its mode",
+         [](const fs::path& d) {
+             write_text(d / "x", "old");
+             return ::chmod((d / "x").c_str(), 0640) == 0;
+         },
+         0, "new", S_IFREG, 0640, false},
+        {"a read-only file stays read-only",
+         [](const fs::path& d) {
+             write_text(d / "x", "old");
+             return ::chmod((d / "x").c_str(), 0444) == 0;
+         },
+         0, "new", S_IFREG, 0444, false},
+        {"a link is replaced at its target",
+         [](const fs::path& d) {
+             fs::create_directory(d / "sub");
+             write_text(d / "sub" / "private", "secret");
+             ::chmod((d / "sub" / "private").c_str(), 0600);
+             fs::create_symlink("sub/private", d / "x");
+             return true;
+         },
+         0, "new", S_IFLNK, 0, false},
+        {"a link whose target is still to be made",
+         [](const fs::path& d) {
+             fs::create_directory(d / "sub");
+             fs::create_symlink("sub/later", d / "x");
+             return true;
+         },
+         0, "new", S_IFLNK, 0, false},
+        {"a character device is written into",
+         [](const fs::path& d) { return make_node(d / "x", S_IFCHR, 1, 3); }, 0, "", S_IFCHR, 0, true},
+        {"a link to a character device",
+         [](const fs::path& d) { return make_node(d / "null", S_IFCHR, 1, 3) && (fs::create_symlink("null", d / "x"), true); },
+         0, "", S_IFLNK, 0, true},
+        {"a FIFO would hang", [](const fs::path& d) { return ::mkfifo((d / "x").c_str(), 0666) == 0; },
+         refusal::kFifo, "", S_IFIFO, 0, false},
+        {"a link to a FIFO",
+         [](const fs::path& d) { return ::mkfifo((d / "f").c_str(), 0666) == 0 && (fs::create_symlink("f", d / "x"), true); },
+         refusal::kFifo, "", S_IFLNK, 0, false},
+        {"a socket", [](const fs::path& d) { return make_socket(d / "x"); }, refusal::kSocket, "", S_IFSOCK, 0, false},
+        {"a block device is never opened",
+         [](const fs::path& d) { return make_node(d / "x", S_IFBLK, 7, 0); }, refusal::kBlockDevice, "", S_IFBLK, 0, true},
+        {"a directory",
+         [](const fs::path& d) { return fs::create_directories(d / "x" / "inside"); }, EISDIR, "", S_IFDIR, 0, false},
+        {"a loop of links",
+         [](const fs::path& d) {
+             fs::create_symlink("y", d / "x");
+             fs::create_symlink("x", d / "y");
+             return true;
+         },
+         ELOOP, "", S_IFLNK, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        if (c.needs_root && !is_root()) {
+            std::printf("skipped \"%s\": mknod needs root\n", c.name);
+            continue;
+        }
+        ASSERT_TRUE(c.setup(dir_));
+        const std::set<std::string> before = names_in(dir_);
+        const fs::path x = dir_ / "x";
+        EXPECT_EQ(replace_file(x.string(), "test", "new"), c.error) << file_reason(c.error);
+        EXPECT_EQ(mode_of(x) & S_IFMT, c.kind);
+        if (c.kind == S_IFREG || (c.kind == S_IFLNK && c.error == 0 && *c.written != '\0')) {
+            EXPECT_EQ(read_text(x), c.written);
+        }
+        if (c.permissions != 0) {
+            EXPECT_EQ(mode_of(x) & 07777, c.permissions);
+        }
+        // Nothing but what was there (and a file a link names) is left.
+        std::set<std::string> after = names_in(dir_);
+        EXPECT_EQ(after, before.empty() ? std::set<std::string>{"x"} : before);
+    }
+    // The link's own target got the content and kept its mode.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "sub");
+    write_text(dir_ / "sub" / "private", "secret");
+    ::chmod((dir_ / "sub" / "private").c_str(), 0600);
+    fs::create_symlink("sub/private", dir_ / "x");
+    ASSERT_EQ(replace_file((dir_ / "x").string(), "test", "new"), 0);
+    EXPECT_EQ(read_text(dir_ / "sub" / "private"), "new");
+    EXPECT_EQ(mode_of(dir_ / "sub" / "private") & 07777, 0600u);
+    EXPECT_EQ(names_in(dir_ / "sub"), std::set<std::string>{"private"});
+}
+
+TEST_F(FilesTest, OtherHardLinksKeepTheOldContent) {
+    write_text(dir_ / "x", "old");
+    fs::create_hard_link(dir_ / "x", dir_ / "other");
+    ASSERT_EQ(replace_file((dir_ / "x").string(), "test", "new"), 0);
+    EXPECT_EQ(read_text(dir_ / "x"), "new");
+    EXPECT_EQ(read_text(dir_ / "other"), "old");
+}
+
+// Runs body in a child process and returns its wait status.
+int in_child(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(FilesTest, KeepsOwnerGroupAndModeOrDropsTheSetIdBits) {
+    if (!is_root()) GTEST_SKIP() << "changing owners needs root";
+    const fs::path x = dir_ / "x";
+    write_text(x, "old");
+    ASSERT_EQ(::chown(x.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(x.c_str(), 04751), 0);
+    ASSERT_EQ(replace_file(x.string(), "test", "new"), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(x.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+    EXPECT_EQ(st.st_mode & 07777, 04751u);
+
+    // A user who may not give the file away: the bits go with the owner.
+    ::chmod(dir_.c_str(), 0777);
+    ASSERT_EQ(::chown(x.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(x.c_str(), 06777), 0);
+    const int status = in_child([&] {
+        if (::setgid(5678) != 0 || ::setuid(1234) != 0) return 90;
+        return replace_file(x.string(), "test", "user's") == 0 ? 0 : 91;
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::stat(x.c_str(), &st), 0);
+    EXPECT_EQ(read_text(x), "user's");
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_mode & 07777, 0777u);
+}
+
+// The fault paths: each leaves the target as it was and no working file.
+TEST_F(FilesTest, FailuresLeaveTheTargetAndNoWorkingFile) {
+    struct Case {
+        const char* name;
+        std::string path;  // relative to the directory
+        std::function<int(const std::string&)> replace;  // run in a child; its status is the error
+        int error;
+    };
+    auto plain = [](const std::string& path) { return replace_file(path, "test", "new"); };
+    const Case cases[] = {
+        {"no such directory", "missing/x", plain, ENOENT},
+        {"a file in the way of the path", "x/y", plain, ENOTDIR},
+        {"a name longer than a directory entry", std::string(256, 'n'), plain, ENAMETOOLONG},
+        {"past the file-size limit", "x",
+         [](const std::string& path) {
+             const rlimit limit{4096, 4096};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             return replace_file(path, "test", std::string(100000, 'z'));
+         },
+         EFBIG},
+        {"a read-only directory", "ro/x",
+         [](const std::string& path) {
+             if (::setuid(1234) != 0) return 90;
+             return replace_file(path, "test", "new");
+         },
+         EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "ro");
+        write_text(dir_ / "x", "old");
+        write_text(dir_ / "ro" / "x", "old");
+        ::chmod((dir_ / "ro").c_str(), 0555);
+        ::chmod(dir_.c_str(), 0755);
+        if (c.error == EACCES && !is_root()) {
+            std::printf("skipped \"%s\": needs root to become another user\n", c.name);
+            continue;
+        }
+        const int status = in_child([&] { return c.replace((dir_ / c.path).string()) == c.error ? 0 : 1; });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(read_text(dir_ / "x"), "old");
+        EXPECT_EQ(names_in(dir_), (std::set<std::string>{"ro", "x"}));
+        EXPECT_EQ(names_in(dir_ / "ro"), std::set<std::string>{"x"});
+        ::chmod((dir_ / "ro").c_str(), 0755);
+    }
+}
+
+// A full disk and a read-only one, on a small file system of the test's own
+// that only its process sees.
+TEST_F(FilesTest, FullAndReadOnlyDisksLeaveTheTarget) {
+    const std::string dir = dir_.string();
+    const int status = in_child([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            return 77;
+        }
+        write_text(dir + "/x", "old");
+        if (replace_file(dir + "/x", "test", std::string(200000, 'f')) != ENOSPC) return 1;
+        if (read_text(dir + "/x") != "old" || names_in(dir) != std::set<std::string>{"x"}) return 2;
+        // And the same file system made read-only.
+        if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 3;
+        if (replace_file(dir + "/x", "test", "new") != EROFS || read_text(dir + "/x") != "old") return 4;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no rights to mount a small file system";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A file whose own name fills a directory entry still gets a working file.
+TEST_F(FilesTest, WorkingNameFitsWheneverTheTargetsNameDoes) {
+    const std::string longest(255, 'n');
+    EXPECT_EQ(replace_file((dir_ / longest).string(), "coinboard", "new"), 0);
+    EXPECT_EQ(read_text(dir_ / longest), "new");
+    const std::string pattern = Replacement::working_pattern("dir/" + longest, "coinboard");
+    EXPECT_EQ(pattern.size(), 4u + 255u);
+    EXPECT_EQ(pattern.rfind("dir/.nnn", 0), 0u);
+    EXPECT_EQ(Replacement::working_pattern("a/scene.inc", "vesko"), "a/.scene.inc.vesko-XXXXXX");
+}
+
+// Two replacements of two files in one directory, driven step by step with
+// both working files open at once: each file gets its own content.
+TEST_F(FilesTest, TwoWritersInOneDirectoryStayApart) {
+    write_text(dir_ / "a", "old a");
+    write_text(dir_ / "b", "old b");
+    Replacement a;
+    Replacement b;
+    ASSERT_EQ(a.begin((dir_ / "a").string(), "test"), 0);
+    ASSERT_EQ(b.begin((dir_ / "b").string(), "test"), 0);
+    EXPECT_NE(a.working(), b.working());
+    ASSERT_EQ(a.write("new "), 0);
+    ASSERT_EQ(b.write("new "), 0);
+    ASSERT_EQ(b.write("b"), 0);
+    ASSERT_EQ(a.write("a"), 0);
+    ASSERT_EQ(b.finish(), 0);
+    ASSERT_EQ(a.finish(), 0);
+    EXPECT_EQ(read_text(dir_ / "a"), "new a");
+    EXPECT_EQ(read_text(dir_ / "b"), "new b");
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"a", "b"}));
+
+    // Two of the same file: the later one wins whole, the earlier is no mix.
+    Replacement first;
+    Replacement second;
+    ASSERT_EQ(first.begin((dir_ / "a").string(), "test"), 0);
+    ASSERT_EQ(second.begin((dir_ / "a").string(), "test"), 0);
+    ASSERT_EQ(first.write(std::string(200000, '1')), 0);
+    ASSERT_EQ(second.write(std::string(100, '2')), 0);
+    ASSERT_EQ(second.finish(), 0);
+    EXPECT_EQ(read_text(dir_ / "a"), std::string(100, '2'));
+    ASSERT_EQ(first.finish(), 0);
+    EXPECT_EQ(read_text(dir_ / "a"), std::string(200000, '1'));
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"a", "b"}));
+}
+
+TEST_F(FilesTest, UnfinishedReplacementLeavesNothing) {
+    write_text(dir_ / "x", "old");
+    {
+        Replacement r;
+        ASSERT_EQ(r.begin((dir_ / "x").string(), "test"), 0);
+        EXPECT_EQ(r.working().rfind((dir_ / ".x.test-").string(), 0), 0u) << r.working();
+        ASSERT_EQ(r.write(std::string(300000, 'p')), 0);
+        // What was written can be kept elsewhere.
+        const int kept = create_new_file((dir_ / "kept").string());
+        ASSERT_GE(kept, 0);
+        EXPECT_EQ(r.copy_written_to(kept), 0);
+        ::close(kept);
+        EXPECT_EQ(create_new_file((dir_ / "kept").string()), -1);
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(read_text(dir_ / "x"), "old");
+    EXPECT_EQ(read_text(dir_ / "kept"), std::string(300000, 'p'));
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"kept", "x"}));
+}
+
+// On these signals the working file goes and the signal still ends the
+// process; a handler of the program's own still runs after the cleanup.
+TEST_F(FilesTest, SignalsRemoveTheWorkingFileAndTakeTheirCourse) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        for (bool own_handler : {false, true}) {
+            write_text(dir_ / "x", "old");
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (own_handler) {
+                    struct sigaction action {};
+                    action.sa_handler = [](int) { ::_exit(42); };
+                    ::sigaction(signal_number, &action, nullptr);
+                }
+                Replacement r;
+                if (r.begin((dir_ / "x").string(), "test") != 0 || r.write(std::string(100000, 'h')) != 0) ::_exit(1);
+                ::raise(signal_number);
+                ::_exit(2);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (own_handler) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+            }
+            EXPECT_EQ(read_text(dir_ / "x"), "old");
+            EXPECT_EQ(names_in(dir_), std::set<std::string>{"x"});
+        }
+    }
+}
+
+TEST_F(FilesTest, ReadsOnlyRegularFiles) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> setup;
+        int error;
+        bool needs_root;
+    };
+    const Case cases[] = {
+        {"a file", [](const fs::path& d) { return write_text(d / "x", "text"), true; }, 0, false},
+        {"a link to a file",
+         [](const fs::path& d) { return write_text(d / "f", "text"), fs::create_symlink("f", d / "x"), true; }, 0, false},
+        {"nothing", [](const fs::path&) { return true; }, ENOENT, false},
+        {"a FIFO, without waiting", [](const fs::path& d) { return ::mkfifo((d / "x").c_str(), 0666) == 0; },
+         refusal::kFifo, false},
+        {"a directory", [](const fs::path& d) { return fs::create_directory(d / "x"); }, EISDIR, false},
+        {"a character device", [](const fs::path& d) { return make_node(d / "x", S_IFCHR, 1, 5); },
+         refusal::kCharDevice, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        if (c.needs_root && !is_root()) continue;
+        ASSERT_TRUE(c.setup(dir_));
+        std::string text = "stale";
+        EXPECT_EQ(read_whole_file((dir_ / "x").string(), text), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(text, "text");
+        }
+    }
+    write_text(dir_ / "big", std::string(1000, 'b'));
+    std::string text;
+    EXPECT_EQ(read_whole_file((dir_ / "big").string(), text, 10), 0);
+    EXPECT_EQ(text, std::string(10, 'b'));
+}
+
+// One table: every error the module passes on has a French reason of its own
+// and a run-time number; an unknown one still gets a French line.
+TEST(FileReasons, EveryErrorHasAFrenchReason) {
+    const int errors[] = {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP, EMFILE, ENFILE, EACCES, EPERM, EISDIR, EROFS,
+                          ETXTBSY, EBUSY, EEXIST, ENOTEMPTY, EXDEV, EMLINK, ENXIO, ENODEV, ENOSPC, EDQUOT,
+                          EFBIG, EIO, ENOMEM, EOVERFLOW, EINVAL, EBADF, EFAULT, EAGAIN, EINTR, EPIPE,
+                          ESTALE, ENOLCK, EOPNOTSUPP, ETIMEDOUT, ENOTCONN, ENOBUFS};
+    std::set<std::string> reasons;
+    for (int error : errors) {
+        const std::string reason = file_reason(error);
+        EXPECT_EQ(reason.find("erreur du système"), std::string::npos) << std::strerror(error);
+        EXPECT_NE(reason, std::strerror(error));
+        reasons.insert(reason);
+    }
+    EXPECT_EQ(reasons.size(), std::size(errors)) << "two errors share a reason";
+    for (int error : {refusal::kFifo, refusal::kSocket, refusal::kBlockDevice, refusal::kCharDevice, refusal::kOther}) {
+        EXPECT_NE(file_reason(error).find("pas un fichier ordinaire"), std::string::npos);
+        EXPECT_EQ(file_error_number(error), 5);
+    }
+    EXPECT_EQ(file_reason(EHWPOISON), "erreur du système n° " + std::to_string(EHWPOISON));
+
+    const std::pair<int, int> numbers[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EROFS, 5},
+                                           {ENOSPC, 101}, {EFBIG, 101}, {EHWPOISON, 101}};
+    for (const auto& [error, number] : numbers) EXPECT_EQ(file_error_number(error), number) << error;
+}
+
+TEST(ShownName, KeepsUtf8AndShowsControlsAndStrayBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"scène.inc", "scène.inc"},
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"two\nlines", "two\\x0alines"},
+        {"del\x7f", "del\\x7f"},
+        {"sc\x8ane", "sc\\x8ane"},            // code page 437 è: not UTF-8
+        {"c1\xc2\x9b", "c1\\xc2\\x9b"},       // a C1 control in UTF-8
+        {"over\xc0\xaflong", "over\\xc0\\xaflong"},
+        {"cut\xe2\x82", "cut\\xe2\\x82"},
+        {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+        {"emoji\xf0\x9f\x8e\xb2", "emoji\xf0\x9f\x8e\xb2"},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(shown_name(name), shown);
+}
+
+}  // namespace
+}  // namespace platform
