@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "platform/runtime.h"
+
 namespace platform {
 namespace {
 
@@ -151,11 +153,15 @@ struct sigaction previous_actions[3];
 bool handled[3] = {};
 struct sigaction previous_xfsz;
 
-void on_signal(int signal_number) {
+void remove_working_files() {
     const pid_t self = ::getpid();
     for (Slot& slot : slots) {
         if (slot.used && slot.owner == self) ::unlink(slot.path);
     }
+}
+
+void on_signal(int signal_number) {
+    remove_working_files();
     // The signal then takes the course it had before: the default action
     // ends the process as the calling shell expects, a handler of the
     // program's own (the terminal's restoring) still runs.
@@ -174,6 +180,8 @@ int take_slot(const std::string& path) {
         std::atomic_signal_fence(std::memory_order_seq_cst);
         slots[i].used = 1;
         if (slots_in_use++ == 0) {
+            // A run-time error ends the process without destructors.
+            add_restore_hook(remove_working_files);
             for (int s = 0; s < 3; ++s) {
                 struct sigaction current {};
                 ::sigaction(kCleanupSignals[s], nullptr, &current);
@@ -204,6 +212,7 @@ void release_slot(int& slot) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot = -1;
     if (--slots_in_use == 0) {
+        remove_restore_hook(remove_working_files);
         for (int s = 0; s < 3; ++s) {
             if (handled[s]) ::sigaction(kCleanupSignals[s], &previous_actions[s], nullptr);
         }

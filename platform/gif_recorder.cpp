@@ -4,98 +4,14 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/runtime.h"
+#include "platform/files.h"
 
 namespace platform {
 
-// The file the clip is written to until it is complete. Creating, completing
-// and giving it up are the three steps below and nothing else touches the
-// file system.
-struct GifWorkingFile {
-    std::string target, path;
-    std::FILE* stream = nullptr;
-};
-
 namespace {
-
-std::vector<GifWorkingFile*>* live_files() {
-    static std::vector<GifWorkingFile*> files;
-    return &files;
-}
-
-// On a fatal way out the destructors do not run: the restore hook removes
-// the working files of unfinished clips.
-void remove_live_files() {
-    for (auto* file : *live_files()) {
-        if (!file->path.empty()) unlink(file->path.c_str());
-    }
-}
-
-void forget(GifWorkingFile& file) {
-    auto& files = *live_files();
-    files.erase(std::remove(files.begin(), files.end(), &file), files.end());
-    if (files.empty()) remove_restore_hook(remove_live_files);
-}
-
-// Creates the working file beside the target.
-bool create_working_file(const std::string& target, GifWorkingFile& file, std::string& error) {
-    file.target = target;
-    file.path = target + ".XXXXXX";
-    int fd = mkstemp(file.path.data());
-    if (fd < 0) {
-        error = "cannot write " + target + ": " + std::strerror(errno);
-        file.path.clear();
-        return false;
-    }
-    file.stream = fdopen(fd, "wb");
-    if (file.stream == nullptr) {
-        error = "cannot write " + target + ": " + std::strerror(errno);
-        close(fd);
-        unlink(file.path.c_str());
-        file.path.clear();
-        return false;
-    }
-    if (live_files()->empty()) add_restore_hook(remove_live_files);
-    live_files()->push_back(&file);
-    return true;
-}
-
-// Closes the working file and removes it.
-void discard_working_file(GifWorkingFile& file) {
-    if (file.stream) std::fclose(file.stream);
-    file.stream = nullptr;
-    if (!file.path.empty()) unlink(file.path.c_str());
-    file.path.clear();
-    forget(file);
-}
-
-// Closes the complete working file and gives it the target's name; on any
-// failure the file is removed and the target left as it was.
-bool commit_working_file(GifWorkingFile& file, std::string& error) {
-    bool ok = std::fflush(file.stream) == 0 && !std::ferror(file.stream) && fsync(fileno(file.stream)) == 0;
-    if (ok) {
-        // mkstemp makes the file private; a clip is an ordinary file.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fileno(file.stream), 0666 & ~mask);
-    }
-    ok = std::fclose(file.stream) == 0 && ok;
-    file.stream = nullptr;
-    ok = ok && std::rename(file.path.c_str(), file.target.c_str()) == 0;
-    if (!ok) {
-        error = "cannot write " + file.target + ": " + std::strerror(errno);
-        unlink(file.path.c_str());
-    }
-    file.path.clear();
-    forget(file);
-    return ok;
-}
 
 // Viewers play a delay below 2 centiseconds as 10; the field holds 16 bits.
 constexpr long long kLongestDelay = 60000;
@@ -110,21 +26,20 @@ GifRecorder::GifRecorder() = default;
 
 GifRecorder::~GifRecorder() {
     if (gif_) EGifCloseFile(gif_, nullptr);
-    if (file_) discard_working_file(*file_);
 }
 
 bool GifRecorder::open(const std::string& path, std::string& error) {
     path_ = path;
-    file_ = std::make_unique<GifWorkingFile>();
-    if (!create_working_file(path, *file_, error)) {
+    file_ = std::make_unique<Replacement>();
+    if (const int code = file_->begin(path, "record"); code != 0) {
+        error = "cannot write " + shown_name(path) + ": " + file_reason(code);
         file_.reset();
         return false;
     }
     int code = 0;
     gif_ = EGifOpen(this, &GifRecorder::write_bytes, &code);
     if (gif_ == nullptr) {
-        error = "cannot write " + path + ": " + GifErrorString(code);
-        discard_working_file(*file_);
+        error = "cannot write " + shown_name(path) + ": " + GifErrorString(code);
         file_.reset();
         return false;
     }
@@ -133,13 +48,15 @@ bool GifRecorder::open(const std::string& path, std::string& error) {
 
 int GifRecorder::write_bytes(GifFileType* gif, const unsigned char* bytes, int count) {
     auto* self = static_cast<GifRecorder*>(gif->UserData);
-    size_t written = std::fwrite(bytes, 1, static_cast<size_t>(count), self->file_->stream);
-    if (written != static_cast<size_t>(count)) self->fail(std::strerror(errno));
-    return static_cast<int>(written);
+    if (const int code = self->file_->write(bytes, static_cast<size_t>(count)); code != 0) {
+        self->fail(file_reason(code));
+        return 0;
+    }
+    return count;
 }
 
 void GifRecorder::fail(const std::string& reason) {
-    if (error_.empty()) error_ = "cannot write " + path_ + ": " + reason;
+    if (error_.empty()) error_ = "cannot write " + shown_name(path_) + ": " + reason;
 }
 
 void GifRecorder::set_screen(int width, int height, const Palette& palette, double refresh_hz) {
@@ -248,11 +165,13 @@ bool GifRecorder::finish(std::string& error) {
     gif_ = nullptr;
     bool ok = false;
     if (failed()) {
-        discard_working_file(*file_);
         error = error_;
+    } else if (const int code = file_->finish(); code != 0) {
+        error = "cannot write " + shown_name(path_) + ": " + file_reason(code);
     } else {
-        ok = commit_working_file(*file_, error);
+        ok = true;
     }
+    // An unfinished replacement removes its working file.
     file_.reset();
     return ok;
 }

@@ -21,7 +21,7 @@ struct GifFileType;
 
 namespace platform {
 
-struct GifWorkingFile;
+class Replacement;
 
 // GIF delays are whole centiseconds; a frame of two retraces is not. The
 // delay of a frame is the time from the start of the clip to the end of the
@@ -59,7 +59,7 @@ private:
     static int write_bytes(GifFileType* gif, const unsigned char* bytes, int count);
 
     std::string path_;
-    std::unique_ptr<GifWorkingFile> file_;
+    std::unique_ptr<Replacement> file_;
     GifFileType* gif_ = nullptr;
     std::string error_;
     int width_ = 0, height_ = 0;

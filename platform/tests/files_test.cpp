@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/runtime.h"
+
 namespace platform {
 namespace {
 
@@ -185,6 +187,19 @@ TEST_F(FilesTest, OtherHardLinksKeepTheOldContent) {
     ASSERT_EQ(replace_file((dir_ / "x").string(), "test", "new"), 0);
     EXPECT_EQ(read_text(dir_ / "x"), "new");
     EXPECT_EQ(read_text(dir_ / "other"), "old");
+}
+
+// A run-time error ends the process without destructors; its restore hooks
+// remove the working files of unfinished replacements.
+TEST_F(FilesTest, RunTimeErrorRemovesWorkingFiles) {
+    write_text(dir_ / "x", "old");
+    Replacement replacement;
+    ASSERT_EQ(replacement.begin((dir_ / "x").string(), "test"), 0);
+    ASSERT_EQ(replacement.write("new"), 0);
+    EXPECT_EQ(names_in(dir_).size(), 2u);
+    restore_all();
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"x"});
+    EXPECT_EQ(read_text(dir_ / "x"), "old");
 }
 
 // Runs body in a child process and returns its wait status.

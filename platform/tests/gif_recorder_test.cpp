@@ -137,18 +137,14 @@ TEST_F(GifRecording, FailuresSayWhyAndLeaveTheOlderFileAlone) {
         EXPECT_FALSE(recorder.open((dir_ / "missing" / "clip.gif").string(), error));
         EXPECT_NE(error.find("missing/clip.gif"), std::string::npos) << error;
     }
-    // A directory in the way of the name: the clip is complete but cannot
-    // take it; the working file goes.
+    // A directory in the way of the name is refused before anything is drawn.
     fs::create_directories(dir_ / "taken" / "inside");
     const Picture pixel(1, 3);
     {
         GifRecorder recorder;
-        ASSERT_TRUE(recorder.open((dir_ / "taken").string(), error)) << error;
-        recorder.set_screen(1, 1, default_palette(), 60.0);
-        recorder.add_frame(pixel.data(), 1);
         error.clear();
-        EXPECT_FALSE(recorder.finish(error));
-        EXPECT_NE(error.find("taken"), std::string::npos) << error;
+        EXPECT_FALSE(recorder.open((dir_ / "taken").string(), error));
+        EXPECT_NE(error.find("taken: c'est un dossier"), std::string::npos) << error;
     }
     EXPECT_TRUE(fs::exists(dir_ / "taken" / "inside"));
     // Given up before the end (the program left another way): the older
