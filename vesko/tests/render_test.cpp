@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,12 +58,35 @@ const std::map<std::string, std::string> kExpected = {
     {"Wood_G", "0.35"}, {"Ball_B", "0.5"},
 };
 
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
 std::string with_values(std::string scene, const std::map<std::string, std::string>& values, const std::string& include) {
-    scene = std::regex_replace(scene, std::regex("@include@"), include);
+    replace_all(scene, "@include@", include);
     for (const auto& [name, value] : values) {
-        scene = std::regex_replace(scene, std::regex("@" + name + "@"), value[0] == '-' ? "(" + value + ")" : value);
+        replace_all(scene, "@" + name + "@", value[0] == '-' ? "(" + value + ")" : value);
     }
     return scene;
+}
+
+// The name and value of every "#declare Name = number;" line.
+std::map<std::string, std::string> declared_numbers(const std::string& include) {
+    std::map<std::string, std::string> found;
+    std::istringstream lines(include);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("#declare ")) continue;
+        const size_t equals = line.find(" = ");
+        const size_t end = line.find(';');
+        if (equals == std::string::npos || end == std::string::npos || end < equals) continue;
+        const std::string value = line.substr(equals + 3, end - equals - 3);
+        if (value.empty() || value.find_first_not_of("-0123456789.") != std::string::npos) continue;
+        found[line.substr(9, equals - 9)] = value;
+    }
+    return found;
 }
 
 struct Image {
@@ -116,12 +138,8 @@ TEST_F(RenderTest, Pov37IncludeRendersLikeTheLiteralValues) {
     ASSERT_EQ(std::system(VESKO_BINARY " --pov37 table.inc >vesko.txt 2>&1"), 0) << read_file("vesko.txt");
 
     // The values as vesko wrote them.
-    std::map<std::string, std::string> written;
     const std::string include = read_file("table.inc");
-    const std::regex declaration("#declare (\\w+) = (-?[0-9.]+);");
-    for (auto it = std::sregex_iterator(include.begin(), include.end(), declaration); it != std::sregex_iterator(); ++it) {
-        written[(*it)[1]] = (*it)[2];
-    }
+    const std::map<std::string, std::string> written = declared_numbers(include);
     EXPECT_EQ(written, kExpected) << include;
     EXPECT_NE(include.find("#declare Up = <0, 1, 0>;  // copied as it is\r\n"), std::string::npos);
 
