@@ -462,7 +462,11 @@ int Replacement::finish() {
     if (existed_) {
         struct stat now {};
         if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
-            if (::fchown(fd_, old_.st_uid, old_.st_gid) != 0) ::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
+            if (::fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
+                // The owner cannot be kept; the group alone may still be.
+                // What stuck is read back below.
+                [[maybe_unused]] const int group_kept = ::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
+            }
             if (::fstat(fd_, &now) != 0) return fail(Step::kWrite, errno);
             if (now.st_uid != old_.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
             if (now.st_gid != old_.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);

@@ -44,7 +44,7 @@ void BM_WholeRun(benchmark::State& state) {
             state.SkipWithError("run failed");
         }
     }
-    chdir("/");
+    std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WholeRun)->ArgName("pov37")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
