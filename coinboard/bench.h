@@ -22,9 +22,9 @@ inline constexpr std::array<uint8_t, 5> BENCH_DEPTHS = {11, 19, 19, 19, 19};
 std::vector<Engine> BENCH_POSITIONS();
 
 struct BenchFigures {
-    int64_t nodes = 0;
-    int64_t branches = 0;
-    int64_t leaves = 0;
+    uint64_t nodes = 0;
+    uint64_t branches = 0;
+    uint64_t leaves = 0;
     double seconds = 0;
 };
 

@@ -93,10 +93,11 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int best = e.HISTORY[e.MOVE_COUNT];
     std::printf(
-        "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%d,"
-        "\"branches\":%d,\"leaves\":%d,\"seconds\":%.6f}\n",
-        e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(), e.NODES, e.BRANCHES,
-        e.LEAVES, seconds);
+        "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%llu,"
+        "\"branches\":%llu,\"leaves\":%llu,\"seconds\":%.6f}\n",
+        e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(),
+        static_cast<unsigned long long>(e.NODES), static_cast<unsigned long long>(e.BRANCHES),
+        static_cast<unsigned long long>(e.LEAVES), seconds);
     return 0;
 }
 

@@ -18,7 +18,7 @@ using testing::set_diff;
 struct Outcome {
     int value;
     int best;
-    int32_t nodes, branches, leaves;
+    uint64_t nodes, branches, leaves;
     bool operator==(const Outcome&) const = default;
 };
 
