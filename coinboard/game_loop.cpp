@@ -126,7 +126,7 @@ int PLAY(Engine& e, platform::Console& con) {
     return 0;
 }
 
-int run_console(uint32_t seed) {
+int run_console(uint32_t seed, unsigned threads) {
     std::string error;
     std::unique_ptr<platform::Console> con = platform::open_terminal_console(error);
     if (!con) {
@@ -135,6 +135,7 @@ int run_console(uint32_t seed) {
     }
     Engine e;
     e.RANDOM.seed(seed);
+    e.THREADS = threads;
     return PLAY(e, *con);
 }
 

@@ -35,7 +35,8 @@ void GAME_LOOP(GameLoop& g);
 int PLAY(Engine& e, platform::Console& con);
 
 // Deals from the given seed and plays on the text console until the player
-// leaves; returns the process's exit status.
-int run_console(uint32_t seed);
+// leaves, the computer searching with `threads` threads; returns the
+// process's exit status.
+int run_console(uint32_t seed, unsigned threads);
 
 }  // namespace coinboard

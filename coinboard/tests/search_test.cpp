@@ -5,7 +5,7 @@
 #include "coinboard/evaluation.h"
 #include "coinboard/search.h"
 #include "engine_fixtures.h"
-#include "reference_search.h"
+#include "coinboard/reference_search.h"
 
 namespace coinboard {
 namespace {
