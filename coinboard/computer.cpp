@@ -2,13 +2,14 @@
 
 #include "coinboard/evaluation.h"
 #include "coinboard/move_tree.h"
+#include "coinboard/parallel_search.h"
 #include "coinboard/search.h"
 
 namespace coinboard {
 
 int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best) {
     switch (letter) {
-        case MINIMAX_LETTER: return MINIMAX(e, depth, e.MARKER, best);
+        case MINIMAX_LETTER: return PARALLEL_MINIMAX(e, depth, e.MARKER, best, e.THREADS);
         case SCOUT_LETTER: return SCOUT(e, depth, e.MARKER, best);
         case PV_SEARCH_LETTER: return PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best);
         case ITER_PVS_LETTER: return ITER_PVS(e, depth, e.MARKER, best);

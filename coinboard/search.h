@@ -31,7 +31,7 @@ struct SearchProcedures {
 };
 
 // The searches built for any x86-64 (or other) processor, and those that
-// use SSE4.1 (x86-64 only).
+// use SSE4.1 and POPCNT (x86-64 only).
 extern const SearchProcedures PLAIN_SEARCH;
 extern const SearchProcedures SSE41_SEARCH;
 

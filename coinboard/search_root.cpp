@@ -6,7 +6,7 @@ namespace coinboard {
 
 const SearchProcedures& SEARCH() {
 #if defined(COINBOARD_SSE41)
-    static const SearchProcedures& chosen = __builtin_cpu_supports("sse4.1") ? SSE41_SEARCH : PLAIN_SEARCH;
+    static const SearchProcedures& chosen = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt") ? SSE41_SEARCH : PLAIN_SEARCH;
     return chosen;
 #else
     return PLAIN_SEARCH;
