@@ -1,5 +1,11 @@
 // The searches' steps. This file is compiled once for every processor
 // kind (plain, SSE4.1); position.h holds what differs between them.
+//
+// Each search's steps are written once, in a template that is compiled
+// twice: for positions at depth 2 (TWO), whose children are last plies and
+// which are then searched inline in their parent, and for every deeper
+// position. A third of the positions of a search are at depth 2, and half
+// at depth 1, which the representation's last ply values at once.
 #include "coinboard/search.h"
 
 namespace coinboard {
@@ -21,24 +27,28 @@ inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
     }
 }
 
-int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
-    if (polls(depth) && POLL_STOP(p)) return 0;
+template <bool TWO>
+[[gnu::always_inline]] inline int16_t MINIMAX_STEPS(Position& p, uint8_t depth, int square, int& best) {
+    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
     int best_square = 0;
     int ignored;
-    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
     do {
         const int t = NEXT_MOVE(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = MAKE_MOVE(p, t, child);
-        const int16_t v = static_cast<int16_t>(
-            -(child == 1 ? LAST_PLY_MINIMAX(p, t, ignored) : MINIMAX(p, child, t, ignored)));
+        int16_t v;
+        if constexpr (TWO)
+            v = static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
+        else
+            v = static_cast<int16_t>(
+                -(child == 2 ? MINIMAX_STEPS<true>(p, child, t, ignored) : MINIMAX(p, child, t, ignored)));
         UNMAKE_MOVE(p, t, k, child);
-        if (polls(child) && p.STOPPED) return max;
+        if (!TWO && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -49,26 +59,31 @@ int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
     return max;
 }
 
-int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
-    if (polls(depth) && POLL_STOP(p)) return 0;
+template <bool TWO>
+[[gnu::always_inline]] inline int16_t ALPHA_BETA_STEPS(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
+                                                       int square, int& best) {
+    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
     int best_square = 0;
     int ignored;
-    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
     do {
         const int t = NEXT_MOVE(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = MAKE_MOVE(p, t, child);
         const int16_t a = static_cast<int16_t>(-beta);
         const int16_t b = static_cast<int16_t>(-alpha);
-        const int16_t v = static_cast<int16_t>(
-            -(child == 1 ? LAST_PLY_ALPHA_BETA(p, a, b, t, ignored) : ALPHA_BETA(p, a, b, child, t, ignored)));
+        int16_t v;
+        if constexpr (TWO)
+            v = static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
+        else
+            v = static_cast<int16_t>(-(child == 2 ? ALPHA_BETA_STEPS<true>(p, a, b, child, t, ignored)
+                                                  : ALPHA_BETA(p, a, b, child, t, ignored)));
         UNMAKE_MOVE(p, t, k, child);
-        if (polls(child) && p.STOPPED) return max;
+        if (!TWO && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -81,33 +96,35 @@ int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int 
     return max;
 }
 
-int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
-    if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square);
-    if (polls(depth) && POLL_STOP(p)) return 0;
+template <bool TWO>
+[[gnu::always_inline]] inline int16_t NULL_TEST_STEPS(Position& p, int16_t t, uint8_t depth, int square) {
+    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
-    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
     const int16_t child_t = static_cast<int16_t>(-t - 1);
     do {
         const int s = NEXT_MOVE(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = MAKE_MOVE(p, s, child);
-        const int16_t v = static_cast<int16_t>(
-            -(child == 1 ? LAST_PLY_NULL_TEST(p, child_t, s) : NULL_TEST(p, child_t, child, s)));
+        int16_t v;
+        if constexpr (TWO)
+            v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, child_t, s));
+        else
+            v = static_cast<int16_t>(
+                -(child == 2 ? NULL_TEST_STEPS<true>(p, child_t, child, s) : NULL_TEST(p, child_t, child, s)));
         UNMAKE_MOVE(p, s, k, child);
-        if (polls(child) && p.STOPPED) return max;
+        if (!TWO && polls(child) && p.STOPPED) return max;
         if (v > max) max = v;
     } while (moves != 0 && max <= t);
     return max;
 }
 
-int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
-    // At depth 1 the first flag plays no part: every move is valued by its
-    // leaf evaluation, as in MINIMAX.
-    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
-    if (polls(depth) && POLL_STOP(p)) return 0;
+template <bool TWO>
+[[gnu::always_inline]] inline int16_t SCOUT_STEPS(Position& p, uint8_t depth, int square, int& best) {
+    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
@@ -115,9 +132,13 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     int best_square = 0;
     bool first = true;
     int ignored;
-    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) {
-        return static_cast<int16_t>(-(child == 1 ? LAST_PLY_MINIMAX(p, t, ignored) : SCOUT(p, child, t, ignored)));
+        if constexpr (TWO)
+            return static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
+        else
+            return static_cast<int16_t>(
+                -(child == 2 ? SCOUT_STEPS<true>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
     };
     do {
         const int t = NEXT_MOVE(p, moves, square);
@@ -129,7 +150,11 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
-            v = static_cast<int16_t>(-(child == 1 ? LAST_PLY_NULL_TEST(p, test, t) : NULL_TEST(p, test, child, t)));
+            if constexpr (TWO)
+                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
+            else
+                v = static_cast<int16_t>(
+                    -(child == 2 ? NULL_TEST_STEPS<true>(p, test, child, t) : NULL_TEST(p, test, child, t)));
             // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++p.BRANCHES;
@@ -137,7 +162,7 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
             }
         }
         UNMAKE_MOVE(p, t, k, child);
-        if (polls(child) && p.STOPPED) return max;
+        if (!TWO && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -148,10 +173,10 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     return max;
 }
 
-int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    // At depth 1 the first flag plays no part: as ALPHA_BETA.
-    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
-    if (polls(depth) && POLL_STOP(p)) return 0;
+template <bool TWO>
+[[gnu::always_inline]] inline int16_t PV_SEARCH_STEPS(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
+                                                      int square, int& best) {
+    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
@@ -159,10 +184,13 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
     int best_square = 0;
     bool first = true;
     int ignored;
-    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) {
-        return static_cast<int16_t>(
-            -(child == 1 ? LAST_PLY_ALPHA_BETA(p, a, b, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
+        if constexpr (TWO)
+            return static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
+        else
+            return static_cast<int16_t>(
+                -(child == 2 ? PV_SEARCH_STEPS<true>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
     };
     do {
         const int t = NEXT_MOVE(p, moves, square);
@@ -174,7 +202,11 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
-            v = static_cast<int16_t>(-(child == 1 ? LAST_PLY_NULL_TEST(p, test, t) : NULL_TEST(p, test, child, t)));
+            if constexpr (TWO)
+                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
+            else
+                v = static_cast<int16_t>(
+                    -(child == 2 ? NULL_TEST_STEPS<true>(p, test, child, t) : NULL_TEST(p, test, child, t)));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
@@ -183,7 +215,7 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
             }
         }
         UNMAKE_MOVE(p, t, k, child);
-        if (polls(child) && p.STOPPED) return max;
+        if (!TWO && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -193,6 +225,40 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
     } while (moves != 0 && alpha < beta);
     best = best_square;
     return max;
+}
+
+// The procedures at any depth.
+
+int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
+    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
+    if (depth == 2) return MINIMAX_STEPS<true>(p, depth, square, best);
+    return MINIMAX_STEPS<false>(p, depth, square, best);
+}
+
+int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
+    if (depth == 2) return ALPHA_BETA_STEPS<true>(p, alpha, beta, depth, square, best);
+    return ALPHA_BETA_STEPS<false>(p, alpha, beta, depth, square, best);
+}
+
+int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
+    if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square);
+    if (depth == 2) return NULL_TEST_STEPS<true>(p, t, depth, square);
+    return NULL_TEST_STEPS<false>(p, t, depth, square);
+}
+
+// At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
+// move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
+int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
+    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
+    if (depth == 2) return SCOUT_STEPS<true>(p, depth, square, best);
+    return SCOUT_STEPS<false>(p, depth, square, best);
+}
+
+int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
+    if (depth == 2) return PV_SEARCH_STEPS<true>(p, alpha, beta, depth, square, best);
+    return PV_SEARCH_STEPS<false>(p, alpha, beta, depth, square, best);
 }
 
 }  // namespace
