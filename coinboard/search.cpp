@@ -1,11 +1,13 @@
 // The searches' steps. This file is compiled once for every processor
 // kind (plain, SSE4.1); position.h holds what differs between them.
 //
-// Each search's steps are written once, in a template that is compiled
-// twice: for positions at depth 2 (TWO), whose children are last plies and
-// which are then searched inline in their parent, and for every deeper
-// position. A third of the positions of a search are at depth 2, and half
-// at depth 1, which the representation's last ply values at once.
+// Each search's steps are written once, in a template on LEVEL: 2 for
+// positions at depth 2, whose children are last plies, 3 (Minimax,
+// AlphaBeta and the null-window test) for depth 3, 0 for every deeper
+// position. Positions at depths 2 and 3 are searched inline in their
+// parent, without a call: together with the last ply, which the
+// representation values at once, they are nine in ten of a search's
+// positions.
 #include "coinboard/search.h"
 
 namespace coinboard {
@@ -27,28 +29,31 @@ inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
     }
 }
 
-template <bool TWO>
+template <int LEVEL>
 [[gnu::always_inline]] inline int16_t MINIMAX_STEPS(Position& p, uint8_t depth, int square, int& best) {
-    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
+    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
     int best_square = 0;
     int ignored;
-    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     do {
         const int t = NEXT_MOVE(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = MAKE_MOVE(p, t, child);
         int16_t v;
-        if constexpr (TWO)
+        if constexpr (LEVEL == 2)
             v = static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
+        else if constexpr (LEVEL == 3)
+            v = static_cast<int16_t>(-MINIMAX_STEPS<2>(p, child, t, ignored));
         else
-            v = static_cast<int16_t>(
-                -(child == 2 ? MINIMAX_STEPS<true>(p, child, t, ignored) : MINIMAX(p, child, t, ignored)));
+            v = static_cast<int16_t>(-(child == 3   ? MINIMAX_STEPS<3>(p, child, t, ignored)
+                                       : child == 2 ? MINIMAX_STEPS<2>(p, child, t, ignored)
+                                                    : MINIMAX(p, child, t, ignored)));
         UNMAKE_MOVE(p, t, k, child);
-        if (!TWO && polls(child) && p.STOPPED) return max;
+        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -59,17 +64,17 @@ template <bool TWO>
     return max;
 }
 
-template <bool TWO>
+template <int LEVEL>
 [[gnu::always_inline]] inline int16_t ALPHA_BETA_STEPS(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
                                                        int square, int& best) {
-    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
+    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
     int best_square = 0;
     int ignored;
-    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     do {
         const int t = NEXT_MOVE(p, moves, square);
         ++p.BRANCHES;
@@ -77,13 +82,16 @@ template <bool TWO>
         const int16_t a = static_cast<int16_t>(-beta);
         const int16_t b = static_cast<int16_t>(-alpha);
         int16_t v;
-        if constexpr (TWO)
+        if constexpr (LEVEL == 2)
             v = static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
+        else if constexpr (LEVEL == 3)
+            v = static_cast<int16_t>(-ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 2 ? ALPHA_BETA_STEPS<true>(p, a, b, child, t, ignored)
-                                                  : ALPHA_BETA(p, a, b, child, t, ignored)));
+            v = static_cast<int16_t>(-(child == 3   ? ALPHA_BETA_STEPS<3>(p, a, b, child, t, ignored)
+                                       : child == 2 ? ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored)
+                                                    : ALPHA_BETA(p, a, b, child, t, ignored)));
         UNMAKE_MOVE(p, t, k, child);
-        if (!TWO && polls(child) && p.STOPPED) return max;
+        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -96,35 +104,38 @@ template <bool TWO>
     return max;
 }
 
-template <bool TWO>
+template <int LEVEL>
 [[gnu::always_inline]] inline int16_t NULL_TEST_STEPS(Position& p, int16_t t, uint8_t depth, int square) {
-    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
+    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
-    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     const int16_t child_t = static_cast<int16_t>(-t - 1);
     do {
         const int s = NEXT_MOVE(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = MAKE_MOVE(p, s, child);
         int16_t v;
-        if constexpr (TWO)
+        if constexpr (LEVEL == 2)
             v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, child_t, s));
+        else if constexpr (LEVEL == 3)
+            v = static_cast<int16_t>(-NULL_TEST_STEPS<2>(p, child_t, child, s));
         else
-            v = static_cast<int16_t>(
-                -(child == 2 ? NULL_TEST_STEPS<true>(p, child_t, child, s) : NULL_TEST(p, child_t, child, s)));
+            v = static_cast<int16_t>(-(child == 3   ? NULL_TEST_STEPS<3>(p, child_t, child, s)
+                                       : child == 2 ? NULL_TEST_STEPS<2>(p, child_t, child, s)
+                                                    : NULL_TEST(p, child_t, child, s)));
         UNMAKE_MOVE(p, s, k, child);
-        if (!TWO && polls(child) && p.STOPPED) return max;
+        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
         if (v > max) max = v;
     } while (moves != 0 && max <= t);
     return max;
 }
 
-template <bool TWO>
+template <int LEVEL>
 [[gnu::always_inline]] inline int16_t SCOUT_STEPS(Position& p, uint8_t depth, int square, int& best) {
-    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
+    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
@@ -132,13 +143,13 @@ template <bool TWO>
     int best_square = 0;
     bool first = true;
     int ignored;
-    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) {
-        if constexpr (TWO)
+        if constexpr (LEVEL == 2)
             return static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
         else
             return static_cast<int16_t>(
-                -(child == 2 ? SCOUT_STEPS<true>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
+                -(child == 2 ? SCOUT_STEPS<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
     };
     do {
         const int t = NEXT_MOVE(p, moves, square);
@@ -150,11 +161,11 @@ template <bool TWO>
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
-            if constexpr (TWO)
+            if constexpr (LEVEL == 2)
                 v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
             else
                 v = static_cast<int16_t>(
-                    -(child == 2 ? NULL_TEST_STEPS<true>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                    -(child == 2 ? NULL_TEST_STEPS<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
             // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++p.BRANCHES;
@@ -162,7 +173,7 @@ template <bool TWO>
             }
         }
         UNMAKE_MOVE(p, t, k, child);
-        if (!TWO && polls(child) && p.STOPPED) return max;
+        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -173,10 +184,10 @@ template <bool TWO>
     return max;
 }
 
-template <bool TWO>
+template <int LEVEL>
 [[gnu::always_inline]] inline int16_t PV_SEARCH_STEPS(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
                                                       int square, int& best) {
-    if (!TWO && polls(depth) && POLL_STOP(p)) return 0;
+    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
     ++p.NODES;
     Moves moves = MOVES(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
@@ -184,13 +195,13 @@ template <bool TWO>
     int best_square = 0;
     bool first = true;
     int ignored;
-    const uint8_t child = TWO ? 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) {
-        if constexpr (TWO)
+        if constexpr (LEVEL == 2)
             return static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
         else
             return static_cast<int16_t>(
-                -(child == 2 ? PV_SEARCH_STEPS<true>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
+                -(child == 2 ? PV_SEARCH_STEPS<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
     };
     do {
         const int t = NEXT_MOVE(p, moves, square);
@@ -202,11 +213,11 @@ template <bool TWO>
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
-            if constexpr (TWO)
+            if constexpr (LEVEL == 2)
                 v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
             else
                 v = static_cast<int16_t>(
-                    -(child == 2 ? NULL_TEST_STEPS<true>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                    -(child == 2 ? NULL_TEST_STEPS<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
@@ -215,7 +226,7 @@ template <bool TWO>
             }
         }
         UNMAKE_MOVE(p, t, k, child);
-        if (!TWO && polls(child) && p.STOPPED) return max;
+        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -231,34 +242,37 @@ template <bool TWO>
 
 int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
-    if (depth == 2) return MINIMAX_STEPS<true>(p, depth, square, best);
-    return MINIMAX_STEPS<false>(p, depth, square, best);
+    if (depth == 2) return MINIMAX_STEPS<2>(p, depth, square, best);
+    if (depth == 3) return MINIMAX_STEPS<3>(p, depth, square, best);
+    return MINIMAX_STEPS<0>(p, depth, square, best);
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
-    if (depth == 2) return ALPHA_BETA_STEPS<true>(p, alpha, beta, depth, square, best);
-    return ALPHA_BETA_STEPS<false>(p, alpha, beta, depth, square, best);
+    if (depth == 2) return ALPHA_BETA_STEPS<2>(p, alpha, beta, depth, square, best);
+    if (depth == 3) return ALPHA_BETA_STEPS<3>(p, alpha, beta, depth, square, best);
+    return ALPHA_BETA_STEPS<0>(p, alpha, beta, depth, square, best);
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
     if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square);
-    if (depth == 2) return NULL_TEST_STEPS<true>(p, t, depth, square);
-    return NULL_TEST_STEPS<false>(p, t, depth, square);
+    if (depth == 2) return NULL_TEST_STEPS<2>(p, t, depth, square);
+    if (depth == 3) return NULL_TEST_STEPS<3>(p, t, depth, square);
+    return NULL_TEST_STEPS<0>(p, t, depth, square);
 }
 
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
-    if (depth == 2) return SCOUT_STEPS<true>(p, depth, square, best);
-    return SCOUT_STEPS<false>(p, depth, square, best);
+    if (depth == 2) return SCOUT_STEPS<2>(p, depth, square, best);
+    return SCOUT_STEPS<0>(p, depth, square, best);
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
-    if (depth == 2) return PV_SEARCH_STEPS<true>(p, alpha, beta, depth, square, best);
-    return PV_SEARCH_STEPS<false>(p, alpha, beta, depth, square, best);
+    if (depth == 2) return PV_SEARCH_STEPS<2>(p, alpha, beta, depth, square, best);
+    return PV_SEARCH_STEPS<0>(p, alpha, beta, depth, square, best);
 }
 
 }  // namespace
