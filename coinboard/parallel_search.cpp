@@ -81,7 +81,149 @@ int16_t put_together(Position& p, int square, int ply, const std::vector<Task>& 
     return max;
 }
 
+// Below this depth the moves are too small to share out.
+constexpr int SPECULATIVE_DEPTH = 10;
+
+enum class Kind { ALPHA_BETA, SCOUT, PV_SEARCH };
+
+// The sequential search of a position with the window -32000 to 32000.
+template <Kind K>
+int16_t sequential(Position& p, uint8_t depth, int square, int& best) {
+    if constexpr (K == Kind::ALPHA_BETA) return SEARCH().ALPHA_BETA(p, MIN_VALUE, MAX_VALUE, depth, square, best);
+    if constexpr (K == Kind::SCOUT) return SEARCH().SCOUT(p, depth, square, best);
+    if constexpr (K == Kind::PV_SEARCH) return SEARCH().PV_SEARCH(p, MIN_VALUE, MAX_VALUE, depth, square, best);
+}
+
+// A move after the first (made, at `child` depth), valued as the sequential
+// search does when the best value so far is `max` (which is also alpha:
+// the window is -32000 to 32000).
+template <Kind K>
+int16_t later_move(Position& p, uint8_t child, int t, int16_t max) {
+    int ignored;
+    if constexpr (K == Kind::ALPHA_BETA)
+        return static_cast<int16_t>(-SEARCH().ALPHA_BETA(p, MIN_VALUE, static_cast<int16_t>(-max), child, t, ignored));
+    int16_t v = static_cast<int16_t>(-SEARCH().NULL_TEST(p, static_cast<int16_t>(-max - 1), child, t));
+    if (p.STOPPED) return v;
+    if constexpr (K == Kind::SCOUT) {
+        if (v > max) {
+            ++p.BRANCHES;
+            v = static_cast<int16_t>(-SEARCH().SCOUT(p, child, t, ignored));
+        }
+    } else {
+        if (max < v && v < MAX_VALUE) {
+            ++p.BRANCHES;
+            v = static_cast<int16_t>(-SEARCH().PV_SEARCH(p, MIN_VALUE, static_cast<int16_t>(-v), child, t, ignored));
+        }
+    }
+    return v;
+}
+
+// A position searched with the window -32000 to 32000, as the first move
+// of every position on the way from the root is: its first move by the
+// same procedure, one ply down, then its later moves in rounds side by
+// side. Counts on p, as the sequential search; sets p.STOPPED when a stop
+// cut the search short, and then `best` is the best move whose value was
+// established, or 0.
+template <Kind K>
+int16_t speculative(Position& p, uint8_t depth, int square, int& best, unsigned threads, uint64_t& wasted) {
+    if (depth < SPECULATIVE_DEPTH) return sequential<K>(p, depth, square, best);
+    ++p.NODES;
+    std::vector<int> moves;
+    for (Moves set = MOVES(p, square); set != 0;) moves.push_back(NEXT_MOVE(p, set, square));
+    if (moves.empty()) return END_SCORE(p.DIFF);
+    const uint8_t child = static_cast<uint8_t>(depth - 1);
+    ++p.BRANCHES;
+    uint8_t k = MAKE_MOVE(p, moves[0]);
+    int ignored;
+    int16_t max = static_cast<int16_t>(-speculative<K>(p, child, moves[0], ignored, threads, wasted));
+    UNMAKE_MOVE(p, moves[0], k);
+    best = 0;
+    if (p.STOPPED) return 0;
+    best = moves[0];
+
+    struct Result {
+        Position p;
+        int16_t value = 0;
+    };
+    std::size_t next = 1;
+    while (next < moves.size()) {
+        // One round: every move from `next` on, valued with `max`.
+        const std::size_t count = moves.size() - next;
+        std::vector<Result> results(count, Result{p, 0});
+        std::atomic<std::size_t> take{0};
+        const int16_t known = max;
+        auto work = [&] {
+            for (std::size_t i; (i = take.fetch_add(1, std::memory_order_relaxed)) < count;) {
+                Position& q = results[i].p;
+                q.NODES = q.BRANCHES = q.LEAVES = 0;
+                const int t = moves[next + i];
+                const uint8_t kept = MAKE_MOVE(q, t);
+                results[i].value = later_move<K>(q, child, t, known);
+                UNMAKE_MOVE(q, t, kept);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (std::size_t w = 1; w < std::min<std::size_t>(threads, count); ++w) pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool) thread.join();
+
+        // Taken in order, as far as the value they were searched with holds.
+        std::size_t i = 0;
+        bool improved = false;
+        for (; i < count && !improved; ++i) {
+            const Result& r = results[i];
+            if (r.p.STOPPED) {
+                for (std::size_t j = i; j < count; ++j) wasted += results[j].p.NODES;
+                p.STOPPED = true;
+                return max;
+            }
+            ++p.BRANCHES;
+            p.NODES += r.p.NODES;
+            p.BRANCHES += r.p.BRANCHES;
+            p.LEAVES += r.p.LEAVES;
+            if (r.value > max) {
+                max = r.value;
+                best = moves[next + i];
+                improved = true;
+            }
+        }
+        for (std::size_t j = i; j < count; ++j) wasted += results[j].p.NODES;
+        next += i;
+    }
+    return max;
+}
+
+template <Kind K>
+int16_t speculative_root(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* wasted) {
+    Position p = POSITION_OF(e);
+    uint64_t thrown_away = 0;
+    int found = 0;
+    const int16_t v = speculative<K>(p, depth, square, found, threads, thrown_away);
+    e.NODES += p.NODES;
+    e.BRANCHES += p.BRANCHES;
+    e.LEAVES += p.LEAVES;
+    if (wasted != nullptr) *wasted = thrown_away;
+    if (found != 0 && !p.STOPPED) best = found;
+    e.ROOT_BEST = found;
+    return p.STOPPED && found == 0 ? 0 : v;
+}
+
 }  // namespace
+
+int16_t PARALLEL_ALPHA_BETA(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* wasted) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return ALPHA_BETA(e, MIN_VALUE, MAX_VALUE, depth, square, best);
+    return speculative_root<Kind::ALPHA_BETA>(e, depth, square, best, threads, wasted);
+}
+
+int16_t PARALLEL_SCOUT(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* wasted) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return SCOUT(e, depth, square, best);
+    return speculative_root<Kind::SCOUT>(e, depth, square, best, threads, wasted);
+}
+
+int16_t PARALLEL_PV_SEARCH(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* wasted) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, square, best);
+    return speculative_root<Kind::PV_SEARCH>(e, depth, square, best, threads, wasted);
+}
 
 int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsigned threads) {
     if (threads <= 1 || depth < PARALLEL_DEPTH) return MINIMAX(e, depth, square, best);

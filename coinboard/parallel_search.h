@@ -16,4 +16,19 @@ namespace coinboard {
 // end (0 when none was).
 int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
 
+// AlphaBeta, Scout and PVSearch with the root window, their root's later
+// moves searched speculatively side by side: each with the best value
+// known when the round starts, as the sequential search would if no move
+// before it improves on it. The moves' results are then taken in order; a
+// move that improves ends the round, and the moves after it are searched
+// again in a new round with the new value. Only the results the sequential
+// search would have are counted, so value, best square and counts are the
+// sequential ones. `wasted` (when given) receives the nodes searched and
+// thrown away.
+int16_t PARALLEL_ALPHA_BETA(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
+                            uint64_t* wasted = nullptr);
+int16_t PARALLEL_SCOUT(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* wasted = nullptr);
+int16_t PARALLEL_PV_SEARCH(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
+                           uint64_t* wasted = nullptr);
+
 }  // namespace coinboard
