@@ -95,7 +95,7 @@ TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
                           run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
                     << "PVSearch " << where;
                 // Narrow and closed windows too, which the root never has.
-                for (const std::pair<int, int> window : {std::pair{-20, 15}, std::pair{40, 41}, std::pair{100, 100}}) {
+                for (const std::pair<int, int>& window : {std::pair{-20, 15}, std::pair{40, 41}, std::pair{100, 100}}) {
                     const int alpha = window.first, beta = window.second;
                     const int16_t a = static_cast<int16_t>(alpha), b = static_cast<int16_t>(beta);
                     EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.ALPHA_BETA(x, a, b, d, s, r); }),
