@@ -72,6 +72,10 @@ inline constexpr int STOP_DEPTH = 5;
 // move order.
 struct Neighbours {
     alignas(16) std::array<uint8_t, 16> LANE;  // byte of neighbour i in the last ply's registers; 0x80 past COUNT
+    // The same for the two registers of MOVES, 0x80 where the other one
+    // holds the neighbour.
+    alignas(16) std::array<uint8_t, 16> MOVE_LANE_A;
+    alignas(16) std::array<uint8_t, 16> MOVE_LANE_B;
     std::array<int8_t, 8> STEP;                // from the cell to neighbour i
     uint8_t COUNT;
 };
@@ -117,9 +121,25 @@ inline uint8_t cell(const Position& p, int square) { return p.CELL[CELL_OFFSET +
 // The moves of a marker on square, as a set.
 inline Moves MOVES(const Position& p, int square) {
     const Neighbours& n = p.NEIGHBOURS[square];
+#if defined(__SSE4_1__)
+    // Loads that leave out the square itself, which the move that led here
+    // may just have stored: register A holds cells -11 to -4 and +1 to +8,
+    // register B cells -4 to -1 (byte 3 is -1) and +9 to +16.
+    const uint8_t* c = p.CELL.data() + CELL_OFFSET + square;
+    auto load8 = [](const uint8_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+    int32_t before;
+    __builtin_memcpy(&before, c - 4, 4);
+    const __m128i a = _mm_unpacklo_epi64(load8(c - 11), load8(c + 1));
+    const __m128i b = _mm_unpacklo_epi64(_mm_cvtsi32_si128(before), load8(c + 9));
+    auto lanes = [](const std::array<uint8_t, 16>& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.data())); };
+    const __m128i own = _mm_or_si128(_mm_shuffle_epi8(a, lanes(n.MOVE_LANE_A)), _mm_shuffle_epi8(b, lanes(n.MOVE_LANE_B)));
+    const Moves empty = static_cast<Moves>(_mm_movemask_epi8(_mm_cmpeq_epi8(own, _mm_setzero_si128())));
+    return ~empty & ((Moves{1} << n.COUNT) - 1);
+#else
     Moves set = 0;
     for (int i = 0; i < n.COUNT; ++i) set |= static_cast<Moves>(cell(p, square + n.STEP[i]) != 0) << i;
     return set;
+#endif
 }
 
 // Takes the first move out of a non-empty set: its square.
