@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "coinboard/computer.h"
+#include "coinboard/reference_search.h"
 
 namespace coinboard {
 
@@ -28,20 +29,58 @@ std::vector<Engine> BENCH_POSITIONS() {
     return positions;
 }
 
-BenchFigures BENCH_SEARCH(Engine& e, char letter, uint8_t depth) {
+namespace {
+
+int reference_search(Engine& e, char letter, uint8_t depth, int& best) {
+    switch (letter) {
+        case MINIMAX_LETTER: return reference::minimax(e, depth, e.MARKER, best);
+        case SCOUT_LETTER: return reference::scout(e, depth, e.MARKER, best);
+        case PV_SEARCH_LETTER: return reference::pv_search(e, -32000, 32000, depth, e.MARKER, best);
+        case ITER_PVS_LETTER: return reference::iter_pvs(e, depth, e.MARKER, best);
+        default: return reference::alpha_beta(e, -32000, 32000, depth, e.MARKER, best);
+    }
+}
+
+struct Sum {
+    BenchFigures figures;
+    double shortest = 0;
+};
+
+Sum search_all(std::vector<Engine>& positions, char letter, uint8_t depth, bool reference) {
+    Sum sum;
+    for (Engine& position : positions) {
+        BenchFigures f = BENCH_SEARCH(position, letter, depth, reference);
+        sum.figures.nodes += f.nodes;
+        sum.figures.branches += f.branches;
+        sum.figures.leaves += f.leaves;
+        sum.figures.seconds += f.seconds;
+        sum.shortest = sum.shortest == 0 || f.seconds < sum.shortest ? f.seconds : sum.shortest;
+    }
+    return sum;
+}
+
+double per_second(uint64_t nodes, double seconds) { return seconds > 0 ? static_cast<double>(nodes) / seconds : 0.0; }
+
+}  // namespace
+
+BenchFigures BENCH_SEARCH(Engine& e, char letter, uint8_t depth, bool reference) {
     e.NODES = 0;
     e.BRANCHES = 0;
     e.LEAVES = 0;
     e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[OTHER_SIDE[e.SIDE]]);
     int best = 0;
     auto start = std::chrono::steady_clock::now();
-    RUN_SEARCH(e, letter, depth, best);
+    if (reference)
+        reference_search(e, letter, depth, best);
+    else
+        RUN_SEARCH(e, letter, depth, best);
     auto end = std::chrono::steady_clock::now();
     return {e.NODES, e.BRANCHES, e.LEAVES, std::chrono::duration<double>(end - start).count()};
 }
 
-int RUN_BENCH(uint8_t depth) {
+int RUN_BENCH(uint8_t depth, bool reference, unsigned threads) {
     std::vector<Engine> positions = BENCH_POSITIONS();
+    for (Engine& position : positions) position.THREADS = threads;
     // An untimed search first, so that the processor has left its idle
     // clock before anything is measured.
     Engine warm_up = positions[0];
@@ -49,34 +88,40 @@ int RUN_BENCH(uint8_t depth) {
 
     uint64_t total_nodes = 0;
     double total_seconds = 0;
-    std::printf("%zu positions\n", positions.size());
+    int status = 0;
+    std::printf("%zu positions, %u thread%s\n", positions.size(), threads, threads == 1 ? "" : "s");
     for (std::size_t a = 0; a < ALGORITHM_LETTERS.size(); ++a) {
         const char letter = ALGORITHM_LETTERS[a];
         const uint8_t d = depth != 0 ? depth : BENCH_DEPTHS[a];
-        BenchFigures sum;
-        double shortest = 0;
-        for (Engine& position : positions) {
-            BenchFigures f = BENCH_SEARCH(position, letter, d);
-            sum.nodes += f.nodes;
-            sum.branches += f.branches;
-            sum.leaves += f.leaves;
-            sum.seconds += f.seconds;
-            shortest = shortest == 0 || f.seconds < shortest ? f.seconds : shortest;
-        }
+        const Sum sum = search_all(positions, letter, d, false);
+        const BenchFigures& f = sum.figures;
         std::printf("%c depth %3u  nodes %11llu  branches %11llu  leaves %11llu  time (ms) %6.0f"
-                    "  shortest (ms) %5.0f  nodes/second %10.0f\n",
-                    letter, d, static_cast<unsigned long long>(sum.nodes),
-                    static_cast<unsigned long long>(sum.branches), static_cast<unsigned long long>(sum.leaves),
-                    sum.seconds * 1000, shortest * 1000,
-                    sum.seconds > 0 ? static_cast<double>(sum.nodes) / sum.seconds : 0.0);
-        total_nodes += sum.nodes;
-        total_seconds += sum.seconds;
+                    "  shortest (ms) %5.0f  nodes/second %10.0f",
+                    letter, d, static_cast<unsigned long long>(f.nodes), static_cast<unsigned long long>(f.branches),
+                    static_cast<unsigned long long>(f.leaves), f.seconds * 1000, sum.shortest * 1000,
+                    per_second(f.nodes, f.seconds));
+        if (reference) {
+            const Sum plain = search_all(positions, letter, d, true);
+            const BenchFigures& r = plain.figures;
+            std::printf("  reference nodes/second %10.0f  ratio %5.2f", per_second(r.nodes, r.seconds),
+                        f.seconds > 0 ? r.seconds / f.seconds : 0.0);
+            if (r.nodes != f.nodes || r.branches != f.branches || r.leaves != f.leaves) {
+                std::printf("  COUNTS DIFFER: reference %llu %llu %llu",
+                            static_cast<unsigned long long>(r.nodes), static_cast<unsigned long long>(r.branches),
+                            static_cast<unsigned long long>(r.leaves));
+                status = 1;
+            }
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+        total_nodes += f.nodes;
+        total_seconds += f.seconds;
     }
     std::printf("\n");
     std::printf("Total time (ms) : %.0f\n", total_seconds * 1000);
     std::printf("Nodes searched  : %llu\n", static_cast<unsigned long long>(total_nodes));
-    std::printf("Nodes/second    : %.0f\n", total_seconds > 0 ? static_cast<double>(total_nodes) / total_seconds : 0.0);
-    return 0;
+    std::printf("Nodes/second    : %.0f\n", per_second(total_nodes, total_seconds));
+    return status;
 }
 
 }  // namespace coinboard

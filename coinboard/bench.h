@@ -29,11 +29,15 @@ struct BenchFigures {
 };
 
 // Searches one position with one algorithm from the side to move, as the
-// computer's move would but without changing the letter or playing.
-BenchFigures BENCH_SEARCH(Engine& position, char letter, uint8_t depth);
+// computer's move would but without changing the letter or playing; with
+// `reference`, by the plain searches of reference_search.h instead.
+BenchFigures BENCH_SEARCH(Engine& position, char letter, uint8_t depth, bool reference = false);
 
 // Prints the per-algorithm figures and the totals; depth 0 takes each
-// algorithm's BENCH_DEPTHS. Returns the exit status.
-int RUN_BENCH(uint8_t depth);
+// algorithm's BENCH_DEPTHS. With `reference`, each algorithm's plain
+// search runs on the same positions too, its speed and the ratio are
+// printed, and different counts are an error. Searches with the position's
+// THREADS. Returns the exit status.
+int RUN_BENCH(uint8_t depth, bool reference, unsigned threads);
 
 }  // namespace coinboard

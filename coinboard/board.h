@@ -74,24 +74,17 @@ struct Engine {
     std::array<uint8_t, 2> DEPTH = {10, 10};
 
     // The search state: the score difference from the side to move, the
-    // counters of the last computer move and its root value. The counters
-    // are 64-bit: a deep search counts past any 32-bit figure. LAST_EVAL
-    // keeps BRANCHES and LEAVES apart: side by side, the compiler adds to
-    // both with one load and store where a search counts both, and that
-    // load has to wait for the store of another search that counted
-    // BRANCHES alone.
+    // counters of the last computer move and its root value.
     int16_t DIFF = 0;
     uint64_t NODES = 0;
     uint64_t BRANCHES = 0;
-    int16_t LAST_EVAL = 0;
     uint64_t LEAVES = 0;
+    int16_t LAST_EVAL = 0;
 
     // Search control, set by whoever starts a search; not part of the game.
-    // When STOP reads true, a running search unwinds promptly; ROOT_BEST is
-    // the root's best move whose value the search has established so far
-    // (0: none yet).
-    const std::atomic<bool>* STOP = nullptr;
-    int ROOT_BEST = 0;
+    const std::atomic<bool>* STOP = nullptr;  // when it reads true, a running search unwinds promptly
+    int ROOT_BEST = 0;     // the root's best move whose value the search has established so far (0: none yet)
+    unsigned THREADS = 1;  // how many threads a computer move may search with
 
     Random RANDOM;
 };

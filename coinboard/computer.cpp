@@ -1,14 +1,15 @@
 #include "coinboard/computer.h"
 
-#include "coinboard/move_tree.h"
-#include "coinboard/search.h"
 #include "coinboard/evaluation.h"
+#include "coinboard/move_tree.h"
+#include "coinboard/parallel_search.h"
+#include "coinboard/search.h"
 
 namespace coinboard {
 
 int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best) {
     switch (letter) {
-        case MINIMAX_LETTER: return MINIMAX(e, depth, e.MARKER, best);
+        case MINIMAX_LETTER: return PARALLEL_MINIMAX(e, depth, e.MARKER, best, e.THREADS);
         case SCOUT_LETTER: return SCOUT(e, depth, e.MARKER, best);
         case PV_SEARCH_LETTER: return PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best);
         case ITER_PVS_LETTER: return ITER_PVS(e, depth, e.MARKER, best);
@@ -27,23 +28,20 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
     // side keeps AlphaBeta until the dialogue chooses IterPVS again.
     if (depth < 8 && e.ALGORITHM[e.SIDE] == ITER_PVS_LETTER) e.ALGORITHM[e.SIDE] = ALPHA_BETA_LETTER;
     int best = 0;
-    e.LAST_EVAL = RUN_SEARCH(e, e.ALGORITHM[e.SIDE], depth, best);
-    if (STOPPED(e)) {
-        // A stopped search plays the best move it had established, or the
-        // first move there is when it had none; the root value of such a
-        // search is only known for the move it established.
-        best = e.ROOT_BEST;
-        if (best == 0) {
-            MoveList moves;
-            GEN_MOVES(e, e.MARKER, moves);
-            best = moves.count > 0 ? moves.square[0] : 0;
+    const int16_t value = RUN_SEARCH(e, e.ALGORITHM[e.SIDE], depth, best);
+    // A stopped search plays the best move whose value its root has
+    // established, or, before the first, the first move of the list.
+    e.LAST_EVAL = value;
+    best = e.ROOT_BEST;
+    if (best == 0) {
+        MoveList moves;
+        GEN_MOVES(e, e.MARKER, moves);
+        if (moves.count > 0) {
+            best = moves.square[0];
+            e.LAST_EVAL = 0;
         }
-        if (e.ROOT_BEST == 0 || e.LAST_EVAL == MIN_VALUE) e.LAST_EVAL = 0;
-    } else {
-        // Searches at the inline depths never stop and leave ROOT_BEST alone.
-        e.ROOT_BEST = best;
     }
-    // A finished game leaves best unwritten; there is nothing to play then.
+    // A finished game has no move; there is nothing to play then.
     if (best != 0) PLAY_MOVE(e, best);
     col = e.MARKER_COL;
     row = e.MARKER_ROW;

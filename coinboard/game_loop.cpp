@@ -211,7 +211,7 @@ int PLAY(Engine& e, platform::Console& con) {
     return 0;
 }
 
-int run_console(uint32_t seed, bool mouse) {
+int run_console(uint32_t seed, unsigned threads, bool mouse) {
     std::string error;
     std::unique_ptr<platform::Console> con = platform::open_terminal_console(error, {mouse});
     if (!con) {
@@ -220,6 +220,7 @@ int run_console(uint32_t seed, bool mouse) {
     }
     Engine e;
     e.RANDOM.seed(seed);
+    e.THREADS = threads;
     return PLAY(e, *con);
 }
 

@@ -46,8 +46,9 @@ void GAME_LOOP(GameLoop& g);
 int PLAY(Engine& e, platform::Console& con);
 
 // Deals from the given seed and plays on the text console until the player
-// leaves; returns the process's exit status. Without mouse the terminal
-// keeps the mouse for its own text selection.
-int run_console(uint32_t seed, bool mouse = true);
+// leaves, the computer searching with `threads` threads; returns the
+// process's exit status. Without mouse the terminal keeps the mouse for
+// its own text selection.
+int run_console(uint32_t seed, unsigned threads, bool mouse = true);
 
 }  // namespace coinboard

@@ -1,6 +1,8 @@
 // coinboard: the coin game on the text console, plus two entries of ours
 // that use the engine without the screen: the analysis of a saved game and
 // the engine's benchmark.
+#include <sched.h>
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -21,9 +23,9 @@
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: coinboard [--seed N] [--no-mouse]\n"
-    "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D]\n"
-    "  or:  coinboard bench [DEPTH]\n"
+    "Usage: coinboard [--seed N] [--no-mouse] [--threads N]\n"
+    "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D] [--threads N]\n"
+    "  or:  coinboard bench [DEPTH] [--reference] [--threads N]\n"
     "\n"
     "Without options, plays the coin game on the text console.\n"
     "\n"
@@ -42,6 +44,11 @@ constexpr const char* USAGE =
     "                   searches to depth 11 and the others to depth 19 (a DEPTH\n"
     "                   applies to all five; Minimax takes some five times longer\n"
     "                   for each level)\n"
+    "  --reference      with bench: also run the plain searches on the same\n"
+    "                   positions and print each algorithm's speed ratio to them\n"
+    "  --threads N      search with N threads (1 to 256); default: as many as the\n"
+    "                   processors this process may run on. Values, best moves\n"
+    "                   and counts do not depend on it\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 
@@ -69,7 +76,15 @@ std::string square_name(int index) {
     return name;
 }
 
-int analyse(const std::string& path, char letter, bool letter_given, uint8_t depth) {
+// The processors this process may run on, from its affinity mask.
+unsigned available_threads() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+int analyse(const std::string& path, char letter, bool letter_given, uint8_t depth, unsigned threads) {
     using namespace coinboard;
     Engine e;
     SET_DEFAULTS(e);
@@ -88,6 +103,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
         return 2;
     }
     e.IS_COMPUTER[e.SIDE] = true;
+    e.THREADS = threads;
     if (letter_given) e.ALGORITHM[e.SIDE] = letter;
     e.DEPTH[e.SIDE] = depth;
     int col = 0;
@@ -116,6 +132,8 @@ int main(int argc, char** argv) {
     bool letter_given = false;
     unsigned long long depth = 10;
     bool depth_given = false;
+    bool reference = false;
+    unsigned long long threads = 0;
     std::vector<std::string_view> rest;
 
     for (int i = 1; i < argc; ++i) {
@@ -151,6 +169,12 @@ int main(int argc, char** argv) {
             const char* v = value("--depth");
             if (v == nullptr || !parse_number(v, 255, depth)) return usage_error("--depth needs a number from 0 to 255");
             depth_given = true;
+        } else if (arg == "--reference") {
+            reference = true;
+        } else if (arg == "--threads") {
+            const char* v = value("--threads");
+            if (v == nullptr || !parse_number(v, 256, threads) || threads == 0)
+                return usage_error("--threads needs a number from 1 to 256");
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             return usage_error("unknown option " + std::string(arg));
         } else {
@@ -164,6 +188,8 @@ int main(int argc, char** argv) {
     if (analyse_path != nullptr && seed_given) return usage_error("--seed does not go with --analyse");
     if (analyse_path == nullptr && (letter_given || depth_given))
         return usage_error("--algorithm and --depth go with --analyse only");
+    if (threads == 0) threads = available_threads();
+    if (reference && (rest.empty() || rest[0] != "bench")) return usage_error("--reference goes with bench");
     if (!rest.empty() && rest[0] == "bench") {
         unsigned long long bench_depth = 0;
         if (rest.size() > 2) return usage_error("bench takes at most one depth");
@@ -172,13 +198,14 @@ int main(int argc, char** argv) {
             if (!parse_number(d.c_str(), 255, bench_depth) || bench_depth == 0)
                 return usage_error("bench depth must be a number from 1 to 255");
         }
-        return coinboard::RUN_BENCH(static_cast<uint8_t>(bench_depth));
+        return coinboard::RUN_BENCH(static_cast<uint8_t>(bench_depth), reference, static_cast<unsigned>(threads));
     }
-    if (analyse_path != nullptr) return analyse(analyse_path, letter, letter_given, static_cast<uint8_t>(depth));
+    if (analyse_path != nullptr) return analyse(analyse_path, letter, letter_given, static_cast<uint8_t>(depth),
+                                             static_cast<unsigned>(threads));
 
     if (!seed_given) {
         auto now = std::chrono::system_clock::now().time_since_epoch();
         seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
     }
-    return coinboard::run_console(static_cast<uint32_t>(seed), mouse);
+    return coinboard::run_console(static_cast<uint32_t>(seed), static_cast<unsigned>(threads), mouse);
 }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "coinboard/evaluation.h"
 #include "coinboard/search.h"
 #include "platform/runtime.h"
 
@@ -35,17 +34,15 @@ void Arena::release() {
 }
 
 // The list is kept in descending order of coin code, equal coins in
-// direction order: the order of GEN_MOVES, so it is built straight from
-// the move set, each node appended behind the last.
-TREE_NODE* BUILD_CHILDREN(const Engine& e, Arena& arena, int s) {
+// direction order: the order of GEN_MOVES, which the position's move set
+// already has, so each node is appended behind the last.
+TREE_NODE* BUILD_CHILDREN(const Position& p, Arena& arena, int s) {
     TREE_NODE* head = nullptr;
     TREE_NODE** tail = &head;
-    MoveSet moves = MOVE_SET(e, s);
+    Moves moves = MOVES(p, s);
     while (moves != 0) {
-        int t;
-        uint8_t k;
-        NEXT_MOVE(moves, s, t, k);
-        TREE_NODE* node = arena.make_node(static_cast<uint8_t>(t), k);
+        const int t = NEXT_MOVE(p, moves, s);
+        TREE_NODE* node = arena.make_node(static_cast<uint8_t>(t), CODE_OF(cell(p, t)));
         *tail = node;
         tail = &node->next;
     }
@@ -73,30 +70,27 @@ void REORDER_CHILD(TREE_NODE*& prev, TREE_NODE*& cur, TREE_NODE*& head) {
     cur = prev->next;
 }
 
-int16_t TREE_ALPHA_BETA(Engine& e, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int s, int& best,
+int16_t TREE_ALPHA_BETA(Position& p, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int s, int& best,
                         TREE_NODE* node) {
-    COUNT(e.NODES);
-    if (depth > 5 && STOPPED(e)) return 0;
-    TREE_NODE* head = BUILD_CHILDREN(e, arena, s);
-    if (head == nullptr) return END_SCORE(e);
+    if (POLL_STOP(p)) return 0;
+    ++p.NODES;
+    TREE_NODE* head = BUILD_CHILDREN(p, arena, s);
+    if (head == nullptr) return END_SCORE(p.DIFF);
     int16_t max = MIN_VALUE;
     TREE_NODE* cur = head;
     TREE_NODE* prev = nullptr;
     int throw_away;
     do {
-        COUNT(e.BRANCHES);
+        ++p.BRANCHES;
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, cur->square));
+            v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
         } else {
-            MAKE_MOVE(e, cur->square, cur->coin);
-            v = static_cast<int16_t>(-TREE_ALPHA_BETA(e, arena, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
+            const uint8_t k = MAKE_MOVE(p, cur->square);
+            v = static_cast<int16_t>(-TREE_ALPHA_BETA(p, arena, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
                                                       static_cast<uint8_t>(depth - 1), cur->square, throw_away, cur));
-            UNMAKE_MOVE(e, cur->square, cur->coin);
-            if (depth > 5) {
-                if (STOPPED(e)) break;
-                if (v > max && s == e.MARKER) e.ROOT_BEST = cur->square;
-            }
+            UNMAKE_MOVE(p, cur->square, k);
+            if (p.STOPPED) return max;
         }
         cur->value = v;
         if (v > max) {
@@ -110,26 +104,26 @@ int16_t TREE_ALPHA_BETA(Engine& e, Arena& arena, int16_t alpha, int16_t beta, ui
     return max;
 }
 
-int16_t TREE_TEST(Engine& e, int16_t t, uint8_t depth, TREE_NODE* node) {
-    COUNT(e.NODES);
-    if (depth > 5 && STOPPED(e)) return 0;
+int16_t TREE_TEST(Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
+    if (POLL_STOP(p)) return 0;
+    ++p.NODES;
     int16_t max = MIN_VALUE;
     TREE_NODE* cur = node->children;
     int16_t v;
     do {
-        COUNT(e.BRANCHES);
+        ++p.BRANCHES;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, cur->square));
+            v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
         } else {
-            MAKE_MOVE(e, cur->square, cur->coin);
-            int16_t child_t = static_cast<int16_t>(-t - 1);
-            uint8_t child_depth = static_cast<uint8_t>(depth - 1);
+            const uint8_t k = MAKE_MOVE(p, cur->square);
+            const int16_t child_t = static_cast<int16_t>(-t - 1);
+            const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
             if (cur->children != nullptr)
-                v = static_cast<int16_t>(-TREE_TEST(e, child_t, child_depth, cur));
+                v = static_cast<int16_t>(-TREE_TEST(p, child_t, child_depth, cur));
             else
-                v = static_cast<int16_t>(-NULL_TEST(e, child_t, child_depth, cur->square));
-            UNMAKE_MOVE(e, cur->square, cur->coin);
-            if (depth > 5 && STOPPED(e)) break;
+                v = static_cast<int16_t>(-SEARCH().NULL_TEST(p, child_t, child_depth, cur->square));
+            UNMAKE_MOVE(p, cur->square, k);
+            if (p.STOPPED) return max;
         }
         if (v > max) max = v;
         cur = cur->next;
@@ -137,55 +131,52 @@ int16_t TREE_TEST(Engine& e, int16_t t, uint8_t depth, TREE_NODE* node) {
     return max;
 }
 
-int16_t TREE_PVS(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node) {
-    COUNT(e.NODES);
-    if (depth > 5 && STOPPED(e)) return 0;
+int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node) {
+    if (POLL_STOP(p)) return 0;
+    ++p.NODES;
     int16_t max = MIN_VALUE;
     TREE_NODE* cur = node->children;
     int throw_away;
     do {
-        COUNT(e.BRANCHES);
+        ++p.BRANCHES;
         int16_t v;
         if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(e, cur->square));
+            v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
         } else {
-            MAKE_MOVE(e, cur->square, cur->coin);
-            uint8_t child_depth = static_cast<uint8_t>(depth - 1);
+            const uint8_t k = MAKE_MOVE(p, cur->square);
+            const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
+            // The move's exact value in (a, b): the tree's own search where
+            // the tree reaches, ALPHA_BETA below it.
+            auto search = [&](int16_t a, int16_t b) {
+                return static_cast<int16_t>(-(cur->children != nullptr
+                                                  ? TREE_PVS(p, a, b, child_depth, throw_away, cur)
+                                                  : SEARCH().ALPHA_BETA(p, a, b, child_depth, cur->square, throw_away)));
+            };
             if (cur == node->children) {
-                if (cur->children != nullptr)
-                    v = static_cast<int16_t>(-TREE_PVS(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
-                                                       child_depth, throw_away, cur));
-                else
-                    v = static_cast<int16_t>(-ALPHA_BETA(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
-                                                         child_depth, cur->square, throw_away));
+                v = search(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha));
             } else {
-                int16_t test = static_cast<int16_t>(-alpha - 1);
+                const int16_t test = static_cast<int16_t>(-alpha - 1);
                 if (cur->children != nullptr)
-                    v = static_cast<int16_t>(-TREE_TEST(e, test, child_depth, cur));
+                    v = static_cast<int16_t>(-TREE_TEST(p, test, child_depth, cur));
                 else
-                    v = static_cast<int16_t>(-NULL_TEST(e, test, child_depth, cur->square));
+                    v = static_cast<int16_t>(-SEARCH().NULL_TEST(p, test, child_depth, cur->square));
                 // The test puts the move inside the window: value it exactly,
                 // with the window starting at the tested value.
-                if (alpha < v && v < beta) {
-                    COUNT(e.BRANCHES);
-                    if (cur->children != nullptr)
-                        v = static_cast<int16_t>(-TREE_PVS(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-v),
-                                                           child_depth, throw_away, cur));
-                    else
-                        v = static_cast<int16_t>(-ALPHA_BETA(e, static_cast<int16_t>(-beta), static_cast<int16_t>(-v),
-                                                             child_depth, cur->square, throw_away));
+                if (!p.STOPPED && alpha < v && v < beta) {
+                    ++p.BRANCHES;
+                    v = search(static_cast<int16_t>(-beta), static_cast<int16_t>(-v));
                 }
             }
-            UNMAKE_MOVE(e, cur->square, cur->coin);
-            if (depth > 5) {
-                if (STOPPED(e)) break;
-                // The root's node is the only one without a square.
-                if (v > max && node->square == 0) e.ROOT_BEST = cur->square;
-            }
+            UNMAKE_MOVE(p, cur->square, k);
+            if (p.STOPPED) return max;
         }
         if (v > max) {
             max = v;
             best = cur->square;
+            if (depth == p.ROOT_DEPTH) {
+                p.ROOT_BEST = cur->square;
+                p.ROOT_VALUE = v;
+            }
         }
         if (v > alpha) alpha = v;
         cur = cur->next;
@@ -193,13 +184,17 @@ int16_t TREE_PVS(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int& bes
     return max;
 }
 
-int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best) {
+int16_t ITER_PVS(Position& p, uint8_t depth, int square, int& best) {
     Arena arena;
     TREE_NODE* root = arena.make_node(0, 0);
-    int16_t v = TREE_ALPHA_BETA(e, arena, MIN_VALUE, MAX_VALUE, 6, square, best, root);
-    if (root->children != nullptr && !STOPPED(e)) v = TREE_PVS(e, MIN_VALUE, MAX_VALUE, depth, best, root);
+    int16_t v = TREE_ALPHA_BETA(p, arena, MIN_VALUE, MAX_VALUE, 6, square, best, root);
+    if (root->children != nullptr && !p.STOPPED) v = TREE_PVS(p, MIN_VALUE, MAX_VALUE, depth, best, root);
     arena.release();
     return v;
+}
+
+int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best) {
+    return SEARCH_FROM(e, depth, best, [&](Position& p) { return ITER_PVS(p, depth, square, best); });
 }
 
 }  // namespace coinboard

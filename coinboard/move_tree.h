@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coinboard/board.h"
+#include "coinboard/position.h"
 
 namespace coinboard {
 
@@ -39,13 +40,19 @@ private:
     std::size_t count_ = 0;
 };
 
+// From the engine's BOARD and DIFF, as the searches of search.h: adds the
+// counts of both passes and sets ROOT_BEST.
 int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best);
 
-TREE_NODE* BUILD_CHILDREN(const Engine& e, Arena& arena, int square);
+// Both passes on a Position; the root's improvements of the second pass
+// go to ROOT_BEST when p.ROOT_DEPTH is depth.
+int16_t ITER_PVS(Position& p, uint8_t depth, int square, int& best);
+
+TREE_NODE* BUILD_CHILDREN(const Position& p, Arena& arena, int square);
 void REORDER_CHILD(TREE_NODE*& prev, TREE_NODE*& cur, TREE_NODE*& head);
-int16_t TREE_ALPHA_BETA(Engine& e, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+int16_t TREE_ALPHA_BETA(Position& p, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                         TREE_NODE* node);
-int16_t TREE_TEST(Engine& e, int16_t t, uint8_t depth, TREE_NODE* node);
-int16_t TREE_PVS(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node);
+int16_t TREE_TEST(Position& p, int16_t t, uint8_t depth, TREE_NODE* node);
+int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node);
 
 }  // namespace coinboard

@@ -1,15 +1,63 @@
-// The four searches over fresh move lists: Minimax, AlphaBeta, the
-// null-window test, Scout and PVSearch. Each runs on the shared BOARD and
-// DIFF and hands them back as it found them; best is written only when the
-// position has a move.
+// The searches: Minimax, AlphaBeta, the null-window test, Scout and
+// PVSearch, each written once as its steps over a Position (position.h),
+// and their entries from the engine.
 #pragma once
 
 #include <cstdint>
 
 #include "coinboard/board.h"
+#include "coinboard/position.h"
 
 namespace coinboard {
 
+// The searches on a Position. Every one counts NODES, BRANCHES and LEAVES,
+// runs on CELL and DIFF and hands them back as it found them, writes best
+// only when the position has a move, and returns at once (with a value
+// that means nothing) once STOPPED is set. Values are seen from the side to
+// move.
+struct SearchProcedures {
+    // The exact value of the position to depth (0: to the end of the game).
+    int16_t (*MINIMAX)(Position& p, uint8_t depth, int square, int& best);
+    // Fail-soft: the exact value when it lies inside (alpha, beta); at most
+    // alpha when every move fails low, at least beta after a cut-off.
+    int16_t (*ALPHA_BETA)(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
+    // Greater than t exactly when the position is worth more than t: then a
+    // lower bound of its value, else an upper bound.
+    int16_t (*NULL_TEST)(Position& p, int16_t t, uint8_t depth, int square);
+    // The exact value, other moves than the first tested with NULL_TEST.
+    int16_t (*SCOUT)(Position& p, uint8_t depth, int square, int& best);
+    // As ALPHA_BETA, other moves than the first tested with NULL_TEST.
+    int16_t (*PV_SEARCH)(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
+};
+
+// The searches built for any x86-64 (or other) processor, and those that
+// use SSE4.1 and POPCNT (x86-64 only).
+extern const SearchProcedures PLAIN_SEARCH;
+extern const SearchProcedures SSE41_SEARCH;
+
+// The fastest that this processor runs, chosen once.
+const SearchProcedures& SEARCH();
+
+// Runs `search` on a Position made from the engine's BOARD and DIFF, with
+// depth as the root's, and hands the counts back. ROOT_BEST becomes what
+// the search wrote to best when it finished (best is the caller's, and
+// stays as the caller set it for a position without moves), or the root's
+// last established improvement when it was stopped.
+template <typename Search>
+int16_t SEARCH_FROM(Engine& e, uint8_t depth, const int& best, Search search) {
+    Position p = POSITION_OF(e);
+    p.ROOT_DEPTH = depth;
+    const int16_t v = search(p);
+    e.NODES += p.NODES;
+    e.BRANCHES += p.BRANCHES;
+    e.LEAVES += p.LEAVES;
+    e.ROOT_BEST = p.STOPPED ? p.ROOT_BEST : best;
+    return v;
+}
+
+// The searches from the engine's BOARD and DIFF: each adds its counts to
+// the engine's counters and leaves in ROOT_BEST the root's best move whose
+// value it established (0 when stopped before the first).
 int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best);
 int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square);

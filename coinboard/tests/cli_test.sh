@@ -62,6 +62,16 @@ expect 2 '--algorithm needs one of' -- "$program" --analyse "$games/new_game" --
 expect 2 '--seed needs a number' -- "$program" --seed -1
 expect 2 'unknown option --colour' -- "$program" --colour
 expect 2 'bench depth must be' -- "$program" bench 0
+expect 2 '--threads needs a number' -- "$program" bench 3 --threads 0
+expect 2 '--threads needs a number' -- "$program" --analyse "$games/new_game" --threads many
+expect 2 '--reference goes with bench' -- "$program" --analyse "$games/new_game" --reference
+
+# The thread count changes nothing but the time.
+one=$("$program" --analyse "$games/nine_moves" --depth 9 --algorithm M --threads 1)
+four=$("$program" --analyse "$games/nine_moves" --depth 9 --algorithm M --threads 4)
+[ "${one%,\"seconds*}" = "${four%,\"seconds*}" ] || fail "1 thread: $one, 4 threads: $four"
+expect 0 '^6 positions, 3 threads' -- taskset -c 0-2 "$program" bench 3
+expect 0 'ratio +[0-9.]+$' -- "$program" bench 3 --reference
 
 # Nothing on our own command line is ignored.
 expect 2 'unexpected argument -d' -- "$program" --analyse "$games/new_game" -d 5

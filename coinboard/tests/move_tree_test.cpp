@@ -35,7 +35,7 @@ TEST(MoveTree, BuildChildrenListsTheMovesInGenMovesOrder) {
             if (e.BOARD[s] == BORDER) continue;
             MoveList list;
             GEN_MOVES(e, s, list);
-            TREE_NODE* head = BUILD_CHILDREN(e, arena, s);
+            TREE_NODE* head = BUILD_CHILDREN(POSITION_OF(e), arena, s);
             ASSERT_EQ(squares_of(head), std::vector<int>(list.square, list.square + list.count)) << s;
             for (const TREE_NODE* n = head; n != nullptr; n = n->next) {
                 EXPECT_EQ(n->coin, e.BOARD[n->square]);
@@ -101,10 +101,11 @@ TEST(MoveTree, FirstPassSortsTheTreeAndRootListStartsWithTheBestMove) {
         Engine e = dealt(seed, 4);
         set_diff(e);
         Engine plain = e;
+        Position p = POSITION_OF(e);
         Arena arena;
         TREE_NODE* root = arena.make_node(0, 0);
         int best = -1;
-        int16_t v = TREE_ALPHA_BETA(e, arena, MIN_VALUE, MAX_VALUE, 6, e.MARKER, best, root);
+        int16_t v = TREE_ALPHA_BETA(p, arena, MIN_VALUE, MAX_VALUE, 6, e.MARKER, best, root);
         ASSERT_NE(root->children, nullptr);
         EXPECT_EQ(root->children->value, v);
         EXPECT_EQ(root->children->square, best);
@@ -113,8 +114,8 @@ TEST(MoveTree, FirstPassSortsTheTreeAndRootListStartsWithTheBestMove) {
         int plain_best = -1;
         EXPECT_EQ(ALPHA_BETA(plain, MIN_VALUE, MAX_VALUE, 6, plain.MARKER, plain_best), v);
         EXPECT_EQ(plain_best, best);
-        EXPECT_EQ(e.NODES, plain.NODES);
-        EXPECT_EQ(e.BRANCHES, plain.BRANCHES);
+        EXPECT_EQ(p.NODES, plain.NODES);
+        EXPECT_EQ(p.BRANCHES, plain.BRANCHES);
     }
 }
 
@@ -148,7 +149,7 @@ TEST(MoveTree, IterPvsCountsBothPasses) {
         uint8_t depth;
         int16_t value;
         int best;
-        int32_t nodes, branches, leaves;
+        uint64_t nodes, branches, leaves;
     };
     const Case cases[] = {
         {1, 0, 8, 107, 57, 3604, 7315, 3713},

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "coinboard/evaluation.h"
+#include "coinboard/move_tree.h"
 #include "coinboard/search.h"
 #include "engine_fixtures.h"
-#include "reference_search.h"
+#include "coinboard/reference_search.h"
 
 namespace coinboard {
 namespace {
@@ -55,28 +56,93 @@ std::vector<Engine> positions() {
     return list;
 }
 
+// One search by a set of procedures on the engine's position, from the
+// marker, checking that it hands the board and the difference back.
+template <typename Search>
+Outcome run_on(const Engine& e, Search search) {
+    Position p = POSITION_OF(e);
+    const Position before = p;
+    int best = -1;
+    int value = search(p, best);
+    EXPECT_EQ(p.CELL, before.CELL);
+    EXPECT_EQ(p.DIFF, before.DIFF);
+    return {value, best, p.NODES, p.BRANCHES, p.LEAVES};
+}
+
+// Both builds of the searches (the plain one runs everywhere, the other is
+// the one this processor picks) against the plain transcription.
 TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
-    for (Engine e : positions()) {
-        for (int depth = 1; depth <= 6; ++depth) {
-            const uint8_t d = static_cast<uint8_t>(depth);
+    for (const SearchProcedures* procedures : {&PLAIN_SEARCH, &SEARCH()}) {
+        const SearchProcedures& f = *procedures;
+        for (Engine e : positions()) {
+            for (int depth = 1; depth <= 7; ++depth) {
+                const uint8_t d = static_cast<uint8_t>(depth);
+                const int s = e.MARKER;
+                std::string where = std::string(procedures == &PLAIN_SEARCH ? "plain" : "chosen") + " move " +
+                                    std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
+                if (depth <= 6) {
+                    EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.MINIMAX(x, d, s, b); }),
+                              run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
+                        << "Minimax " << where;
+                }
+                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
+                    << "AlphaBeta " << where;
+                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.SCOUT(x, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
+                    << "Scout " << where;
+                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.PV_SEARCH(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
+                    << "PVSearch " << where;
+                // Narrow and closed windows too, which the root never has.
+                for (const std::pair<int, int>& window : {std::pair{-20, 15}, std::pair{40, 41}, std::pair{100, 100}}) {
+                    const int alpha = window.first, beta = window.second;
+                    const int16_t a = static_cast<int16_t>(alpha), b = static_cast<int16_t>(beta);
+                    EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.ALPHA_BETA(x, a, b, d, s, r); }),
+                              run(e, [&](Engine& x, int& r) { return reference::alpha_beta(x, alpha, beta, depth, s, r); }))
+                        << "AlphaBeta " << alpha << " " << beta << " " << where;
+                    EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.PV_SEARCH(x, a, b, d, s, r); }),
+                              run(e, [&](Engine& x, int& r) { return reference::pv_search(x, alpha, beta, depth, s, r); }))
+                        << "PVSearch " << alpha << " " << beta << " " << where;
+                }
+                for (int t : {-20, 0, 35}) {
+                    EXPECT_EQ(run_on(e, [&](Position& x, int&) { return f.NULL_TEST(x, static_cast<int16_t>(t), d, s); }),
+                              run(e, [&](Engine& x, int&) { return reference::null_test(x, t, depth, s); }))
+                        << "NullTest " << t << " " << where;
+                }
+            }
+        }
+    }
+}
+
+// Deeper, through the computer's entry, with IterPVS, on fewer positions.
+TEST(Search, DeepSearchesCountAndChooseAsThePlainOnes) {
+    for (uint64_t seed : {3, 8}) {
+        for (int moves : {10, 30}) {
+            Engine e = dealt(seed, moves, 1);
+            set_diff(e);
             const int s = e.MARKER;
-            std::string where = "move " + std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
-            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return MINIMAX(x, d, s, b); }),
-                      run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
-                << "Minimax " << where;
-            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
-                      run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
-                << "AlphaBeta " << where;
-            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return SCOUT(x, d, s, b); }),
-                      run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
-                << "Scout " << where;
-            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
-                      run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
-                << "PVSearch " << where;
-            for (int t : {-20, 0, 35}) {
-                EXPECT_EQ(run(e, [&](Engine& x, int&) { return NULL_TEST(x, static_cast<int16_t>(t), d, s); }),
-                          run(e, [&](Engine& x, int&) { return reference::null_test(x, t, depth, s); }))
-                    << "NullTest " << t << " " << where;
+            for (int depth : {8, 11}) {
+                const uint8_t d = static_cast<uint8_t>(depth);
+                std::string where = "seed " + std::to_string(seed) + " move " + std::to_string(moves) + " depth " +
+                                    std::to_string(depth);
+                if (moves == 30 && depth == 8) {
+                    EXPECT_EQ(run(e, [&](Engine& x, int& b) { return MINIMAX(x, d, s, b); }),
+                              run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
+                        << "Minimax " << where;
+                }
+                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
+                    << "AlphaBeta " << where;
+                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return SCOUT(x, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
+                    << "Scout " << where;
+                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
+                    << "PVSearch " << where;
+                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ITER_PVS(x, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::iter_pvs(x, depth, s, b); }))
+                    << "IterPVS " << where;
             }
         }
     }

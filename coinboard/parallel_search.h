@@ -1,0 +1,19 @@
+// Minimax on several threads: the top plies are walked once to hand out
+// their subtrees, which the threads search with the sequential MINIMAX;
+// the values are then put together in the sequential order, so the value,
+// the best square and every count are those of the sequential search.
+#pragma once
+
+#include <cstdint>
+
+#include "coinboard/board.h"
+
+namespace coinboard {
+
+// As MINIMAX(Engine&, ...) with up to `threads` threads. A search too
+// small to be worth the threads runs sequentially. After a stop, ROOT_BEST
+// is the best of the root's moves whose subtrees were all searched to the
+// end (0 when none was).
+int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
+
+}  // namespace coinboard

@@ -1,0 +1,343 @@
+// The board as the searches see it. Everything that makes the searches fast
+// lives here: one byte per cell holding the coin's value, the neighbour
+// lists sorted once per search, making and unmaking a move, and the last
+// ply, which values every move of a position at once.
+//
+// Cell i of the game board (index 10 * col + row + 1) is byte
+// CELL[CELL_OFFSET + i]. It holds the coin's value (1 to 200), and 0 for an
+// empty cell, for the border ring and for the padding around it, so that a
+// neighbour needs no test before it is compared.
+//
+//   col:   0     1     2    ...   9    10
+//   row 0 [ 1] [11] [21]  ...  [91] [101]    row 0 of column c + 1 is also
+//   row 1 [ 2] [12] [22]  ...  [92] [102]    the border below column c:
+//    ...  ...  ...  ...        ...   ...     stepping a row is +-1, a
+//   row 9 [10] [20] [30]  ...  [100] [110]   column +-10, a diagonal +-9
+//                                     [111]  or +-11.
+//
+// Coins never change during a search; cells only empty and refill. So the
+// coin-holding neighbours of each cell are sorted once, at the start of a
+// search, into the move order (highest coin first, ties in DIRECTION
+// order), and a position's moves are that list with the emptied cells
+// masked out: bit i of a move set stands for entry i of the list.
+//
+// The last ply (a position searched to depth 1) values all of its moves
+// together. Around the marker square s, four 16-byte loads each hold two
+// columns of five cells (rows -2 to +2), the column pairs (-2,-1), (-1,0),
+// (0,+1) and (+1,+2):
+//
+//   byte:   0  1  2  3  4   5 .. 9   10 11 12 13 14   15
+//   load   [c  c  c  c  c]  (other) [c' c' c' c' c']  (other)
+//          rows -2 .. +2             rows -2 .. +2 of the next column
+//
+// Byte shifts give every cell the largest of its row neighbours (h2) and
+// of itself and them (h3); the best coin around a candidate t in column c
+// is then the largest of h3 of columns c - 1 and c + 1 and h2 of column c.
+// The eight results land in one register in the byte lanes
+//
+//   direction: -11 -10 -9 | +9 +10 +11 | -1 +1
+//   byte:        1   2  3 |  5   6   7 | 11 13
+//
+// and one byte shuffle per cell (NEIGHBOURS[s].LANE) puts them, and the
+// candidates' own coins, in move order. The marker square s itself is
+// cleared in the registers, so the position one ply up never has to store
+// the move that led here: a byte store followed by a wide load over it
+// costs more than the whole last ply.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+
+#include "coinboard/board.h"
+#include "coinboard/evaluation.h"
+
+namespace coinboard {
+
+inline constexpr int CELL_OFFSET = 16;
+// The last ply reads from cell s - 22 to cell s + 23, s being 12 to 100.
+inline constexpr int CELL_BYTES = 144;
+
+// A search polls its stop flag at positions this deep or deeper (and at a
+// root searched to the end of the game): far enough above the leaves to
+// cost nothing, close enough to stop within microseconds.
+inline constexpr int STOP_DEPTH = 5;
+
+// The coin-holding neighbours of one cell at the start of a search, in
+// move order.
+struct Neighbours {
+    alignas(16) std::array<uint8_t, 16> LANE;  // byte of neighbour i in the last ply's registers; 0x80 past COUNT
+    // The same for the two registers of MOVES, 0x80 where the other one
+    // holds the neighbour.
+    alignas(16) std::array<uint8_t, 16> MOVE_LANE_A;
+    alignas(16) std::array<uint8_t, 16> MOVE_LANE_B;
+    std::array<int8_t, 8> STEP;                // from the cell to neighbour i
+    uint8_t COUNT;
+};
+
+// One search's board, difference, counters and control. It is a value: a
+// search on a copy leaves the original as it was.
+struct Position {
+    alignas(16) std::array<uint8_t, CELL_BYTES> CELL{};
+    int16_t DIFF = 0;
+    uint64_t NODES = 0;
+    uint64_t BRANCHES = 0;
+    uint64_t LEAVES = 0;
+    const std::atomic<bool>* STOP = nullptr;
+    bool STOPPED = false;  // set when STOP was read true; every search then unwinds at once
+    int ROOT_DEPTH = -1;   // the root's depth: its improvements go to ROOT_BEST
+    int ROOT_BEST = 0;
+    int16_t ROOT_VALUE = 0;
+    std::array<Neighbours, BOARD_CELLS + 1> NEIGHBOURS{};
+};
+
+// The engine's board and difference as a search sees them, with the
+// neighbour lists for every playing square.
+Position POSITION_OF(const Engine& e);
+
+// The coin code of a cell value (0 to 200); 8 for 0.
+uint8_t CODE_OF(uint8_t value);
+
+// Bit i stands for NEIGHBOURS[square] entry i.
+using Moves = uint32_t;
+
+// The inline procedures are compiled once for each processor kind the
+// searches are built for; their names differ by kind, so that no program
+// mixes up two builds of one function.
+#if defined(__SSE4_1__)
+inline namespace sse41 {
+#else
+inline namespace plain {
+#endif
+
+inline uint8_t& cell(Position& p, int square) { return p.CELL[CELL_OFFSET + square]; }
+inline uint8_t cell(const Position& p, int square) { return p.CELL[CELL_OFFSET + square]; }
+
+// The moves of a marker on square, as a set.
+inline Moves MOVES(const Position& p, int square) {
+    const Neighbours& n = p.NEIGHBOURS[square];
+#if defined(__SSE4_1__)
+    // Loads that leave out the square itself, which the move that led here
+    // may just have stored: register A holds cells -11 to -4 and +1 to +8,
+    // register B cells -4 to -1 (byte 3 is -1) and +9 to +16.
+    const uint8_t* c = p.CELL.data() + CELL_OFFSET + square;
+    auto load8 = [](const uint8_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+    int32_t before;
+    __builtin_memcpy(&before, c - 4, 4);
+    const __m128i a = _mm_unpacklo_epi64(load8(c - 11), load8(c + 1));
+    const __m128i b = _mm_unpacklo_epi64(_mm_cvtsi32_si128(before), load8(c + 9));
+    auto lanes = [](const std::array<uint8_t, 16>& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.data())); };
+    const __m128i own = _mm_or_si128(_mm_shuffle_epi8(a, lanes(n.MOVE_LANE_A)), _mm_shuffle_epi8(b, lanes(n.MOVE_LANE_B)));
+    const Moves empty = static_cast<Moves>(_mm_movemask_epi8(_mm_cmpeq_epi8(own, _mm_setzero_si128())));
+    return ~empty & ((Moves{1} << n.COUNT) - 1);
+#else
+    Moves set = 0;
+    for (int i = 0; i < n.COUNT; ++i) set |= static_cast<Moves>(cell(p, square + n.STEP[i]) != 0) << i;
+    return set;
+#endif
+}
+
+// Takes the first move out of a non-empty set: its square.
+inline int NEXT_MOVE(const Position& p, Moves& set, int square) {
+    const int i = std::countr_zero(set);
+    set &= set - 1;
+    return square + p.NEIGHBOURS[square].STEP[i];
+}
+
+inline int16_t END_SCORE(int16_t diff) {
+    if (diff > 0) return static_cast<int16_t>(diff + WIN_BONUS);
+    if (diff < 0) return static_cast<int16_t>(diff - WIN_BONUS);
+    return 0;
+}
+
+// Making the move onto t empties it and changes the side to move;
+// unmaking refills it. A move into a last-ply position leaves the cell as
+// it is: the last ply clears its own square.
+inline uint8_t MAKE_MOVE(Position& p, int t, uint8_t child_depth) {
+    const uint8_t k = cell(p, t);
+    const int16_t diff = p.DIFF;
+    if (child_depth != 1) cell(p, t) = 0;
+    p.DIFF = static_cast<int16_t>(-diff - k);
+    return k;
+}
+
+inline void UNMAKE_MOVE(Position& p, int t, uint8_t k, uint8_t child_depth) {
+    const int16_t diff = p.DIFF;
+    if (child_depth != 1) cell(p, t) = k;
+    p.DIFF = static_cast<int16_t>(-diff - k);
+}
+
+// The move tree's make and unmake, which always store: its own last ply
+// values the moves one by one from the board.
+inline uint8_t MAKE_MOVE(Position& p, int t) { return MAKE_MOVE(p, t, 0); }
+inline void UNMAKE_MOVE(Position& p, int t, uint8_t k) { UNMAKE_MOVE(p, t, k, 0); }
+
+// The value after the move onto t, seen from the side that moves next;
+// counts a leaf. For the move tree, which values its moves one by one.
+inline int16_t LEAF_EVAL(Position& p, int t) {
+    ++p.LEAVES;
+    uint8_t m = 0;
+    for (int d = 1; d <= 8; ++d) m = std::max(m, cell(p, t + DIRECTION[d]));
+    return static_cast<int16_t>(m - p.DIFF - cell(p, t));
+}
+
+// Whether the search must stop; reads STOP at most once per position.
+inline bool POLL_STOP(Position& p) {
+    if (p.STOP != nullptr && p.STOP->load(std::memory_order_relaxed)) p.STOPPED = true;
+    return p.STOPPED;
+}
+
+inline bool polls(uint8_t depth) { return depth >= STOP_DEPTH || depth == 0; }
+
+// The last ply's figures for the moves from square, in move order: for
+// move i, u[i] = best coin around its target - the coin taken (so that its
+// value -LEAF_EVAL is DIFF - u[i]), and bit i of the returned set when the
+// move exists.
+struct LastPly {
+#if defined(__SSE4_1__)
+    __m128i u;  // 16-bit lanes; 0x7FFF where there is no move
+#else
+    std::array<int16_t, 8> u;
+#endif
+    Moves moves;
+};
+
+inline LastPly LAST_PLY(const Position& p, int s) {
+    const Neighbours& n = p.NEIGHBOURS[s];
+#if defined(__SSE4_1__)
+    const uint8_t* c = p.CELL.data() + CELL_OFFSET + s;
+    auto load = [](const uint8_t* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); };
+    const __m128i keep_1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i keep_2 = _mm_setr_epi8(-1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i p0 = load(c - 22);
+    const __m128i p1 = _mm_and_si128(load(c - 12), keep_1);
+    const __m128i p2 = _mm_and_si128(load(c - 2), keep_2);
+    const __m128i p3 = load(c + 8);
+    auto h2 = [](__m128i x) { return _mm_max_epu8(_mm_slli_si128(x, 1), _mm_srli_si128(x, 1)); };
+    const __m128i h3_0 = _mm_max_epu8(h2(p0), p0);
+    const __m128i h2_1 = h2(p1);
+    const __m128i h3_2 = _mm_max_epu8(h2(p2), p2);
+    const __m128i h2_3 = h2(p3);
+    const __m128i h3_3 = _mm_max_epu8(h2_3, p3);
+    // Columns -1 (bytes 1-3) and 0 (bytes 11 and 13); then column +1.
+    const __m128i x = _mm_max_epu8(_mm_max_epu8(h3_0, h3_2), h2_1);
+    const __m128i y = _mm_max_epu8(_mm_max_epu8(h3_2, _mm_srli_si128(h3_3, 10)), h2_3);
+    const __m128i ring = _mm_blend_epi16(x, _mm_slli_si128(y, 4), 0x0C);
+    const __m128i own = _mm_blend_epi16(p1, _mm_slli_si128(p3, 4), 0x0C);
+    const __m128i lane = _mm_load_si128(reinterpret_cast<const __m128i*>(n.LANE.data()));
+    const __m128i own_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(own, lane));
+    const __m128i ring_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(ring, lane));
+    const __m128i none = _mm_cmpeq_epi16(own_m, _mm_setzero_si128());
+    LastPly l;
+    l.u = _mm_blendv_epi8(_mm_sub_epi16(ring_m, own_m), _mm_set1_epi16(0x7FFF), none);
+    l.moves = static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(none, none)) & 0xFF);
+    return l;
+#else
+    LastPly l;
+    l.u.fill(0x7FFF);
+    l.moves = 0;
+    for (int i = 0; i < n.COUNT; ++i) {
+        const int t = s + n.STEP[i];
+        const uint8_t own = cell(p, t);
+        if (own == 0) continue;
+        uint8_t m = 0;
+        for (int d = 1; d <= 8; ++d) {
+            const int around = t + DIRECTION[d];
+            if (around != s) m = std::max(m, cell(p, around));
+        }
+        l.u[i] = static_cast<int16_t>(m - own);
+        l.moves |= Moves{1} << i;
+    }
+    return l;
+#endif
+}
+
+// Of the moves in lanes 0 to last, the first with the smallest u: its lane
+// and u.
+inline int first_smallest(const LastPly& l, int last, int16_t& u) {
+#if defined(__SSE4_1__)
+    const __m128i after = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(last)));
+    // Unsigned order of u + 32768 is the signed order of u; lanes past
+    // `last` and lanes without a move become 65535.
+    const __m128i key = _mm_or_si128(_mm_xor_si128(l.u, _mm_set1_epi16(-32768)), after);
+    const __m128i m = _mm_minpos_epu16(key);
+    u = static_cast<int16_t>((_mm_cvtsi128_si32(m) & 0xFFFF) ^ 0x8000);
+    return (_mm_cvtsi128_si32(m) >> 16) & 7;
+#else
+    int lane = 0;
+    u = 0x7FFF;
+    for (int i = last; i >= 0; --i) {
+        if (l.u[i] <= u) {
+            u = l.u[i];
+            lane = i;
+        }
+    }
+    return lane;
+#endif
+}
+
+// The lanes whose value DIFF - u reaches `at`.
+inline Moves reaching(const LastPly& l, int16_t diff, int at) {
+    int limit = diff - at;  // value >= at exactly when u <= limit
+    if (limit < -32768) return 0;
+    if (limit > 32766) limit = 32766;  // every move; never the lanes without one
+#if defined(__SSE4_1__)
+    const __m128i above = _mm_cmpgt_epi16(l.u, _mm_set1_epi16(static_cast<int16_t>(limit)));
+    return static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(above, above)) & 0xFF) & l.moves;
+#else
+    Moves set = 0;
+    for (int i = 0; i < 8; ++i) set |= static_cast<Moves>(l.u[i] <= limit) << i;
+    return set & l.moves;
+#endif
+}
+
+// A position at depth 1 whose moves are all taken up: MINIMAX's and
+// SCOUT's last ply. Counts the node, its moves and their leaves.
+[[gnu::always_inline]] inline int16_t LAST_PLY_MINIMAX(Position& p, int s, int& best) {
+    ++p.NODES;
+    const LastPly l = LAST_PLY(p, s);
+    if (l.moves == 0) return END_SCORE(p.DIFF);
+    const int n = std::popcount(l.moves);
+    p.BRANCHES += n;
+    p.LEAVES += n;
+    int16_t u;
+    const int lane = first_smallest(l, 7, u);
+    best = s + p.NEIGHBOURS[s].STEP[lane];
+    return static_cast<int16_t>(p.DIFF - u);
+}
+
+// A position at depth 1 whose move loop stops after the first move worth
+// `cut` or more, or after the first move when `first_only`: ALPHA_BETA's
+// and NULL_TEST's last ply.
+[[gnu::always_inline]] inline int16_t LAST_PLY_CUT(Position& p, int s, int cut, bool first_only, int& best) {
+    ++p.NODES;
+    const LastPly l = LAST_PLY(p, s);
+    if (l.moves == 0) return END_SCORE(p.DIFF);
+    const Moves cuts = reaching(l, p.DIFF, cut);
+    const int last = first_only ? std::countr_zero(l.moves) : cuts != 0 ? std::countr_zero(cuts) : 7;
+    const int n = std::popcount(l.moves & ((Moves{2} << last) - 1));
+    p.BRANCHES += n;
+    p.LEAVES += n;
+    int16_t u;
+    const int lane = first_smallest(l, last, u);
+    best = s + p.NEIGHBOURS[s].STEP[lane];
+    return static_cast<int16_t>(p.DIFF - u);
+}
+
+[[gnu::always_inline]] inline int16_t LAST_PLY_ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, int s, int& best) {
+    return LAST_PLY_CUT(p, s, beta, alpha >= beta, best);
+}
+
+[[gnu::always_inline]] inline int16_t LAST_PLY_NULL_TEST(Position& p, int16_t t, int s) {
+    int ignored;
+    return LAST_PLY_CUT(p, s, t + 1, false, ignored);
+}
+
+}  // inline namespace
+
+}  // namespace coinboard

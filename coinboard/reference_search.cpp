@@ -1,0 +1,325 @@
+#include "coinboard/reference_search.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "coinboard/evaluation.h"
+
+namespace coinboard::reference {
+
+namespace {
+
+struct Moves {
+    int count = 0;
+    int square[8];
+    uint8_t coin[8];
+};
+
+Moves moves(const Engine& e, int s) {
+    Moves list;
+    for (int d = 1; d <= 8; ++d) {
+        int t = s + DIRECTION[d];
+        uint8_t k = e.BOARD[t];
+        if (k >= 8) continue;
+        int i = list.count++;
+        while (i > 0 && list.coin[i - 1] < k) {
+            list.square[i] = list.square[i - 1];
+            list.coin[i] = list.coin[i - 1];
+            --i;
+        }
+        list.square[i] = t;
+        list.coin[i] = k;
+    }
+    return list;
+}
+
+int leaf(Engine& e, int s) {
+    e.LEAVES++;
+    int m = 0;
+    for (int d = 1; d <= 8; ++d) m = std::max<int>(m, COIN_VALUE[e.BOARD[s + DIRECTION[d]]]);
+    return m - e.DIFF - COIN_VALUE[e.BOARD[s]];
+}
+
+int end_score(const Engine& e) { return e.DIFF > 0 ? e.DIFF + 16500 : e.DIFF < 0 ? e.DIFF - 16500 : 0; }
+
+void make(Engine& e, int s, uint8_t k) {
+    e.BOARD[s] = 8;
+    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+}
+
+void unmake(Engine& e, int s, uint8_t k) {
+    e.BOARD[s] = k;
+    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+}
+
+}  // namespace
+
+int minimax(Engine& e, int depth, int s, int& best) {
+    e.NODES++;
+    Moves list = moves(e, s);
+    if (list.count == 0) return end_score(e);
+    int max = -32000, ignored;
+    for (int i = 0; i < list.count; ++i) {
+        e.BRANCHES++;
+        int t = list.square[i], v;
+        if (depth == 1) {
+            v = -leaf(e, t);
+        } else {
+            make(e, t, list.coin[i]);
+            v = -minimax(e, (depth - 1) & 255, t, ignored);
+            unmake(e, t, list.coin[i]);
+        }
+        if (v > max) max = v, best = t;
+    }
+    return max;
+}
+
+int alpha_beta(Engine& e, int alpha, int beta, int depth, int s, int& best) {
+    e.NODES++;
+    Moves list = moves(e, s);
+    if (list.count == 0) return end_score(e);
+    int max = -32000, ignored;
+    for (int i = 0; i < list.count; ++i) {
+        e.BRANCHES++;
+        int t = list.square[i], v;
+        if (depth == 1) {
+            v = -leaf(e, t);
+        } else {
+            make(e, t, list.coin[i]);
+            v = -alpha_beta(e, -beta, -alpha, (depth - 1) & 255, t, ignored);
+            unmake(e, t, list.coin[i]);
+        }
+        if (v > max) max = v, best = t;
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    return max;
+}
+
+int null_test(Engine& e, int t, int depth, int s) {
+    e.NODES++;
+    Moves list = moves(e, s);
+    if (list.count == 0) return end_score(e);
+    int max = -32000;
+    for (int i = 0; i < list.count; ++i) {
+        e.BRANCHES++;
+        int m = list.square[i], v;
+        if (depth == 1) {
+            v = -leaf(e, m);
+        } else {
+            make(e, m, list.coin[i]);
+            v = -null_test(e, -t - 1, (depth - 1) & 255, m);
+            unmake(e, m, list.coin[i]);
+        }
+        if (v > max) max = v;
+        if (max > t) break;
+    }
+    return max;
+}
+
+int scout(Engine& e, int depth, int s, int& best) {
+    e.NODES++;
+    Moves list = moves(e, s);
+    if (list.count == 0) return end_score(e);
+    int max = -32000, ignored;
+    bool first = true;
+    for (int i = 0; i < list.count; ++i) {
+        e.BRANCHES++;
+        int t = list.square[i], v;
+        if (depth == 1) {
+            v = -leaf(e, t);
+        } else {
+            make(e, t, list.coin[i]);
+            if (first) {
+                v = -scout(e, (depth - 1) & 255, t, ignored);
+                first = false;
+            } else {
+                v = -null_test(e, -max - 1, (depth - 1) & 255, t);
+                if (v > max) {
+                    e.BRANCHES++;
+                    v = -scout(e, (depth - 1) & 255, t, ignored);
+                }
+            }
+            unmake(e, t, list.coin[i]);
+        }
+        if (v > max) max = v, best = t;
+    }
+    return max;
+}
+
+int pv_search(Engine& e, int alpha, int beta, int depth, int s, int& best) {
+    e.NODES++;
+    Moves list = moves(e, s);
+    if (list.count == 0) return end_score(e);
+    int max = -32000, ignored;
+    bool first = true;
+    for (int i = 0; i < list.count; ++i) {
+        e.BRANCHES++;
+        int t = list.square[i], v;
+        if (depth == 1) {
+            v = -leaf(e, t);
+        } else {
+            make(e, t, list.coin[i]);
+            if (first) {
+                v = -pv_search(e, -beta, -alpha, (depth - 1) & 255, t, ignored);
+                first = false;
+            } else {
+                v = -null_test(e, -alpha - 1, (depth - 1) & 255, t);
+                if (alpha < v && v < beta && depth > 2) {
+                    e.BRANCHES++;
+                    v = -pv_search(e, -beta, -v, (depth - 1) & 255, t, ignored);
+                }
+            }
+            unmake(e, t, list.coin[i]);
+        }
+        if (v > max) max = v, best = t;
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    return max;
+}
+
+// The move tree of IterPVS with plain nodes in one vector.
+namespace {
+
+struct Node {
+    int square = 0;
+    uint8_t coin = 0;
+    int value = -32000;
+    int next = -1;
+    int children = -1;
+};
+
+struct Tree {
+    std::vector<Node> nodes;
+    int make(int square, uint8_t coin) {
+        nodes.push_back({square, coin, -32000, -1, -1});
+        return static_cast<int>(nodes.size()) - 1;
+    }
+};
+
+int build_children(Engine& e, Tree& tree, int s) {
+    Moves list = moves(e, s);
+    int head = -1;
+    for (int i = list.count - 1; i >= 0; --i) {
+        int n = tree.make(list.square[i], list.coin[i]);
+        tree.nodes[n].next = head;
+        head = n;
+    }
+    return head;
+}
+
+void reorder(Tree& tree, int& prev, int& cur, int& head) {
+    std::vector<Node>& n = tree.nodes;
+    if (prev < 0 || n[cur].value <= n[prev].value) {
+        prev = cur;
+        cur = n[cur].next;
+        return;
+    }
+    n[prev].next = n[cur].next;
+    if (n[head].value < n[cur].value) {
+        n[cur].next = head;
+        head = cur;
+    } else {
+        int w = head;
+        while (n[n[w].next].value > n[cur].value) w = n[w].next;
+        n[cur].next = n[w].next;
+        n[w].next = cur;
+    }
+    cur = n[prev].next;
+}
+
+int tree_alpha_beta(Engine& e, Tree& tree, int alpha, int beta, int depth, int s, int& best, int node) {
+    e.NODES++;
+    int head = build_children(e, tree, s);
+    if (head < 0) return end_score(e);
+    int max = -32000, ignored, cur = head, prev = -1;
+    do {
+        e.BRANCHES++;
+        const int square = tree.nodes[cur].square;
+        const uint8_t coin = tree.nodes[cur].coin;
+        int v;
+        if (depth == 1) {
+            v = -leaf(e, square);
+        } else {
+            make(e, square, coin);
+            v = -tree_alpha_beta(e, tree, -beta, -alpha, (depth - 1) & 255, square, ignored, cur);
+            unmake(e, square, coin);
+        }
+        tree.nodes[cur].value = v;
+        if (v > max) max = v, best = square;
+        if (v > alpha) alpha = v;
+        reorder(tree, prev, cur, head);
+    } while (cur >= 0 && alpha < beta);
+    tree.nodes[node].children = head;
+    return max;
+}
+
+int tree_test(Engine& e, Tree& tree, int t, int depth, int node) {
+    e.NODES++;
+    int max = -32000, v;
+    int cur = tree.nodes[node].children;
+    do {
+        e.BRANCHES++;
+        const Node n = tree.nodes[cur];
+        if (depth == 1) {
+            v = -leaf(e, n.square);
+        } else {
+            make(e, n.square, n.coin);
+            v = n.children >= 0 ? -tree_test(e, tree, -t - 1, (depth - 1) & 255, cur)
+                                : -null_test(e, -t - 1, (depth - 1) & 255, n.square);
+            unmake(e, n.square, n.coin);
+        }
+        if (v > max) max = v;
+        cur = n.next;
+    } while (cur >= 0 && v <= t);
+    return max;
+}
+
+int tree_pvs(Engine& e, Tree& tree, int alpha, int beta, int depth, int& best, int node) {
+    e.NODES++;
+    int max = -32000, ignored;
+    const int first = tree.nodes[node].children;
+    int cur = first;
+    do {
+        e.BRANCHES++;
+        const Node n = tree.nodes[cur];
+        int v;
+        if (depth == 1) {
+            v = -leaf(e, n.square);
+        } else {
+            make(e, n.square, n.coin);
+            auto search = [&](int a, int b) {
+                return n.children >= 0 ? -tree_pvs(e, tree, a, b, (depth - 1) & 255, ignored, cur)
+                                       : -alpha_beta(e, a, b, (depth - 1) & 255, n.square, ignored);
+            };
+            if (cur == first) {
+                v = search(-beta, -alpha);
+            } else {
+                v = n.children >= 0 ? -tree_test(e, tree, -alpha - 1, (depth - 1) & 255, cur)
+                                    : -null_test(e, -alpha - 1, (depth - 1) & 255, n.square);
+                if (alpha < v && v < beta) {
+                    e.BRANCHES++;
+                    v = search(-beta, -v);
+                }
+            }
+            unmake(e, n.square, n.coin);
+        }
+        if (v > max) max = v, best = n.square;
+        if (v > alpha) alpha = v;
+        cur = n.next;
+    } while (cur >= 0 && alpha < beta);
+    return max;
+}
+
+}  // namespace
+
+int iter_pvs(Engine& e, int depth, int s, int& best) {
+    Tree tree;
+    int root = tree.make(0, 0);
+    int v = tree_alpha_beta(e, tree, -32000, 32000, 6, s, best, root);
+    if (tree.nodes[root].children >= 0) v = tree_pvs(e, tree, -32000, 32000, depth, best, root);
+    return v;
+}
+
+}  // namespace coinboard::reference

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "coinboard/computer.h"
+#include "coinboard/evaluation.h"
+#include "coinboard/search.h"
+#include "engine_fixtures.h"
+
+namespace coinboard {
+namespace {
+
+using testing::dealt;
+using testing::set_diff;
+
+struct Figures {
+    int value, best;
+    uint64_t nodes, branches, leaves;
+    int root_best;
+    bool operator==(const Figures&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Figures& f) {
+    return os << "value " << f.value << " best " << f.best << " nodes " << f.nodes << " branches " << f.branches
+              << " leaves " << f.leaves << " root best " << f.root_best;
+}
+
+Figures search_with(Engine e, char letter, uint8_t depth, unsigned threads) {
+    e.THREADS = threads;
+    e.NODES = e.BRANCHES = e.LEAVES = 0;
+    set_diff(e);
+    int best = -1;
+    const int value = RUN_SEARCH(e, letter, depth, best);
+    return {value, best, e.NODES, e.BRANCHES, e.LEAVES, e.ROOT_BEST};
+}
+
+TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
+    for (uint64_t seed : {2, 7}) {
+        for (int moves : {16, 34}) {
+            const Engine e = dealt(seed, moves, 1);
+            if (GAME_OVER(e)) continue;
+            for (char letter : std::string("MASPI")) {
+                const uint8_t depth = letter == 'M' ? 9 : 12;
+                const Figures one = search_with(e, letter, depth, 1);
+                EXPECT_EQ(one.root_best, one.best) << letter;
+                for (unsigned threads : {2u, 8u}) {
+                    EXPECT_EQ(search_with(e, letter, depth, threads), one)
+                        << letter << " seed " << seed << " move " << moves << " threads " << threads;
+                }
+            }
+        }
+    }
+}
+
+TEST(Threads, SearchStoppedBeforeItStartsPlaysTheFirstMove) {
+    for (char letter : std::string("MASPI")) {
+        for (unsigned threads : {1u, 4u}) {
+            Engine e = dealt(5, 6, 1);
+            e.ALGORITHM[e.SIDE] = letter;
+            e.THREADS = threads;
+            const std::atomic<bool> stop{true};
+            e.STOP = &stop;
+            MoveList moves;
+            GEN_MOVES(e, e.MARKER, moves);
+            int col = 0, row = 0;
+            COMPUTER_MOVE(e, 40, col, row);
+            EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter << " threads " << threads;
+            EXPECT_EQ(e.LAST_EVAL, 0) << letter;
+            EXPECT_LT(e.NODES, 100000u) << letter;
+        }
+    }
+}
+
+// Wherever the stop falls, the move played is the first, or one whose
+// value the root established exactly: LAST_EVAL is that move's value.
+TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
+    for (unsigned threads : {1u, 4u}) {
+        for (int wait_ms : {1, 4, 12}) {
+            for (char letter : std::string("MA")) {
+                const uint8_t depth = letter == 'M' ? 10 : 16;
+                Engine e = dealt(9, 22, 1);
+                ASSERT_FALSE(GAME_OVER(e));
+                e.ALGORITHM[e.SIDE] = letter;
+                e.THREADS = threads;
+                std::atomic<bool> stop{false};
+                e.STOP = &stop;
+                const Engine before = e;
+                std::thread stopper([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+                    stop.store(true);
+                });
+                int col = 0, row = 0;
+                COMPUTER_MOVE(e, depth, col, row);
+                stopper.join();
+                const int played = e.HISTORY[e.MOVE_COUNT];
+                MoveList moves;
+                GEN_MOVES(before, before.MARKER, moves);
+                ASSERT_NE(std::find(moves.square, moves.square + moves.count, played), moves.square + moves.count);
+                if (e.ROOT_BEST == 0) {
+                    EXPECT_EQ(played, moves.square[0]);
+                    continue;
+                }
+                EXPECT_EQ(played, e.ROOT_BEST);
+                // The move's exact value, searched on its own.
+                Engine child = before;
+                child.STOP = nullptr;
+                child.DIFF = static_cast<int16_t>(before.SCORE[before.SIDE] - before.SCORE[OTHER_SIDE[before.SIDE]]);
+                MAKE_MOVE(child, played, child.BOARD[played]);
+                int ignored;
+                const int exact = -ALPHA_BETA(child, MIN_VALUE, MAX_VALUE, static_cast<uint8_t>(depth - 1), played, ignored);
+                EXPECT_EQ(e.LAST_EVAL, exact) << letter << " threads " << threads << " after " << wait_ms << " ms";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace coinboard
