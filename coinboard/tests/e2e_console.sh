@@ -322,7 +322,8 @@ keys h f
 wait_exit h
 
 # --- Esc stops a deep search; the game goes on ----------------------------
-start z
+# One thread keeps the search long enough to be stopped on any machine.
+start z 80 24 tmux-256color --threads 1
 wait_for z "(F)in"
 keys z o h o m
 wait_for z "Profondeur:"
