@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/display.h"
+#include "platform/png.h"
 #include "platform/png_failure.h"
 
 namespace platform {
