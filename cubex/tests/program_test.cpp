@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/png_read.h"
+#include "platform/tests/image_box.h"
 #include "platform/tests/record_check.h"
 #include "test_support/run_program.h"
 
@@ -34,22 +35,8 @@ platform::IndexedImage capture(const std::string& name, long frames, const std::
     return image;
 }
 
-struct Box {
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-    void add(int x, int y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-    bool contains(const Box& b) const { return x0 <= b.x0 && y0 <= b.y0 && b.x1 <= x1 && b.y1 <= y1; }
-    bool operator==(const Box&) const = default;
-};
-
-Box box_of(const platform::IndexedImage& image, uint8_t colour) {
-    Box b;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) == colour) b.add(x, y);
-    return b;
-}
+using platform::Box;
+using platform::box_of;
 
 long count_of(const platform::IndexedImage& image, uint8_t colour) {
     return std::count(image.pixels.begin(), image.pixels.end(), colour);
