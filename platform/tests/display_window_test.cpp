@@ -21,7 +21,7 @@ TEST(DisplayWindow, RetraceWaitsArePacedAndSleep) {
     std::string error;
     ASSERT_TRUE(display.open(error)) << error;
     std::vector<uint8_t> screen(320 * 200, 29);
-    display.set_graphics_mode(320, 200, 70.0);
+    ASSERT_TRUE(display.set_graphics_mode(320, 200, 70.0, error)) << error;
     display.set_scanout(screen.data(), 320);
 
     auto start = std::chrono::steady_clock::now();
@@ -86,7 +86,7 @@ TEST(DisplayWindow, KeysModifiersAndCloseAsTheKeystrokeTestSeesThem) {
         Display display{ScreenOptions{}};
         std::string error;
         ASSERT_TRUE(display.open(error)) << error;
-        display.set_graphics_mode(320, 200, 70.0);
+        ASSERT_TRUE(display.set_graphics_mode(320, 200, 70.0, error)) << error;
         ASSERT_FALSE(display.key_waiting());
         SDL_Event event = c.event;
         SDL_PushEvent(&event);

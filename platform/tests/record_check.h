@@ -12,7 +12,7 @@
 #include <numeric>
 #include <string>
 
-#include "platform/display.h"
+#include "platform/palette.h"
 #include "platform/gif_read.h"
 #include "platform/png_read.h"
 

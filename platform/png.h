@@ -1,0 +1,15 @@
+// The screen capture: an 8-bit indexed PNG with the palette of the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/palette.h"
+
+namespace platform {
+
+// Writes an 8-bit indexed PNG with the palette (6-bit levels widened to 8).
+bool write_indexed_png(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+                       const Palette& palette, std::string& error);
+
+}  // namespace platform
