@@ -43,15 +43,120 @@ bool shows_a_window(const char* driver) {
     return false;
 }
 
+// Image pixels x0..x1, y0..y1 (inclusive); empty when x1 < 0.
+struct Area {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 < 0; }
+};
+
+// The smallest area that holds every pixel that differs between two images
+// of width x height.
+Area changed_area(const std::vector<uint8_t>& now, const std::vector<uint8_t>& before, int width, int height) {
+    Area area{width, height, -1, -1};
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* a = now.data() + static_cast<size_t>(row) * width;
+        const uint8_t* b = before.data() + static_cast<size_t>(row) * width;
+        if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) continue;
+        area.y0 = std::min(area.y0, row);
+        area.y1 = row;
+        int first = 0, last = width - 1;
+        while (a[first] == b[first]) ++first;
+        while (a[last] == b[last]) --last;
+        area.x0 = std::min(area.x0, first);
+        area.x1 = std::max(area.x1, last);
+    }
+    return area;
+}
+
+// The largest 4:3 rectangle of a surface of w x h pixels, centred.
+SDL_Rect fitted_4_3(int w, int h) {
+    SDL_Rect target{0, 0, w, w * 3 / 4};
+    if (target.h > h) {
+        target.h = h;
+        target.w = h * 4 / 3;
+    }
+    target.x = (w - target.w) / 2;
+    target.y = (h - target.h) / 2;
+    return target;
+}
+
+// The first of `window_size` pixels whose nearest image pixel (of
+// `image_size`) is `source` or later.
+int first_covering(int source, int window_size, int image_size) {
+    return static_cast<int>((static_cast<long>(source) * window_size + image_size - 1) / image_size);
+}
+
 }  // namespace
 
 struct Window::Sdl {
     SDL_Window* window = nullptr;
     uint32_t format = 0;  // the window surface's pixel format, for colours
     std::array<uint32_t, 256> colours{};
+    std::vector<int> column_source, row_source;  // nearest-neighbour maps, window to image
 
     ~Sdl() {
         if (window) SDL_DestroyWindow(window);
+    }
+
+    // The default palette in the surface's pixel format, when that changed.
+    void map_colours(SDL_Surface* surface) {
+        if (format == surface->format->format) return;
+        format = surface->format->format;
+        const Palette& palette = default_palette();
+        auto widen = [](uint8_t level) { return static_cast<Uint8>((level << 2) | (level >> 4)); };
+        for (int i = 0; i < 256; ++i) {
+            colours[i] = SDL_MapRGB(surface->format, widen(palette[i].r), widen(palette[i].g), widen(palette[i].b));
+        }
+    }
+
+    // The maps from the pixels of `target` to those of an image of
+    // width x height; true when they had to be made anew (the whole target
+    // is then to be drawn).
+    bool map_pixels(const SDL_Rect& target, int width, int height) {
+        if (static_cast<int>(column_source.size()) == target.w && static_cast<int>(row_source.size()) == target.h) {
+            return false;
+        }
+        column_source.resize(static_cast<size_t>(target.w));
+        row_source.resize(static_cast<size_t>(target.h));
+        for (int x = 0; x < target.w; ++x) column_source[x] = static_cast<int>(static_cast<long>(x) * width / target.w);
+        for (int y = 0; y < target.h; ++y) row_source[y] = static_cast<int>(static_cast<long>(y) * height / target.h);
+        return true;
+    }
+
+    // Scales `area` of the image into `target` and sends it to the screen;
+    // with `all`, the surface is cleared and sent whole. False when the
+    // surface could not be locked.
+    bool draw(SDL_Surface* surface, const SDL_Rect& target, const uint8_t* image, int width, int height,
+              const Area& area, bool all) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        if (all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // The window pixels whose nearest image pixel lies in the area.
+        const int left = first_covering(area.x0, target.w, width), right = first_covering(area.x1 + 1, target.w, width);
+        const int top = first_covering(area.y0, target.h, height), bottom = first_covering(area.y1 + 1, target.h, height);
+        uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+        const uint32_t* previous = nullptr;
+        int previous_source = -1;
+        for (int y = top; y < bottom; ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(target.y + y) * surface->pitch) +
+                         target.x;
+            const int source_row = row_source[y];
+            if (source_row == previous_source) {
+                std::memcpy(line + left, previous + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
+            } else {
+                const uint8_t* source = image + static_cast<size_t>(source_row) * width;
+                for (int x = left; x < right; ++x) line[x] = colours[source[column_source[x]]];
+            }
+            previous = line;
+            previous_source = source_row;
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (all) {
+            SDL_UpdateWindowSurface(window);
+        } else {
+            SDL_Rect changed{target.x + left, target.y + top, right - left, bottom - top};
+            SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+        }
+        return true;
     }
 };
 
@@ -111,8 +216,8 @@ void Window::switch_mode(int width, int height) {
     height_ = height;
     scanned_.assign(static_cast<size_t>(width) * height, 0);
     shown_.assign(static_cast<size_t>(width) * height, 0);
-    column_source_.clear();
-    row_source_.clear();
+    sdl_->column_source.clear();
+    sdl_->row_source.clear();
     redraw_all_ = true;
     waiting_present_ = true;
     present();
@@ -176,82 +281,19 @@ void Window::present() {
 
     // Only the rectangle of the image that changed since the last showing is
     // scaled and sent: a turning wireframe touches a small part of the screen.
-    int x0 = 0, x1 = width_ - 1, y0 = 0, y1 = height_ - 1;
-    if (!redraw_all_) {
-        x0 = width_, x1 = -1, y0 = height_, y1 = -1;
-        for (int row = 0; row < height_; ++row) {
-            const uint8_t* now = scanned_.data() + static_cast<size_t>(row) * width_;
-            const uint8_t* before = shown_.data() + static_cast<size_t>(row) * width_;
-            if (std::memcmp(now, before, static_cast<size_t>(width_)) == 0) continue;
-            y0 = std::min(y0, row);
-            y1 = row;
-            int first = 0, last = width_ - 1;
-            while (now[first] == before[first]) ++first;
-            while (now[last] == before[last]) --last;
-            x0 = std::min(x0, first);
-            x1 = std::max(x1, last);
-        }
-        if (y1 < 0) return;
-    }
+    const Area whole{0, 0, width_ - 1, height_ - 1};
+    Area area = redraw_all_ ? whole : changed_area(scanned_, shown_, width_, height_);
+    if (area.empty()) return;
     shown_ = scanned_;
 
-    if (sdl_->format != surface->format->format) {
-        sdl_->format = surface->format->format;
-        const Palette& palette = default_palette();
-        auto widen = [](uint8_t level) { return static_cast<Uint8>((level << 2) | (level >> 4)); };
-        for (int i = 0; i < 256; ++i) {
-            sdl_->colours[i] =
-                SDL_MapRGB(surface->format, widen(palette[i].r), widen(palette[i].g), widen(palette[i].b));
-        }
-    }
-    // The image fills the largest 4:3 rectangle of the window, centred.
-    SDL_Rect target{0, 0, surface->w, surface->w * 3 / 4};
-    if (target.h > surface->h) {
-        target.h = surface->h;
-        target.w = surface->h * 4 / 3;
-    }
+    sdl_->map_colours(surface);
+    const SDL_Rect target = fitted_4_3(surface->w, surface->h);
     if (target.w <= 0 || target.h <= 0) return;
-    target.x = (surface->w - target.w) / 2;
-    target.y = (surface->h - target.h) / 2;
-    if (static_cast<int>(column_source_.size()) != target.w || static_cast<int>(row_source_.size()) != target.h) {
-        column_source_.resize(static_cast<size_t>(target.w));
-        row_source_.resize(static_cast<size_t>(target.h));
-        for (int x = 0; x < target.w; ++x) column_source_[x] = static_cast<int>(static_cast<long>(x) * width_ / target.w);
-        for (int y = 0; y < target.h; ++y) row_source_[y] = static_cast<int>(static_cast<long>(y) * height_ / target.h);
+    if (sdl_->map_pixels(target, width_, height_)) {
         redraw_all_ = true;
-        x0 = 0, x1 = width_ - 1, y0 = 0, y1 = height_ - 1;
+        area = whole;
     }
-
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (redraw_all_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    // The window pixels whose nearest image pixel lies in the changed rectangle.
-    auto first_covering = [](int source, int window_size, int image_size) {
-        return static_cast<int>((static_cast<long>(source) * window_size + image_size - 1) / image_size);
-    };
-    int left = first_covering(x0, target.w, width_), right = first_covering(x1 + 1, target.w, width_);
-    int top = first_covering(y0, target.h, height_), bottom = first_covering(y1 + 1, target.h, height_);
-    uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
-    const uint32_t* previous = nullptr;
-    int previous_source = -1;
-    for (int y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(target.y + y) * surface->pitch) + target.x;
-        int source_row = row_source_[y];
-        if (source_row == previous_source) {
-            std::memcpy(line + left, previous + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
-        } else {
-            const uint8_t* source = shown_.data() + static_cast<size_t>(source_row) * width_;
-            for (int x = left; x < right; ++x) line[x] = sdl_->colours[source[column_source_[x]]];
-        }
-        previous = line;
-        previous_source = source_row;
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (redraw_all_) {
-        SDL_UpdateWindowSurface(sdl_->window);
-    } else {
-        SDL_Rect changed{target.x + left, target.y + top, right - left, bottom - top};
-        SDL_UpdateWindowSurfaceRects(sdl_->window, &changed, 1);
-    }
+    if (!sdl_->draw(surface, target, shown_.data(), width_, height_, area, redraw_all_)) return;
     redraw_all_ = false;
 }
 

@@ -51,7 +51,6 @@ private:
     bool redraw_all_ = true;        // the window was resized, exposed or cleared
     bool key_ = false;              // a keystroke is waiting
     bool fullscreen_ = false;
-    std::vector<int> column_source_, row_source_;  // nearest-neighbour maps, window to image
 };
 
 }  // namespace platform
