@@ -8,8 +8,8 @@
 #include "cubex/geometry.h"
 #include "cubex/radius.h"
 #include "platform/display.h"
-#include "platform/screen_options.h"
 #include "platform/modex.h"
+#include "platform/screen_options.h"
 #include "platform/text_out.h"
 
 namespace {

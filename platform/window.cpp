@@ -131,8 +131,10 @@ struct Window::Sdl {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         if (all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         // The window pixels whose nearest image pixel lies in the area.
-        const int left = first_covering(area.x0, target.w, width), right = first_covering(area.x1 + 1, target.w, width);
-        const int top = first_covering(area.y0, target.h, height), bottom = first_covering(area.y1 + 1, target.h, height);
+        const int left = first_covering(area.x0, target.w, width);
+        const int right = first_covering(area.x1 + 1, target.w, width);
+        const int top = first_covering(area.y0, target.h, height);
+        const int bottom = first_covering(area.y1 + 1, target.h, height);
         uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
         const uint32_t* previous = nullptr;
         int previous_source = -1;

@@ -67,6 +67,7 @@ TEST_F(Program, FirstFrameJoinsTheListedPointsOfTwoSteps) {
         // The loop always completes its first frame; any second word is form B.
         {"--frames 0", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
         {"--frames=1 5E1 b c", {{203, 135}, {161, 131}, {105, 123}, {151, 127}, {211, 79}, {174, 61}, {117, 65}, {159, 80}}},
+        {"--frames 1 -- 50", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -151,7 +152,7 @@ TEST(ErasePass, LeavesABlackScreenInEveryOrientation) {
 }
 
 TEST_F(Program, BlackScreenForSizesThatAreNoNumberAndNothingOddForHugeOnes) {
-    for (const char* size : {"abc", "50x", ".5", "5."}) {
+    for (const char* size : {"abc", "50x", ".5", "5.", "-- --help"}) {  // after "--", even --help is a size
         int status = -1;
         platform::IndexedImage image = capture(std::string("--frames 2 ") + size, status);
         EXPECT_EQ(status, 0) << size;
