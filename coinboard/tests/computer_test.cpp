@@ -25,12 +25,12 @@ TEST(Computer, IterPvsBelowDepthEightPlaysByAlphaBetaForGood) {
         Engine e = dealt(21, 11, 2);
         ASSERT_FALSE(GAME_OVER(e));
         e.IS_COMPUTER = {true, true};
-        e.ALGORITHM[e.SIDE] = ITER_PVS_LETTER;
+        e.ALGORITHM[e.SIDE] = kIterPvsLetter;
         const int side = e.SIDE;
         Engine by_hand = e;
-        by_hand.DIFF = static_cast<int16_t>(e.SCORE[side] - e.SCORE[OTHER_SIDE[side]]);
+        by_hand.DIFF = static_cast<int16_t>(e.SCORE[side] - e.SCORE[kOtherSide[side]]);
         int best = -1;
-        int16_t value = RUN_SEARCH(by_hand, c.letter_after, c.depth, best);
+        int16_t value = run_search(by_hand, c.letter_after, c.depth, best);
 
         int col = 0, row = 0;
         COMPUTER_MOVE(e, c.depth, col, row);
@@ -69,7 +69,7 @@ TEST(Computer, MovePlaysTheSearchedSquareWithFreshCounters) {
         fresh.NODES = fresh.BRANCHES = fresh.LEAVES = 0;
         fresh.DIFF = static_cast<int16_t>(before.SCORE[1] - before.SCORE[0]);
         int best = -1;
-        EXPECT_EQ(RUN_SEARCH(fresh, letter, depth, best), e.LAST_EVAL) << letter;
+        EXPECT_EQ(run_search(fresh, letter, depth, best), e.LAST_EVAL) << letter;
         EXPECT_EQ(best, played) << letter;
         EXPECT_EQ(e.NODES, fresh.NODES) << letter;
         EXPECT_EQ(e.BRANCHES, fresh.BRANCHES) << letter;
@@ -85,7 +85,7 @@ TEST(Computer, MovePlaysTheSearchedSquareWithFreshCounters) {
 TEST(Computer, FinishedGameIsLeftAlone) {
     Engine e = dealt(17, 2);
     for (int d = 1; d <= 8; ++d)
-        if (e.BOARD[e.MARKER + DIRECTION[d]] < EMPTY) e.BOARD[e.MARKER + DIRECTION[d]] = EMPTY;
+        if (e.BOARD[e.MARKER + DIRECTION[d]] < kEmpty) e.BOARD[e.MARKER + DIRECTION[d]] = kEmpty;
     ASSERT_TRUE(GAME_OVER(e));
     const Engine before = e;
     int col = 0, row = 0;
@@ -103,7 +103,7 @@ TEST(Computer, TwoComputersPlayAWholeGame) {
     int col = 0, row = 0;
     while (!GAME_OVER(e)) COMPUTER_MOVE(e, 4, col, row);
     EXPECT_GE(e.MOVE_COUNT, 2);
-    EXPECT_LE(e.MOVE_COUNT, MAX_MOVES);
+    EXPECT_LE(e.MOVE_COUNT, kMaxMoves);
     Engine replayed = e;
     REPLAY(replayed, replayed.MOVE_COUNT);
     EXPECT_EQ(replayed.SCORE, e.SCORE);
@@ -133,7 +133,7 @@ TEST(ComputerStop, RootBestIsTheMoveOfAFinishedSearch) {
             e.ALGORITHM[e.SIDE] = letter;
             int col = 0, row = 0;
             COMPUTER_MOVE(e, depth, col, row);
-            EXPECT_EQ(e.ROOT_BEST, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
+            EXPECT_EQ(e.root_best, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
         }
 }
 
@@ -142,7 +142,7 @@ TEST(ComputerStop, StoppedBeforeItStartsPlaysTheFirstMove) {
     for (char letter : {'M', 'A', 'S', 'P', 'I'}) {
         Engine e = dealt(31, 3);
         e.ALGORITHM[e.SIDE] = letter;
-        e.STOP = &stop;
+        e.stop = &stop;
         const Engine before = e;
         MoveList moves;
         GEN_MOVES(e, e.MARKER, moves);
@@ -163,7 +163,7 @@ TEST(ComputerStop, StopsADeepSearchPromptlyWithALegalMove) {
         Engine e = dealt(42, 4);
         e.ALGORITHM[e.SIDE] = letter;
         std::atomic<bool> stop{false};
-        e.STOP = &stop;
+        e.stop = &stop;
         const Engine before = e;
         std::thread stopper([&stop] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
