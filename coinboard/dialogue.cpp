@@ -36,7 +36,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Nothing when Esc leaves the prompt.
 std::optional<std::string> read_file_name(platform::Console& con) {
-    write_at_line(con, "Nom du fichier (8 caract\x8Ares sans extension) : ");
+    static const std::string prompt = platform::utf8_to_cp437("Nom du fichier (8 caractères sans extension) : ");
+    write_at_line(con, prompt);
     const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
     if (!typed) return std::nullopt;
     // Typed in code page 437; the file system names files in UTF-8.
@@ -163,13 +164,13 @@ std::string file_error_text(int number) {
     switch (number) {
         case platform::error::kFileNotFound: what = "fichier introuvable"; break;
         case platform::error::kPathNotFound: what = "chemin introuvable"; break;
-        case platform::error::kAccessDenied: what = "acc\x8As refus\x82"; break;
+        case platform::error::kAccessDenied: what = "accès refusé"; break;
         case platform::error::kReadPastEnd: what = "fichier trop court"; break;
-        case platform::error::kWriteFailed: what = "\x82" "criture impossible"; break;
+        case platform::error::kWriteFailed: what = "écriture impossible"; break;
         case kMalformedGameFile: what = "partie invalide"; break;
         default: what = "fichier inutilisable"; break;
     }
-    return "Erreur " + std::to_string(number) + " : " + what + "  < Appuyez sur une touche... >";
+    return platform::utf8_to_cp437("Erreur " + std::to_string(number) + " : " + what + "  < Appuyez sur une touche... >");
 }
 
 void show_file_error(platform::Console& con, int number) {

@@ -9,6 +9,7 @@
 #include "coinboard/dialogue.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
+#include "platform/cp437.h"
 
 namespace coinboard {
 
@@ -53,7 +54,8 @@ void play_cursor(GameLoop& g) {
     Engine& e = g.engine;
     const uint8_t moves_before = e.MOVE_COUNT;
     PLAY_HUMAN(e, g.cursor_col, g.cursor_row);
-    if (e.MOVE_COUNT == moves_before) show_message(g, "Cette case ne peut pas \x88tre prise.");
+    static const std::string cannot_take = platform::utf8_to_cp437("Cette case ne peut pas être prise.");
+    if (e.MOVE_COUNT == moves_before) show_message(g, cannot_take);
 }
 
 // A click on one of the squares next to the marker brings the cursor
@@ -122,7 +124,8 @@ void hint(GameLoop& g) {
     Engine copy = e;
     int col = g.cursor_col;
     int row = g.cursor_row;
-    think(copy, g.console, "Je cherche un conseil...", "< \x90" "chap : tout de suite >",
+    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : tout de suite >");
+    think(copy, g.console, "Je cherche un conseil...", esc_hint,
           [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
     if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
     g.cursor_col = col;
@@ -159,7 +162,7 @@ char END_MESSAGE(const Engine& e, platform::Console& con) {
     if (!e.IS_COMPUTER[0] && !e.IS_COMPUTER[1])
         con.write("Le jeu est fini !    < Appuyez sur une touche... >");
     else if ((e.IS_COMPUTER[0] && e.SCORE[0] > e.SCORE[1]) || (e.IS_COMPUTER[1] && e.SCORE[1] > e.SCORE[0]))
-        con.write("J'ai gagn\x82...  < Appuyez sur une touche... >");
+        con.write(platform::utf8_to_cp437("J'ai gagné...  < Appuyez sur une touche... >"));
     else
         con.write("J'ai perdu...  < Appuyez sur une touche... >");
     const char key = read_upper_key(con);
@@ -169,6 +172,8 @@ char END_MESSAGE(const Engine& e, platform::Console& con) {
 }
 
 void GAME_LOOP(GameLoop& g) {
+    static const std::string thinking = platform::utf8_to_cp437("Je réfléchis...");
+    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : jouer tout de suite >");
     Engine& e = g.engine;
     platform::Console& con = g.console;
     do {
@@ -184,7 +189,7 @@ void GAME_LOOP(GameLoop& g) {
         } else if (e.IS_COMPUTER[e.SIDE]) {
             int col = g.cursor_col;
             int row = g.cursor_row;
-            think(e, con, "Je r\x82" "fl\x82" "chis...", "< \x90" "chap : jouer tout de suite >",
+            think(e, con, thinking, esc_hint,
                   [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
             g.cursor_col = col;
             g.cursor_row = row;

@@ -2,20 +2,16 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "coinboard/values.h"
+#include "platform/cp437.h"
 
 namespace coinboard {
 
 using namespace platform::colour;
 
 namespace {
-
-// Code page 437: the grid lines and the full block.
-constexpr const char* kGridLine = "\xC5\xC4\xC4\xC4\xC4\xC4\xC5";  // ┼─────┼
-constexpr const char* kCellLeft = "\xB3 ";                          // │ and a blank
-constexpr const char* kCellRight = " \xB3";
-constexpr const char* kFullBlocks = "\xDB\xDB\xDB";
 
 // Text padded with blanks to width on the left (right-aligned) or right.
 std::string right_aligned(std::string text, std::size_t width) {
@@ -81,7 +77,10 @@ std::string counter_text(uint64_t value) {
 
 std::string eval_text(int16_t value) {
     if (value >= kWinBonus) return "  Vict";
-    if (value <= -kWinBonus) return "  D\x82" "f.";
+    if (value <= -kWinBonus) {
+        static const std::string lost = platform::utf8_to_cp437("  Déf.");
+        return lost;
+    }
     return tenths(value);
 }
 
@@ -111,6 +110,9 @@ void restore_cursor(platform::Console& con) {
 }
 
 void DRAW_CELL(const Engine& e, platform::Console& con, int s) {
+    static const std::string grid_line = platform::utf8_to_cp437("┼─────┼");
+    static const std::string cell_left = platform::utf8_to_cp437("│ ");
+    static const std::string cell_right = platform::utf8_to_cp437(" │");
     const uint8_t k = e.BOARD[s];
     if (k >= kBorder) return;
     const int col = square_col(s);
@@ -118,13 +120,13 @@ void DRAW_CELL(const Engine& e, platform::Console& con, int s) {
     const int x0 = 6 * col - 2;
     const int y0 = 2 * row;
     con.text_color(kWhite);
-    write_at(con, x0, y0, kGridLine);
-    write_at(con, x0, y0 + 1, kCellLeft);
+    write_at(con, x0, y0, grid_line);
+    write_at(con, x0, y0 + 1, cell_left);
     con.text_color(coin_colour(k));
     con.write(COIN_LABEL[k]);
     con.text_color(kWhite);
-    con.write(kCellRight);
-    write_at(con, x0, y0 + 2, kGridLine);
+    con.write(cell_right);
+    write_at(con, x0, y0 + 2, grid_line);
 }
 
 void DRAW_BOARD(const Engine& e, platform::Console& con) {
@@ -134,11 +136,12 @@ void DRAW_BOARD(const Engine& e, platform::Console& con) {
 }
 
 void DRAW_CURSOR(const Engine& e, platform::Console& con, int col, int row) {
+    static const std::string full_blocks = platform::utf8_to_cp437("███");
     con.goto_xy(6 * col, 2 * row + 1);
     con.text_background(kCyan);
     const uint8_t k = e.BOARD[square_index(col, row)];
     con.text_color((k == kEmpty ? kBlue : coin_colour(k)) + kBlink);
-    con.write(k == kEmpty ? kFullBlocks : COIN_LABEL[k]);
+    con.write(k == kEmpty ? std::string_view(full_blocks) : COIN_LABEL[k]);
     con.text_color(kWhite);
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -199,10 +200,17 @@ TEST_F(GameFiles, AFailedSaveShowsTheErrorLine) {
 }
 
 TEST(Dialogue, EveryFileErrorLineFitsTheDialogueLine) {
-    for (int number : {2, 3, 5, 100, 101, kMalformedGameFile, 999}) {
+    // The reasons in code page 437 bytes, as the screen shows them.
+    const std::pair<int, std::string> cases[] = {
+        {2, "fichier introuvable"},   {3, "chemin introuvable"},
+        {5, "acc\x8As refus\x82"},    {100, "fichier trop court"},
+        {101, "\x82" "criture impossible"}, {kMalformedGameFile, "partie invalide"},
+        {999, "fichier inutilisable"},
+    };
+    for (const auto& [number, reason] : cases) {
         const std::string text = file_error_text(number);
         EXPECT_LE(text.size(), 71u) << text;
-        EXPECT_EQ(text.rfind("Erreur " + std::to_string(number) + " : ", 0), 0u) << text;
+        EXPECT_EQ(text, "Erreur " + std::to_string(number) + " : " + reason + "  < Appuyez sur une touche... >");
     }
 }
 
