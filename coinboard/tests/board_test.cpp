@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "coinboard/board.h"
@@ -70,27 +72,6 @@ TEST(Board, SameSeedDealsSameBoardAndCoinOddsFollowThresholds) {
     for (int k = 0; k < 8; ++k) EXPECT_NEAR(seen[k] / (80.0 * deals), expected[k], 0.01) << "code " << k;
 }
 
-// The moves of `square` listed by a plain insertion that sorts each new
-// move in behind the last one of a coin at least as high.
-MoveList reference_moves(const Engine& e, int s) {
-    MoveList list;
-    list.count = 0;
-    for (int d = 1; d <= 8; ++d) {
-        int t = s + DIRECTION[d];
-        uint8_t k = e.BOARD[t];
-        if (k >= kEmpty) continue;
-        int i = list.count++;
-        while (i > 0 && list.coin[i - 1] < k) {
-            list.square[i] = list.square[i - 1];
-            list.coin[i] = list.coin[i - 1];
-            --i;
-        }
-        list.square[i] = static_cast<uint8_t>(t);
-        list.coin[i] = k;
-    }
-    return list;
-}
-
 TEST(Board, GenMovesOrdersByCoinThenDirection) {
     struct Case {
         const char* name;
@@ -121,7 +102,7 @@ TEST(Board, GenMovesOrdersByCoinThenDirection) {
     EXPECT_EQ(first.count, 8);
 }
 
-TEST(Board, GenMovesMatchesPlainInsertionOnRandomBoards) {
+TEST(Board, GenMovesListsEveryCoinAroundOnceInMoveOrder) {
     std::mt19937 random(5);
     for (int round = 0; round < 2000; ++round) {
         Engine e = board_with(kCentre, {});
@@ -129,13 +110,28 @@ TEST(Board, GenMovesMatchesPlainInsertionOnRandomBoards) {
             if (e.BOARD[i] != kBorder) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
         for (int s = 12; s <= 100; ++s) {
             if (e.BOARD[s] == kBorder) continue;
-            MoveList got;
-            GEN_MOVES(e, s, got);
-            MoveList want = reference_moves(e, s);
-            ASSERT_EQ(got.count, want.count);
-            for (int i = 0; i < got.count; ++i) {
-                ASSERT_EQ(got.square[i], want.square[i]) << "square " << s;
-                ASSERT_EQ(got.coin[i], want.coin[i]);
+            MoveList list;
+            GEN_MOVES(e, s, list);
+            // Each move's direction (1 to 8) and coin; every neighbour with a
+            // coin is there once.
+            std::vector<std::pair<int, int>> moves;
+            for (int i = 0; i < list.count; ++i) {
+                const int d = static_cast<int>(std::find(DIRECTION.begin() + 1, DIRECTION.end(), list.square[i] - s) -
+                                               DIRECTION.begin());
+                ASSERT_LE(d, 8) << "square " << s << ": " << int(list.square[i]) << " is no neighbour";
+                ASSERT_EQ(list.coin[i], e.BOARD[list.square[i]]) << "square " << s;
+                ASSERT_LT(list.coin[i], kEmpty) << "square " << s;
+                moves.push_back({d, list.coin[i]});
+            }
+            int coins_around = 0;
+            for (int d = 1; d <= 8; ++d) coins_around += e.BOARD[s + DIRECTION[d]] < kEmpty;
+            ASSERT_EQ(list.count, coins_around) << "square " << s;
+            // Highest coin first; equal coins in direction order, which
+            // also rules out a neighbour listed twice.
+            for (std::size_t i = 1; i < moves.size(); ++i) {
+                const auto [d0, k0] = moves[i - 1];
+                const auto [d1, k1] = moves[i];
+                ASSERT_TRUE(k0 > k1 || (k0 == k1 && d0 < d1)) << "square " << s << " move " << i;
             }
         }
     }
