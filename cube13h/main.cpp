@@ -1,14 +1,14 @@
 // cube13h: a tumbling wireframe cube in VGA mode 13h until a key is pressed.
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "cube13h/animation.h"
 #include "cube13h/arguments.h"
 #include "cube13h/geometry.h"
-#include "cube13h/raster.h"
 #include "platform/display.h"
 #include "platform/mode13h.h"
+#include "platform/screen_options.h"
 
 namespace {
 
@@ -32,33 +32,20 @@ constexpr const char* kUsage =
     "In the window: any key (not Shift, Ctrl or Alt alone) or closing the window ends the program;\n"
     "Alt+Enter toggles full screen.\n";
 
-bool NO_KEY_WAITING(platform::Mode13h& vga) { return !vga.key_waiting(); }
-
-bool has_option(const std::vector<std::string>& args, std::string_view option) {
-    for (const std::string& arg : args) {
-        if (arg == "--") break;
-        if (arg == option) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (has_option(args, "--help")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (has_option(args, "--version")) {
-        std::printf("cube13h %s\n", PROGRAM_VERSION);
-        return 0;
-    }
     platform::ScreenOptions options;
     std::string error;
-    if (!platform::take_screen_options(args, options, error)) {
-        std::fprintf(stderr, "cube13h: %s (see cube13h --help)\n", error.c_str());
-        return 2;
+    switch (platform::take_screen_options(args, options, {"cube13h", kUsage}, error)) {
+        case platform::CommandLine::kRun:
+            break;
+        case platform::CommandLine::kAnswered:
+            return 0;
+        case platform::CommandLine::kRefused:
+            std::fprintf(stderr, "cube13h: %s (see cube13h --help)\n", error.c_str());
+            return 2;
     }
     platform::Display display(options);
     if (!display.open(error)) {
@@ -72,16 +59,7 @@ int main(int argc, char** argv) {
     g.FORM_A = words.size() < 2;
     cube13h::BUILD_MATRIX(g);
     g.RADIUS = words.empty() ? 50.0 : cube13h::read_radius(words[0]);
-    vga.set_mode_13h();
-    cube13h::BUILD_CUBE(g);
-    cube13h::TURN_CUBE(g);
-    cube13h::PROJECT_CUBE(g);
-    do {
-        cube13h::DRAW_CUBE(vga, g, cube13h::ERASE_COLOUR);
-        cube13h::TURN_CUBE(g);
-        cube13h::PROJECT_CUBE(g);
-        cube13h::DRAW_CUBE(vga, g, cube13h::CUBE_COLOUR);
-    } while (NO_KEY_WAITING(vga));
-    // A capture that could not be written is the one failure worth a status.
-    return vga.set_text_mode() ? 0 : 1;
+    const int status = cube13h::run_animation(g, vga, error);
+    if (!error.empty()) std::fprintf(stderr, "cube13h: %s\n", error.c_str());
+    return status;
 }

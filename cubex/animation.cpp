@@ -23,8 +23,12 @@ void AFFICHE(Geometry& g, platform::ModeX& kit, int16_t colour) {
     for (const auto& [a, b] : EDGES) kit.DRAW_LINE(c[a].X, c[a].Y, c[b].X, c[b].Y, colour);
 }
 
-int run_animation(Geometry& g, platform::ModeX& kit, platform::Display& display, platform::TextOut& out) {
-    if (kit.SET_VGA_MODEX(platform::ModeX::kMode320x240, 380, 580, 1) == 0) return 0;
+int run_animation(Geometry& g, platform::ModeX& kit, platform::Display& display, platform::TextOut& out,
+                  std::string& error) {
+    if (kit.SET_VGA_MODEX(platform::ModeX::kMode320x240, 380, 580, 1) == 0) {
+        error = kit.display_failure();
+        return error.empty() ? 0 : 1;
+    }
     kit.SET_ACTIVE_PAGE(0);
     kit.SET_DISPLAY_PAGE(0);
     kit.SET_WINDOW(0, 40, 40);

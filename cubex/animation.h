@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cubex/geometry.h"
 #include "platform/display.h"
@@ -22,8 +23,10 @@ void AFFICHE(Geometry& g, platform::ModeX& kit, int16_t colour);
 
 // Everything after the radius is read: the mode switch, the field, the frame
 // loop until the display reports a key, the closing message and the 25 grey
-// lines on `out`. Returns the exit status: 0, also when the mode is refused;
-// 1 when the capture asked for could not be written.
-int run_animation(Geometry& g, platform::ModeX& kit, platform::Display& display, platform::TextOut& out);
+// lines on `out`. Returns the exit status: 0, also when the kit refuses the
+// mode; 1 when the capture asked for could not be written, and 1 with the
+// reason in `error` when the display could not switch (no window).
+int run_animation(Geometry& g, platform::ModeX& kit, platform::Display& display, platform::TextOut& out,
+                  std::string& error);
 
 }  // namespace cubex

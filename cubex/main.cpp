@@ -9,6 +9,7 @@
 #include "cubex/radius.h"
 #include "platform/display.h"
 #include "platform/modex.h"
+#include "platform/screen_options.h"
 #include "platform/text_out.h"
 
 namespace {
@@ -34,35 +35,21 @@ constexpr const char* USAGE =
     "  --help          show this help\n"
     "  --version       show the version\n";
 
-int usage_error(const std::string& message) {
-    std::fprintf(stderr, "cubex: %s\nTry 'cubex --help'.\n", message.c_str());
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // Our options come before a lone "--"; after it, even "--help" is a radius.
-    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("cubex %s\n", PROGRAM_VERSION);
-            return 0;
-        }
-        if (!arg.starts_with("--")) continue;
-        const std::string name = arg.substr(0, arg.find('='));
-        const bool takes_value = name == "--frames" || name == "--capture" || name == "--record" || name == "--scale";
-        if (name == arg && takes_value) ++i;  // its value follows
-    }
-
     platform::ScreenOptions options;
     std::string error;
-    if (!platform::take_screen_options(args, options, error)) return usage_error(error);
+    switch (platform::take_screen_options(args, options, {"cubex", USAGE}, error)) {
+        case platform::CommandLine::kRun:
+            break;
+        case platform::CommandLine::kAnswered:
+            return 0;
+        case platform::CommandLine::kRefused:
+            std::fprintf(stderr, "cubex: %s\nTry 'cubex --help'.\n", error.c_str());
+            return 2;
+    }
 
     platform::Display display(options);
     if (!display.open(error)) {
@@ -74,5 +61,7 @@ int main(int argc, char** argv) {
     geometry.RAYON = cubex::radius_from_arguments(args);
     platform::ModeX kit(display);
     platform::TextOut out(stdout);
-    return cubex::run_animation(geometry, kit, display, out);
+    const int status = cubex::run_animation(geometry, kit, display, out, error);
+    if (!error.empty()) std::fprintf(stderr, "cubex: %s\n", error.c_str());
+    return status;
 }

@@ -201,12 +201,12 @@ private:
         size_message_shown_ = true;
         shown_lines_ = LINES;
         shown_cols_ = COLS;
-        const std::string text = "Fen\xC3\xAAtre trop petite : il faut 80 x " + std::to_string(kLeastLines) +
+        const std::string text = "Fenêtre trop petite : il faut 80 x " + std::to_string(kLeastLines) +
                                  ", elle fait " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
         attrset(colours_ ? COLOR_PAIR(7 * 8) : A_NORMAL);
         erase();
         mvaddstr(0, 0, text.c_str());
-        mvaddstr(1, 0, "(F, q ou \xC3\x89" "chap pour quitter)");
+        mvaddstr(1, 0, "(F, q ou Échap pour quitter)");
         refresh();
     }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/palette.h"
 
 struct GifFileType;
 

@@ -2,10 +2,11 @@
 
 namespace platform {
 
-void Mode13h::set_mode_13h() {
+bool Mode13h::set_mode_13h(std::string& error) {
+    if (!display_.set_graphics_mode(kWidth, kHeight, kRefreshHz, error)) return false;
     memory_.fill(0);
-    display_.set_graphics_mode(kWidth, kHeight, kRefreshHz);
     display_.set_scanout(memory_.data(), kWidth);
+    return true;
 }
 
 bool Mode13h::set_text_mode() {

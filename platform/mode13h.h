@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/display.h"
 
@@ -19,7 +20,8 @@ public:
     explicit Mode13h(Display& display) : display_(display) {}
 
     // Video mode 13h: the framebuffer cleared to 0, the default palette loaded.
-    void set_mode_13h();
+    // False with the reason when the display cannot switch (no window).
+    bool set_mode_13h(std::string& error);
     // Video mode 3: the capture of the screen, if asked for, then the window
     // closes. False when the capture could not be written.
     bool set_text_mode();

@@ -28,6 +28,9 @@ int16_t ModeX::SET_VGA_MODEX(int16_t mode, int16_t width, int16_t height, int16_
     const long plane_bytes = static_cast<long>(page_width / 4) * height * pages;
     if (plane_bytes > kPlaneBytes) return 0;
 
+    display_failure_.clear();
+    if (!display_.set_graphics_mode(kScreenWidth, kScreenHeight, kRefreshHz, display_failure_)) return 0;
+
     width_ = page_width;
     height_ = height;
     pages_ = pages;
@@ -37,7 +40,6 @@ int16_t ModeX::SET_VGA_MODEX(int16_t mode, int16_t width, int16_t height, int16_
     window_x_ = 0;
     window_y_ = 0;
     in_mode_x_ = true;
-    display_.set_graphics_mode(kScreenWidth, kScreenHeight, kRefreshHz);
     show();
     return 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,9 @@ public:
     // default palette and puts drawing page, shown page and window at 0.
     // Returns 0 and changes nothing when the request is refused: another
     // mode, 1 to 3 pages, widths 320 to 1088, heights 240 to 818 and at most
-    // 64 KiB per plane (width / 4 x height x pages) are accepted.
+    // 64 KiB per plane (width / 4 x height x pages) are accepted. Returns 0
+    // too when the display cannot switch (no window): display_failure() then
+    // says why.
     int16_t SET_VGA_MODEX(int16_t mode, int16_t width, int16_t height, int16_t pages);
     // Later drawing goes to this page (ignored for a page that does not exist,
     // as are the other calls for such a page or before the mode is set).
@@ -55,6 +58,7 @@ public:
     // output (code page 437 text, shown as UTF-8). False when the display
     // could not write the capture asked for (it has said why).
     bool ERROR_OUT(std::string_view message);
+    const std::string& display_failure() const { return display_failure_; }
 
     // What the kit holds, for the display and for tests.
     bool in_mode_x() const { return in_mode_x_; }
@@ -79,6 +83,7 @@ private:
     int width_ = 0, height_ = 0, pages_ = 0;
     int active_page_ = 0, display_page_ = 0;
     int window_x_ = 0, window_y_ = 0;
+    std::string display_failure_;
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The default 256-colour palette that the video BIOS loads with mode 13h.
-#include "platform/display.h"
+#include "platform/palette.h"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display.h"
 #include "platform/files.h"
+#include "platform/png.h"
 #include "platform/png_failure.h"
 
 namespace platform {

@@ -1,8 +1,9 @@
 // The options of ours that every graphics program takes before its own.
-#include <charconv>
-#include <string_view>
+#include "platform/screen_options.h"
 
-#include "platform/display.h"
+#include <charconv>
+#include <cstdio>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -17,15 +18,26 @@ bool parse_whole(std::string_view text, long low, long high, long& value) {
     return true;
 }
 
+bool takes_value(std::string_view name) {
+    return name == "--frames" || name == "--capture" || name == "--record" || name == "--scale";
+}
+
 }  // namespace
 
-bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options, std::string& error) {
+CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& options,
+                                const ProgramText& program, std::string& error) {
     std::vector<std::string> rest;
+    std::string first_error;
+    std::string_view answer;  // "--help" or "--version", the first one given
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
+        }
+        if (arg == "--help" || arg == "--version") {
+            if (answer.empty()) answer = arg;
+            continue;
         }
         std::string_view name = arg;
         std::string_view value;
@@ -39,46 +51,58 @@ bool take_screen_options(std::vector<std::string>& args, ScreenOptions& options,
             options.headless = true;
             continue;
         }
-        if (name != "--frames" && name != "--capture" && name != "--record" && name != "--scale") {
+        if (!takes_value(name)) {
             // Before a lone "--" a mistyped option of ours must not pass as
             // one of the program's own arguments.
-            if (name.starts_with("--") && name != "--help" && name != "--version") {
-                error = "unknown option " + std::string(arg);
-                return false;
+            if (name.starts_with("--")) {
+                if (first_error.empty()) first_error = "unknown option " + std::string(arg);
+                continue;
             }
             rest.emplace_back(arg);
             continue;
         }
         if (!inline_value) {
             if (i + 1 >= args.size()) {
-                error = std::string(name) + " needs a value";
-                return false;
+                if (first_error.empty()) first_error = std::string(name) + " needs a value";
+                break;
             }
             value = args[++i];
         }
         long number = 0;
+        std::string problem;
         if (name == "--frames") {
-            if (!parse_whole(value, 0, 1'000'000'000'000L, number)) {
-                error = "--frames needs a whole number of frames, 0 or more, not '" + std::string(value) + "'";
-                return false;
+            if (parse_whole(value, 0, 1'000'000'000'000L, number)) {
+                options.frames = number;
+            } else {
+                problem = "--frames needs a whole number of frames, 0 or more, not '" + std::string(value) + "'";
             }
-            options.frames = number;
         } else if (name == "--scale") {
-            if (!parse_whole(value, 1, 16, number)) {
-                error = "--scale needs a whole number from 1 to 16, not '" + std::string(value) + "'";
-                return false;
+            if (parse_whole(value, 1, 16, number)) {
+                options.scale = static_cast<int>(number);
+            } else {
+                problem = "--scale needs a whole number from 1 to 16, not '" + std::string(value) + "'";
             }
-            options.scale = static_cast<int>(number);
+        } else if (value.empty()) {
+            problem = std::string(name) + " needs a file name";
         } else {
-            if (value.empty()) {
-                error = std::string(name) + " needs a file name";
-                return false;
-            }
             (name == "--capture" ? options.capture : options.record) = value;
         }
+        if (!problem.empty() && first_error.empty()) first_error = std::move(problem);
+    }
+    if (answer == "--help") {
+        std::fputs(program.usage, stdout);
+        return CommandLine::kAnswered;
+    }
+    if (answer == "--version") {
+        std::printf("%s %s\n", program.name, PROGRAM_VERSION);
+        return CommandLine::kAnswered;
+    }
+    if (!first_error.empty()) {
+        error = std::move(first_error);
+        return CommandLine::kRefused;
     }
     args = std::move(rest);
-    return true;
+    return CommandLine::kRun;
 }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-# The VGA screen: the emulated monitor in an SDL2 window (or headless), the
+# The VGA screen: the emulated monitor (its retrace, its SDL2 window, or headless), the
 # default palette, the PNG capture, the options of ours, and mode 13h.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 
-add_library(platform_vga STATIC display.cpp palette.cpp png.cpp gif_recorder.cpp screen_options.cpp mode13h.cpp)
+add_library(platform_vga STATIC display.cpp retrace.cpp window.cpp interrupt.cpp palette.cpp png.cpp gif_recorder.cpp
+  screen_options.cpp mode13h.cpp)
 target_link_libraries(platform_vga PUBLIC platform_core PRIVATE PkgConfig::SDL2 PNG::PNG GIF::GIF)
 
 # Reading captures and recordings back, for the tests of the graphics programs.
@@ -21,6 +22,7 @@ add_executable(platform_vga_tests
   tests/gif_recorder_test.cpp
   tests/display_options_test.cpp
   tests/display_headless_test.cpp
+  tests/retrace_test.cpp
   tests/display_window_test.cpp)
 target_link_libraries(platform_vga_tests PRIVATE platform_vga platform_png_read PkgConfig::SDL2 GTest::gtest_main)
 gtest_discover_tests(platform_vga_tests TEST_FILTER -DisplayWindow.*)

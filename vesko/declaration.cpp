@@ -5,11 +5,11 @@
 
 #include "vesko/files.h"
 #include "vesko/parser.h"
-#include "vesko/vesko.h"
+#include "vesko/var_table.h"
 
 namespace vesko {
 
-std::string FORMAT_FIXED4(double x) {
+std::string format_fixed4(double x) {
     // The shortest decimal form that reads back as x, so that a value that
     // prints as 0.03125 is rounded as the decimal 0.03125 and not as its
     // slightly smaller binary neighbour.
@@ -41,19 +41,19 @@ std::string FORMAT_FIXED4(double x) {
     return x < 0.0 ? "-" + digits : digits;
 }
 
-std::string VALUE_TEXT_OF(double x) {
-    std::string text = FORMAT_FIXED4(x);
+std::string value_text_of(double x) {
+    std::string text = format_fixed4(x);
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     return text;
 }
 
-bool EVALUATE_DECLARATION(Vesko& v, std::string_view text, Entry& entry) {
-    if (text.empty()) return FATAL_ERROR(v, 5, "");
+bool EVALUATE_DECLARATION(Evaluator& e, FatalReporter& fatal, double& result, std::string_view text, Entry& entry) {
+    if (text.empty()) return FATAL_ERROR(fatal, FatalCode::kEmptyText, "");
     // A text that the substitution refused is handled as an evaluator error.
-    if (!v.evaluator.EVAL_FAILED && EVALUATE(v.evaluator, text, v.pass.RESULT)) {
-        entry.VALUE_TEXT = VALUE_TEXT_OF(v.pass.RESULT);
-    } else if (entry.MINUS_LEFT_OUT) {
+    if (!e.EVAL_FAILED && EVALUATE(e, text, result)) {
+        entry.VALUE_TEXT = value_text_of(result);
+    } else if (entry.minus_left_out) {
         entry.VALUE_TEXT.insert(0, 1, '-');
     }
     return true;

@@ -6,21 +6,23 @@
 
 namespace vesko {
 
-struct Vesko;
 struct Entry;
+struct Evaluator;
+struct FatalReporter;
 
 // x with four decimals, halves of the last digit rounded away from zero in
 // the decimal form of x (0.03125 gives 0.0313), "-" for every negative value
 // (-0.00001 gives -0.0000).
-std::string FORMAT_FIXED4(double x);
+std::string format_fixed4(double x);
 
-// The written value: FORMAT_FIXED4 without trailing zeros and without a
+// The written value: format_fixed4 without trailing zeros and without a
 // final point (5 gives "5", 0.5 gives "0.5", -0.00001 gives "-0").
-std::string VALUE_TEXT_OF(double x);
+std::string value_text_of(double x);
 
-// Evaluates the substituted expression text into the VALUE_TEXT of entry. An
-// empty text is fatal; after an evaluator report the entry keeps the value
-// read from its line, unless the result was assigned before the report.
-bool EVALUATE_DECLARATION(Vesko& v, std::string_view text, Entry& entry);
+// Evaluates the substituted expression text into result and the VALUE_TEXT
+// of entry. An empty text is fatal; after an evaluator report the entry
+// keeps the value read from its line, unless result was assigned before the
+// report.
+bool EVALUATE_DECLARATION(Evaluator& e, FatalReporter& fatal, double& result, std::string_view text, Entry& entry);
 
 }  // namespace vesko

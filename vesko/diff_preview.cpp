@@ -7,16 +7,14 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "vesko/files.h"
-#include "vesko/screen.h"
-#include "vesko/vesko.h"
 
 namespace vesko {
 
-bool show_diff(Vesko& v, const std::string& name, int output_fd) {
+bool show_diff(const std::string& output, std::ostream& screen, const std::string& name, int output_fd) {
     // --text: a stray control byte must not turn the preview into
     // "Binary files differ"; "--" keeps a name that starts with "-" a name.
     const std::vector<std::string> args = {"diff", "-u", "--text", "--label", name, "--label", name, "--", name, "-"};
-    const platform::ProgramExit exit = platform::run_with_input(args, v.files.MEMORY_OUTPUT, output_fd);
+    const platform::ProgramExit exit = platform::run_with_input(args, output, output_fd);
     // diff ends with 0 when the texts are equal and 1 when they differ; a
     // reader that stops early (vesko --diff ... | head) ends it with SIGPIPE.
     if (exit.started && exit.exited && exit.status <= 1) return true;
@@ -29,8 +27,7 @@ bool show_diff(Vesko& v, const std::string& name, int output_fd) {
     } else {
         why = "arrêt par le signal " + std::to_string(exit.status);
     }
-    write_screen_line(*v.screen, "Erreur: Comparaison impossible par \"diff\" (" + why + ").");
-    v.FATAL_CODE = -1;
+    show_failure(screen, "Comparaison impossible par \"diff\" (" + why + ").");
     return false;
 }
 

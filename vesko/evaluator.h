@@ -27,9 +27,9 @@ struct Evaluator {
     char TOKEN = '%';
     VALUE TOKEN_VALUE;
     bool EVAL_FAILED = false;
-    int NESTING = 0;           // open parentheses and function calls
-    std::ostream* SCREEN = nullptr;
-    FileText FILE_TEXT = FileText::cp437;  // how SOURCE is shown
+    int nesting = 0;           // open parentheses and function calls
+    std::ostream* screen = nullptr;
+    FileText file_text = FileText::cp437;  // how SOURCE is shown
 };
 
 // The evaluator's messages.

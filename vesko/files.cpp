@@ -8,16 +8,14 @@
 
 #include "platform/files.h"
 #include "vesko/screen.h"
-#include "vesko/vesko.h"
 
 namespace vesko {
 namespace {
 
-// Our own failures (files that cannot be read, written or replaced) end the
-// run like a fatal error, with a line that says what is left where.
-bool FILE_ERROR(Vesko& v, const std::string& text) {
-    write_screen_line(*v.screen, "Erreur: " + text);
-    v.FATAL_CODE = -1;
+// A file that cannot be read, written or replaced ends the run like a fatal
+// error, with a line that says what is left where.
+bool file_error(std::ostream& screen, const std::string& text) {
+    show_failure(screen, text);
     return false;
 }
 
@@ -53,81 +51,83 @@ std::string keep_written_lines(platform::Replacement& temp) {
 
 }  // namespace
 
-Vesko::~Vesko() { files.TEMP_FILE.abandon(); }
-
-void SHOW_CREDITS(Vesko& v) {
-    write_screen_line(*v.screen, "crédit:VESKO pour POV2.2, ORLAN.");
-    write_screen_line(*v.screen, "crédit:(fonctions d'évaluations:BRUNAT)");
+void show_failure(std::ostream& screen, std::string_view text) {
+    write_screen_line(screen, "Erreur: " + std::string(text));
 }
 
-bool OPEN_FILES(Vesko& v, const std::string& name) {
-    Files& f = v.files;
+void SHOW_CREDITS(std::ostream& screen) {
+    write_screen_line(screen, "crédit:VESKO pour POV2.2, ORLAN.");
+    write_screen_line(screen, "crédit:(fonctions d'évaluations:BRUNAT)");
+}
+
+bool OPEN_FILES(Files& f, std::ostream& screen, const std::string& name) {
     if (const int error = platform::read_whole_file(name, f.INPUT_FILE); error != 0) {
-        return FILE_ERROR(v, "Lecture impossible du fichier " + quoted(name) + ": " + platform::file_reason(error) + ".");
+        return file_error(screen,
+                          "Lecture impossible du fichier " + quoted(name) + ": " + platform::file_reason(error) + ".");
     }
 
     // A Ctrl-Z as the last byte is the DOS end-of-file mark, not text.
-    f.DATA_END = f.INPUT_FILE.size();
-    if (f.DATA_END > 0 && f.INPUT_FILE[f.DATA_END - 1] == '\x1A') --f.DATA_END;
+    f.data_end = f.INPUT_FILE.size();
+    if (f.data_end > 0 && f.INPUT_FILE[f.data_end - 1] == '\x1A') --f.data_end;
     // A last line without an end gets the file's first line end; CR LF when it has none.
     const size_t lf = f.INPUT_FILE.find('\n');
-    f.LINE_END = lf != std::string::npos && lf < f.DATA_END && (lf == 0 || f.INPUT_FILE[lf - 1] != '\r') ? "\n" : "\r\n";
-    f.current_end = f.LINE_END;
-    if (f.IN_MEMORY) return true;
+    f.line_end = lf != std::string::npos && lf < f.data_end && (lf == 0 || f.INPUT_FILE[lf - 1] != '\r') ? "\n" : "\r\n";
+    f.current_end = f.line_end;
+    if (f.in_memory) return true;
 
     if (const int error = f.TEMP_FILE.begin(name, "vesko"); error != 0) {
-        return FILE_ERROR(v, "Création impossible du fichier de travail à côté de " + quoted(name) + ": " +
-                                 platform::file_reason(error) + ". " + quoted(name) + " est inchangé.");
+        return file_error(screen, "Création impossible du fichier de travail à côté de " + quoted(name) + ": " +
+                                       platform::file_reason(error) + ". " + quoted(name) + " est inchangé.");
     }
     return true;
 }
 
-bool INPUT_AT_END(const Files& files) { return files.READ_POS >= files.DATA_END; }
+bool input_at_end(const Files& files) { return files.read_pos >= files.data_end; }
 
-std::string_view READ_LINE(Files& files) {
-    const std::string_view data = std::string_view(files.INPUT_FILE).substr(0, files.DATA_END);
-    const size_t start = files.READ_POS;
+std::string_view read_line(Files& files) {
+    const std::string_view data = std::string_view(files.INPUT_FILE).substr(0, files.data_end);
+    const size_t start = files.read_pos;
     size_t lf = data.find('\n', start);
     if (lf == std::string_view::npos) {
-        files.READ_POS = data.size();
-        files.current_end = files.LINE_END;
+        files.read_pos = data.size();
+        files.current_end = files.line_end;
         return data.substr(start);
     }
-    files.READ_POS = lf + 1;
+    files.read_pos = lf + 1;
     const bool crlf = lf > start && data[lf - 1] == '\r';
     files.current_end = crlf ? "\r\n" : "\n";
     if (crlf) --lf;
     return data.substr(start, lf - start);
 }
 
-void WRITE_LINE(Files& files, std::string_view line) {
-    if (files.IN_MEMORY) {
-        files.MEMORY_OUTPUT.append(line).append(files.current_end);
+void write_line(Files& files, std::string_view line) {
+    if (files.in_memory) {
+        files.memory_output.append(line).append(files.current_end);
         return;
     }
     files.TEMP_FILE.write(line);
     files.TEMP_FILE.write(files.current_end);
 }
 
-bool FINISH_FILES(Vesko& v, const std::string& name) {
-    platform::Replacement& temp = v.files.TEMP_FILE;
+bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name) {
+    platform::Replacement& temp = files.TEMP_FILE;
     const std::string working = temp.working();
     const int error = temp.finish();
     if (error == 0) return true;
     if (temp.failed_step() == platform::Replacement::Step::kReplace) {
-        return FILE_ERROR(v, "Remplacement impossible de " + quoted(name) + ": " + platform::file_reason(error) +
-                                 ". Le fichier est inchangé.");
+        return file_error(screen, "Remplacement impossible de " + quoted(name) + ": " + platform::file_reason(error) +
+                                      ". Le fichier est inchangé.");
     }
-    return FILE_ERROR(v, "Écriture impossible du fichier de travail " + quoted(working) + ": " +
-                             platform::file_reason(error) + ". " + quoted(name) + " est inchangé.");
+    return file_error(screen, "Écriture impossible du fichier de travail " + quoted(working) + ": " +
+                                  platform::file_reason(error) + ". " + quoted(name) + " est inchangé.");
 }
 
-bool FATAL_ERROR(Vesko& v, int code, std::string_view detail) {
+bool FATAL_ERROR(FatalReporter& fatal, FatalCode code, std::string_view detail) {
     // 1. The working file goes; at code 6 the lines written before the stop
     // are kept in the current directory first.
     std::string note;
-    if (code == 6 && v.files.TEMP_FILE.is_open()) {
-        const std::string kept = keep_written_lines(v.files.TEMP_FILE);
+    if (code == FatalCode::kTooManyLines && fatal.TEMP_FILE.is_open()) {
+        const std::string kept = keep_written_lines(fatal.TEMP_FILE);
         if (kept.empty()) {
             note = "Les lignes écrites avant l'arrêt n'ont pas pu être gardées: " + platform::file_reason(errno) + ".";
         } else if (kept != kTempName) {
@@ -135,15 +135,14 @@ bool FATAL_ERROR(Vesko& v, int code, std::string_view detail) {
                    " existait déjà et reste inchangé.";
         }
     }
-    v.files.TEMP_FILE.abandon();
+    fatal.TEMP_FILE.abandon();
     // 2. The error line.
-    std::string line = "Erreur: " + std::string(ERROR_MESSAGES[code]);
-    if (!detail.empty()) line += " \"" + screen_text(detail, v.FILE_TEXT) + "\"";
-    line += ", ligne: " + std::to_string(v.files.LINE_NO);
-    write_screen_line(*v.screen, line);
-    if (!note.empty()) write_screen_line(*v.screen, note);
+    std::string line(ERROR_MESSAGES[static_cast<size_t>(code)]);
+    if (!detail.empty()) line += " \"" + screen_text(detail, fatal.file_text) + "\"";
+    line += ", ligne: " + std::to_string(fatal.LINE_NO);
+    show_failure(fatal.screen, line);
+    if (!note.empty()) write_screen_line(fatal.screen, note);
     // 3. The run ends: the callers unwind to the main sequence.
-    v.FATAL_CODE = code;
     return false;
 }
 

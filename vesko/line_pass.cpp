@@ -26,80 +26,85 @@ std::string upper_case(std::string_view line) {
 }
 
 bool has_credit(std::string_view line) {
-    static const std::string cp437 = platform::utf8_to_cp437("crédit:");
-    return line.find(cp437) != std::string_view::npos || line.find("crédit:") != std::string_view::npos;
+    static constexpr std::string_view mark = "crédit:";
+    static const std::string cp437 = platform::utf8_to_cp437(mark);
+    return line.find(cp437) != std::string_view::npos || line.find(mark) != std::string_view::npos;
 }
 
 int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen, const RunOptions& options) {
     Vesko v(screen);
-    SHOW_CREDITS(v);
+    SHOW_CREDITS(v.screen);
     v.files.LINE_NO = 0;
     // No argument at all gets the usage line rather than a wrong extension.
     if (argument.empty()) {
-        FATAL_ERROR(v, 7, "");
+        FATAL_ERROR(v.fatal, FatalCode::kUsage, "");
         return 1;
     }
     if (argument.find(".inc") == std::string::npos) {
-        FATAL_ERROR(v, 8, ".inc");
+        FATAL_ERROR(v.fatal, FatalCode::kWrongExtension, ".inc");
         return 1;
     }
-    v.files.IN_MEMORY = options.diff;
-    if (!OPEN_FILES(v, argument)) return 1;
+    v.files.in_memory = options.diff;
+    if (!OPEN_FILES(v.files, v.screen, argument)) return 1;
     if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
-    if (options.diff) return show_diff(v, argument, options.diff_output) ? 0 : 1;
-    if (!FINISH_FILES(v, argument)) return 1;
+    if (options.diff) return show_diff(v.files.memory_output, v.screen, argument, options.diff_output) ? 0 : 1;
+    if (!FINISH_FILES(v.files, v.screen, argument)) return 1;
     return 0;
 }
 
 void READ_NEXT_LINE(Vesko& v) {
-    v.pass.LINE_AS_READ = READ_LINE(v.files);
+    v.pass.LINE_AS_READ = read_line(v.files);
     ++v.files.LINE_NO;
 }
 
 bool LINE_PASS(Vesko& v) {
     Files& files = v.files;
     LinePass& pass = v.pass;
-    while (!INPUT_AT_END(files)) {
+    while (!input_at_end(files)) {
         if (files.LINE_NO == 0) {
             READ_NEXT_LINE(v);
             if (has_credit(pass.LINE_AS_READ)) {
                 // The credit lines are there: the first is kept as it is.
-                WRITE_LINE(files, pass.LINE_AS_READ);
+                write_line(files, pass.LINE_AS_READ);
                 continue;
             }
-            WRITE_LINE(files, platform::utf8_to_cp437(" //crédit:VESKO pour POV2.2, ORLAN."));
-            WRITE_LINE(files, platform::utf8_to_cp437(" //crédit:(fonctions d'évaluation:BRUNAT)"));
+            static const std::string credit1 = platform::utf8_to_cp437(kFileCredit1);
+            static const std::string credit2 = platform::utf8_to_cp437(kFileCredit2);
+            write_line(files, credit1);
+            write_line(files, credit2);
         } else {
             READ_NEXT_LINE(v);
         }
-        if (files.LINE_NO > kMaxLines) return FATAL_ERROR(v, 6, "");
+        if (files.LINE_NO > kMaxLines) return FATAL_ERROR(v.fatal, FatalCode::kTooManyLines, "");
         pass.CURRENT_LINE = upper_case(pass.LINE_AS_READ);
         const std::string& line = pass.CURRENT_LINE;
         // Only a line with a name=value is a declaration; any other is copied.
-        if (line.find("DECLARE") == std::string::npos || !HAS_NAME(line)) {
-            WRITE_LINE(files, pass.LINE_AS_READ);
+        if (line.find("DECLARE") == std::string::npos || !has_name(line)) {
+            write_line(files, pass.LINE_AS_READ);
             continue;
         }
         Entry& entry = v.vars.VAR_TABLE[files.LINE_NO];
-        if (!PARSE_NAME(v, line, entry) || !PARSE_VALUE(v, line, entry)) return false;
+        if (!PARSE_NAME(v.vars, v.fatal, line, entry) || !PARSE_VALUE(v.fatal, line, entry)) return false;
         if (line.find('/') == std::string::npos) {
-            WRITE_LINE(files, "declare " + entry.VAR_NAME + "=" + entry.VALUE_TEXT);
+            write_line(files, "declare " + entry.VAR_NAME + "=" + entry.VALUE_TEXT);
             continue;
         }
         std::string expression;
-        if (!EXTRACT_EXPRESSION(v, line, expression)) return false;
+        if (!EXTRACT_EXPRESSION(v.fatal, line, expression)) return false;
         std::string working = expression;
         if (!SUBSTITUTE_VARIABLES(v, working)) return false;
-        if (!EVALUATE_DECLARATION(v, working, entry)) return false;
-        WRITE_LINE(files, "declare " + entry.VAR_NAME + "=" + entry.VALUE_TEXT + " //[" + expression + "]");
+        if (!EVALUATE_DECLARATION(v.evaluator, v.fatal, pass.RESULT, working, entry)) return false;
+        write_line(files, "declare " + entry.VAR_NAME + "=" + entry.VALUE_TEXT + " //[" + expression + "]");
     }
     return true;
 }
 
-bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression) {
+bool EXTRACT_EXPRESSION(FatalReporter& fatal, std::string_view line, std::string& expression) {
     const size_t open = line.find('[');
     const size_t close = line.find(']');
-    if (open == std::string_view::npos || close == std::string_view::npos) return FATAL_ERROR(v, 2, "");
+    if (open == std::string_view::npos || close == std::string_view::npos) {
+        return FATAL_ERROR(fatal, FatalCode::kNoBrackets, "");
+    }
     expression.clear();
     for (size_t i = open + 1; i < close; ++i) {
         if (line[i] != ' ') expression += line[i];
@@ -120,15 +125,15 @@ std::string substituted_text(const std::string& value) {
     return beyond ? value + "." : value;
 }
 
-bool substitution_fits(Vesko& v, const std::string& text, size_t start, size_t end, const std::string& value) {
+bool substitution_fits(Evaluator& e, const std::string& text, size_t start, size_t end, const std::string& value) {
     if (text.size() - (end - start) + value.size() <= kMaxSubstituted) return true;
     // Reported as the evaluator reports: the substituted text so far, then " _ ".
     std::string shown = text.substr(0, start) + value.substr(0, 40);
     shown += std::string_view(text).substr(end, 40);
     shown.resize(std::min<size_t>(shown.size(), 40));
-    v.evaluator.SOURCE = shown;
-    v.evaluator.TOKEN_START = shown.size();
-    EVAL_ERROR(v.evaluator, message::kTooLong);
+    e.SOURCE = shown;
+    e.TOKEN_START = shown.size();
+    EVAL_ERROR(e, message::kTooLong);
     return false;
 }
 
@@ -144,10 +149,10 @@ bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
         while (p < text.size() && is_word_char(text[p])) ++p;
         const std::string word = text.substr(start, p - start);
         if (IS_KEYWORD(word)) continue;
-        const Entry* entry = FIND_VARIABLE(v, word);
+        const Entry* entry = FIND_VARIABLE(v.vars, v.fatal, word);
         if (entry == nullptr) return false;
         const std::string value = substituted_text(entry->VALUE_TEXT);
-        if (!substitution_fits(v, text, start, p, value)) return true;
+        if (!substitution_fits(v.evaluator, text, start, p, value)) return true;
         text.replace(start, word.size(), value);
         p = start + value.size();
     }

@@ -8,6 +8,8 @@
 
 namespace vesko {
 
+struct Evaluator;
+struct FatalReporter;
 struct Vesko;
 
 struct LinePass {
@@ -34,7 +36,7 @@ void READ_NEXT_LINE(Vesko& v);
 
 // The text between the first "[" and the first "]", without spaces; a line
 // without both is fatal.
-bool EXTRACT_EXPRESSION(Vesko& v, std::string_view line, std::string& expression);
+bool EXTRACT_EXPRESSION(FatalReporter& fatal, std::string_view line, std::string& expression);
 
 // The longest text a substitution may build: a value substituted into the
 // next one can otherwise double its length at every line.
@@ -48,7 +50,7 @@ bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text);
 // Whether text stays within kMaxSubstituted once value replaces its
 // characters start to end; otherwise the evaluator's report is shown,
 // EVAL_FAILED is set and the result is false.
-bool substitution_fits(Vesko& v, const std::string& text, size_t start, size_t end, const std::string& value);
+bool substitution_fits(Evaluator& e, const std::string& text, size_t start, size_t end, const std::string& value);
 
 // A file that carries the credit lines already: "crédit:" in code page 437,
 // or in UTF-8 when an editor has converted the file.

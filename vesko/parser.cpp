@@ -106,7 +106,7 @@ void FACTOR(Evaluator& e, VALUE& v) {
         EVAL_ERROR(e, message::kFactorExpected);
         return;
     }
-    if (++e.NESTING > kMaxNesting) {
+    if (++e.nesting > kMaxNesting) {
         EVAL_ERROR(e, message::kTooDeep);
         return;
     }
@@ -147,7 +147,7 @@ void FACTOR(Evaluator& e, VALUE& v) {
             e.TOKEN_START = s2;
         }
     }
-    --e.NESTING;
+    --e.nesting;
 }
 
 void TYPE_CHECK(Evaluator& e, VALUE& x, VALUE& y, char op) {

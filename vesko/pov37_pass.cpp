@@ -12,9 +12,6 @@
 namespace vesko {
 namespace {
 
-constexpr std::string_view kCredit1 = " //crédit:VESKO pour POV2.2, ORLAN.";
-constexpr std::string_view kCredit2 = " //crédit:(fonctions d'évaluation:BRUNAT)";
-
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
 
@@ -31,15 +28,15 @@ std::string entering_text(const std::string& value) {
 // it is spelt the same. A spelling that differs only in case is fatal.
 Entry* declare(Vesko& v, const Pov37Line& line) {
     const std::string name(line.name);
-    auto [found, added] = v.pov37.NAMES.try_emplace(upper_case(name));
+    auto [found, added] = v.pov37.names.try_emplace(upper_case(name));
     Entry& entry = found->second;
     if (!added && entry.VAR_NAME != name) {
-        FATAL_ERROR(v, 1, name);
+        FATAL_ERROR(v.fatal, FatalCode::kDoubleDeclaration, name);
         return nullptr;
     }
     entry.VAR_NAME = name;
     entry.VALUE_TEXT = line.number;
-    entry.MINUS_LEFT_OUT = false;
+    entry.minus_left_out = false;
     return &entry;
 }
 
@@ -52,26 +49,28 @@ bool rewrite_line(Vesko& v, const std::string& text) {
     const Pov37Line line = read_pov37_line(text);
     switch (line.kind) {
         case Pov37Line::Kind::other:
-            WRITE_LINE(v.files, text);
+            write_line(v.files, text);
             return true;
         case Pov37Line::Kind::not_a_number:
             // A vector or colour must never be replaced by a number.
-            return FATAL_ERROR(v, 4, text);
+            return FATAL_ERROR(v.fatal, FatalCode::kNotANumber, text);
         case Pov37Line::Kind::number:
             break;
     }
-    if (line.unclosed) return FATAL_ERROR(v, 2, "");
+    if (line.unclosed) return FATAL_ERROR(v.fatal, FatalCode::kNoBrackets, "");
     Entry* entry = declare(v, line);
     if (entry == nullptr) return false;
     if (line.has_expression) {
-        if (is_blank_only(line.expression)) return FATAL_ERROR(v, 5, "");
+        if (is_blank_only(line.expression)) return FATAL_ERROR(v.fatal, FatalCode::kEmptyText, "");
         // The evaluator skips spaces only.
         std::string working(line.expression);
         std::replace(working.begin(), working.end(), '\t', ' ');
         if (!substitute_names(v, working)) return false;
-        if (!v.evaluator.EVAL_FAILED && !EVALUATE_DECLARATION(v, working, *entry)) return false;
+        if (!v.evaluator.EVAL_FAILED && !EVALUATE_DECLARATION(v.evaluator, v.fatal, v.pass.RESULT, working, *entry)) {
+            return false;
+        }
     }
-    WRITE_LINE(v.files, written_pov37_line(line, entry->VALUE_TEXT));
+    write_line(v.files, written_pov37_line(line, entry->VALUE_TEXT));
     return true;
 }
 
@@ -80,36 +79,36 @@ bool rewrite_line(Vesko& v, const std::string& text) {
 bool pov37_pass(Vesko& v) {
     Files& files = v.files;
     Pov37Pass& pass = v.pov37;
-    v.FILE_TEXT = FileText::utf8;
-    v.evaluator.FILE_TEXT = FileText::utf8;
-    static const std::string cp437_credit1 = platform::utf8_to_cp437(kCredit1);
-    static const std::string cp437_credit2 = platform::utf8_to_cp437(kCredit2);
+    v.fatal.file_text = FileText::utf8;
+    v.evaluator.file_text = FileText::utf8;
+    static const std::string cp437_credit1 = platform::utf8_to_cp437(kFileCredit1);
+    static const std::string cp437_credit2 = platform::utf8_to_cp437(kFileCredit2);
     bool credited = false;
-    while (!INPUT_AT_END(files)) {
+    while (!input_at_end(files)) {
         // Every line keeps its own line end (current_end); a last line
         // without one gets the first line's.
         READ_NEXT_LINE(v);
         const std::string& line = v.pass.LINE_AS_READ;
-        const int depth = pass.COMMENT_DEPTH;
-        pass.COMMENT_DEPTH = block_comment_depth_after(line, depth);
+        const int depth = pass.comment_depth;
+        pass.comment_depth = block_comment_depth_after(line, depth);
 
         // The credit lines: kept, the plain mode's code page 437 ones given back in UTF-8.
         if (files.LINE_NO == 1 && has_credit(line)) {
             credited = true;
-            WRITE_LINE(files, line == cp437_credit1 ? kCredit1 : line);
+            write_line(files, line == cp437_credit1 ? kFileCredit1 : line);
             continue;
         }
         if (files.LINE_NO == 2 && credited && line == cp437_credit2) {
-            WRITE_LINE(files, kCredit2);
+            write_line(files, kFileCredit2);
             continue;
         }
         if (files.LINE_NO == 1) {
             // The credit lines take the end of the first line.
-            WRITE_LINE(files, kCredit1);
-            WRITE_LINE(files, kCredit2);
+            write_line(files, kFileCredit1);
+            write_line(files, kFileCredit2);
         }
         if (depth > 0) {
-            WRITE_LINE(files, line);
+            write_line(files, line);
         } else if (!rewrite_line(v, line)) {
             return false;
         }
@@ -130,10 +129,10 @@ bool substitute_names(Vesko& v, std::string& text) {
         const std::string word = text.substr(start, p - start);
         const std::string key = upper_case(word);
         if (IS_KEYWORD(key)) continue;
-        const auto found = v.pov37.NAMES.find(key);
-        if (found == v.pov37.NAMES.end()) return FATAL_ERROR(v, 3, word);
+        const auto found = v.pov37.names.find(key);
+        if (found == v.pov37.names.end()) return FATAL_ERROR(v.fatal, FatalCode::kUndeclared, word);
         const std::string value = entering_text(found->second.VALUE_TEXT);
-        if (!substitution_fits(v, text, start, p, value)) return true;
+        if (!substitution_fits(v.evaluator, text, start, p, value)) return true;
         text.replace(start, word.size(), value);
         p = start + value.size();
     }

@@ -16,8 +16,8 @@ struct Pov37Pass {
     // The latest declaration of every name, found by its upper-cased form;
     // VAR_NAME is the name as written, VALUE_TEXT its value as written or
     // computed.
-    std::unordered_map<std::string, Entry> NAMES;
-    int COMMENT_DEPTH = 0;  // nested /* */ comments open before the current line
+    std::unordered_map<std::string, Entry> names;
+    int comment_depth = 0;  // nested /* */ comments open before the current line
 };
 
 // Rewrites INPUT_FILE line by line; false after a fatal error.

@@ -33,7 +33,7 @@ bool IS_KEYWORD(std::string_view word) {
 
 void START_SCAN(Evaluator& e) {
     e.EVAL_FAILED = false;
-    e.NESTING = 0;
+    e.nesting = 0;
     e.SCAN_POS = 0;
     e.TOKEN_START = 0;
     e.SOURCE += '%';

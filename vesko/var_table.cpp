@@ -1,7 +1,6 @@
 #include "vesko/var_table.h"
 
 #include "vesko/files.h"
-#include "vesko/vesko.h"
 
 namespace vesko {
 namespace {
@@ -25,50 +24,50 @@ bool name_bounds(std::string_view line, size_t& begin, size_t& end) {
 
 }  // namespace
 
-bool HAS_NAME(std::string_view line) {
+bool has_name(std::string_view line) {
     size_t begin = 0;
     size_t end = 0;
     return name_bounds(line, begin, end);
 }
 
-bool PARSE_NAME(Vesko& v, std::string_view line, Entry& entry) {
+bool PARSE_NAME(VarTable& vars, FatalReporter& fatal, std::string_view line, Entry& entry) {
     size_t begin = 0;
     size_t end = 0;
     name_bounds(line, begin, end);
     const std::string_view name = line.substr(begin, end - begin);
-    if (v.vars.LINE_OF_NAME.contains(std::string(name))) return FATAL_ERROR(v, 1, "");
+    if (vars.line_of_name.contains(std::string(name))) return FATAL_ERROR(fatal, FatalCode::kDoubleDeclaration, "");
     entry.VAR_NAME = name;
-    v.vars.LINE_OF_NAME.emplace(entry.VAR_NAME, v.files.LINE_NO);
+    vars.line_of_name.emplace(entry.VAR_NAME, fatal.LINE_NO);
     return true;
 }
 
-bool PARSE_VALUE(Vesko& v, std::string_view line, Entry& entry) {
+bool PARSE_VALUE(FatalReporter& fatal, std::string_view line, Entry& entry) {
     const size_t equals = line.find('=');
     const size_t slash = line.find('/');
     std::string value;
-    entry.MINUS_LEFT_OUT = false;
+    entry.minus_left_out = false;
     if (slash != std::string_view::npos) {
         const size_t first = line.find_first_not_of(' ', equals + 1);
-        entry.MINUS_LEFT_OUT = first < slash && line[first] == '-';
+        entry.minus_left_out = first < slash && line[first] == '-';
         // The digits and points between "=" and "/"; a sign or a space is left out.
         for (size_t i = equals + 1; i < slash; ++i) {
             if (is_digit_or_point(line[i])) value += line[i];
         }
     } else {
         for (size_t i = equals + 1; i < line.size(); ++i) {
-            if (!is_digit_or_point(line[i])) return FATAL_ERROR(v, 4, line);
+            if (!is_digit_or_point(line[i])) return FATAL_ERROR(fatal, FatalCode::kNotANumber, line);
             value += line[i];
         }
     }
-    if (value.empty()) return FATAL_ERROR(v, 5, "");
+    if (value.empty()) return FATAL_ERROR(fatal, FatalCode::kEmptyText, "");
     entry.VALUE_TEXT = value;
     return true;
 }
 
-const Entry* FIND_VARIABLE(Vesko& v, std::string_view word) {
-    const auto found = v.vars.LINE_OF_NAME.find(std::string(word));
-    if (found != v.vars.LINE_OF_NAME.end()) return &v.vars.VAR_TABLE[found->second];
-    FATAL_ERROR(v, 3, word);
+const Entry* FIND_VARIABLE(const VarTable& vars, FatalReporter& fatal, std::string_view word) {
+    const auto found = vars.line_of_name.find(std::string(word));
+    if (found != vars.line_of_name.end()) return &vars.VAR_TABLE[found->second];
+    FATAL_ERROR(fatal, FatalCode::kUndeclared, word);
     return nullptr;
 }
 

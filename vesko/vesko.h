@@ -1,4 +1,6 @@
-// The state of one run of the preprocessor: one member per unit.
+// The state of one run of the preprocessor: one member per unit. Only the
+// main sequence and the passes over the lines take the whole of it; every
+// other unit takes the members it uses.
 #pragma once
 
 #include <iosfwd>
@@ -12,19 +14,19 @@
 namespace vesko {
 
 struct Vesko {
-    explicit Vesko(std::ostream& screen_) : screen(&screen_) { evaluator.SCREEN = screen; }
+    explicit Vesko(std::ostream& screen_) : screen(screen_), fatal{screen_, files.LINE_NO, files.TEMP_FILE} {
+        evaluator.screen = &screen;
+    }
     Vesko(const Vesko&) = delete;
     Vesko& operator=(const Vesko&) = delete;
-    ~Vesko();  // removes a working file that a fatal error left
 
-    Files files;
+    Files files;  // its working file, if a fatal error left one, goes with it
     VarTable vars;
     Pov37Pass pov37;
     LinePass pass;
     Evaluator evaluator;
-    std::ostream* screen;
-    int FATAL_CODE = 0;  // set by FATAL_ERROR
-    FileText FILE_TEXT = FileText::cp437;  // how file text is shown on the screen
+    std::ostream& screen;  // every line the run shows
+    FatalReporter fatal;   // refers to files
 };
 
 }  // namespace vesko

@@ -322,13 +322,12 @@ keys h f
 wait_exit h
 
 # --- Esc stops a deep search; the game goes on ----------------------------
-# Minimax to depth 15 lasts many seconds on any number of threads: long
-# enough for the thinking line, which waits half a second, to show.
-start z
+# One thread keeps the search long enough to be stopped on any machine.
+start z 80 24 tmux-256color --threads 1
 wait_for z "(F)in"
 keys z o h o m
 wait_for z "Profondeur:"
-type_line z 15
+type_line z 13
 keys z KP8 Enter
 wait_for z "Je réfléchis... [0-9]*,[0-9] s  < Échap : jouer tout de suite >" 5
 sleep 1

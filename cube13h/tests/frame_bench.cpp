@@ -17,7 +17,10 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     platform::Mode13h vga(display);
-    vga.set_mode_13h();
+    if (!vga.set_mode_13h(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     cube13h::Geometry g;
     cube13h::BUILD_MATRIX(g);
     g.RADIUS = static_cast<double>(state.range(0));

@@ -1,59 +1,33 @@
 // The program as a user runs it: headless with a capture, and its errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "cube13h/geometry.h"
 #include "cube13h/raster.h"
+#include "platform/display.h"
+#include "platform/mode13h.h"
 #include "platform/png_read.h"
+#include "platform/tests/image_box.h"
 #include "platform/tests/record_check.h"
+#include "test_support/run_program.h"
 
 namespace cube13h {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+using test_support::ProgramRun;
 
-RunResult run(const std::string& arguments, const std::string& environment = "") {
-    std::string command = environment + " '" CUBE13H_PROGRAM "' " + arguments + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+ProgramRun run(const std::string& arguments, const std::string& environment = "") {
+    return test_support::run_program(environment + " '" CUBE13H_PROGRAM "' " + arguments + " 2>&1");
 }
 
-// The screen after the given number of frames, drawn with the units: the
-// first frame shows the cube after two steps.
-std::vector<uint8_t> expected_screen(double radius, bool form_a, int frames) {
-    std::vector<uint8_t> screen(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-    Geometry g;
-    g.FORM_A = form_a;
-    BUILD_MATRIX(g);
-    g.RADIUS = radius;
-    BUILD_CUBE(g);
-    TURN_CUBE(g);
-    for (int frame = 0; frame < frames; ++frame) TURN_CUBE(g);
-    PROJECT_CUBE(g);
-    for (const auto& edge : EDGES) {
-        const I2D& a = g.SCREEN_POINTS[edge[0] - 1];
-        const I2D& b = g.SCREEN_POINTS[edge[1] - 1];
-        PLOT_LINE(screen.data(), a.X, a.Y, b.X, b.Y, CUBE_COLOUR);
-    }
-    return screen;
-}
+using platform::Box;
+using platform::box_of;
 
 class Program : public ::testing::Test {
 protected:
@@ -68,7 +42,7 @@ protected:
     platform::IndexedImage capture(const std::string& arguments, int& status) {
         std::string path = (dir_ / "out.png").string();
         fs::remove(path);
-        RunResult result = run("--headless --capture '" + path + "' " + arguments);
+        ProgramRun result = run("--headless --capture '" + path + "' " + arguments);
         status = result.status;
         platform::IndexedImage image;
         std::string error;
@@ -79,52 +53,106 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(Program, CaptureIsExactlyTheWireframeInColour29OnColour0) {
+// The first frame shows the cube after two steps; the points are those of
+// a cube of size 50. Every vertex is the first end of an edge, and a line
+// lies in the box of its ends, so the wireframe's box is the points' box.
+TEST_F(Program, FirstFrameJoinsTheListedPointsOfTwoSteps) {
     struct Case {
-        std::string arguments;
-        double radius;
-        bool form_a;
-        int frames;
+        const char* arguments;
+        int points[8][2];
     };
     const Case cases[] = {
-        {"--frames 1", 50, true, 1},
-        {"--frames 1 70", 70, true, 1},
-        {"--frames 1 70 x", 70, false, 1},
-        {"70 --frames=3 anything more", 70, false, 3},
-        {"--frames 5 -- -40", -40, true, 5},
-        {"--frames 2 5E1 b", 50, false, 2},
-        {"--frames 1 abc", 0, true, 1},
-        {"--frames 1 150", 150, true, 1},    // clipped at the screen's edges
-        {"--frames 7 1000 x", 1000, false, 7},
-        {"--frames 0", 50, true, 1},         // the loop always completes its first frame
+        {"--frames 1", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
+        {"--frames 1 50 x", {{203, 135}, {161, 131}, {105, 123}, {151, 127}, {211, 79}, {174, 61}, {117, 65}, {159, 80}}},
+        // The loop always completes its first frame; any second word is form B.
+        {"--frames 0", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
+        {"--frames=1 5E1 b c", {{203, 135}, {161, 131}, {105, 123}, {151, 127}, {211, 79}, {174, 61}, {117, 65}, {159, 80}}},
+        {"--frames 1 -- 50", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         int status = -1;
         platform::IndexedImage image = capture(c.arguments, status);
         EXPECT_EQ(status, 0);
-        ASSERT_EQ(image.width, SCREEN_WIDTH);
-        ASSERT_EQ(image.height, SCREEN_HEIGHT);
-        EXPECT_TRUE(image.pixels == expected_screen(c.radius, c.form_a, c.frames));
+        ASSERT_EQ(image.pixels.size(), 64000u);
+        Box expected;
+        for (const auto& p : c.points) {
+            EXPECT_EQ(image.at(p[0], p[1]), 29) << p[0] << "," << p[1];
+            expected.add(p[0], p[1]);
+        }
+        EXPECT_EQ(box_of(image, 29), expected);
+        std::set<uint8_t> colours(image.pixels.begin(), image.pixels.end());
+        EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
         ASSERT_EQ(image.palette.size(), 256u);
         EXPECT_EQ(image.palette[29], (std::array<uint8_t, 3>{203, 203, 203}));
         EXPECT_EQ(image.palette[0], (std::array<uint8_t, 3>{0, 0, 0}));
     }
 }
 
-TEST_F(Program, FirstFrameJoinsTheListedPointsOfTwoSteps) {
-    int status = -1;
-    platform::IndexedImage image = capture("--frames 1", status);
-    ASSERT_EQ(image.pixels.size(), 64000u);
-    const int points[8][2] = {{211, 121}, {174, 139}, {117, 135}, {159, 120},
-                              {203, 65},  {161, 69},  {105, 77},  {151, 73}};
-    for (const auto& p : points) EXPECT_EQ(image.at(p[0], p[1]), 29) << p[0] << "," << p[1];
-    std::set<uint8_t> colours(image.pixels.begin(), image.pixels.end());
-    EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
+// Later frames stay in the box that size 50 keeps in every
+// orientation (also for smaller sizes and either sign); a bigger cube in the
+// same orientation lies around a smaller one; the order of the arguments
+// does not matter.
+TEST_F(Program, LaterFramesStayInsideTheirBoundingBoxes) {
+    const Box size_50_bound{98, 48, 222, 152};
+    for (int frames : {2, 7, 40}) {
+        SCOPED_TRACE(frames);
+        int status = -1;
+        const std::string count = "--frames " + std::to_string(frames) + " ";
+        const platform::IndexedImage small = capture(count + "50", status);
+        const Box small_box = box_of(small, 29);
+        EXPECT_TRUE(size_50_bound.contains(small_box));
+        for (const char* arguments : {"-40", "40 x", "0.5"}) {
+            const platform::IndexedImage image = capture(count + arguments, status);
+            EXPECT_TRUE(size_50_bound.contains(box_of(image, 29))) << arguments;
+        }
+        const platform::IndexedImage large = capture(count + "70", status);
+        EXPECT_TRUE(box_of(large, 29).contains(small_box));
+        EXPECT_FALSE(box_of(large, 29) == small_box);
+        const platform::IndexedImage again = capture("70 --frames=" + std::to_string(frames), status);
+        EXPECT_TRUE(again.pixels == large.pixels);
+        for (const platform::IndexedImage* image : {&small, &large}) {
+            const std::set<uint8_t> colours(image->pixels.begin(), image->pixels.end());
+            EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
+        }
+    }
+}
+
+// Drawing over the same points in colour 0 sets exactly the pixels that
+// drawing them in colour 29 set: the erase pass leaves a black screen, for
+// clipped cubes too.
+TEST(ErasePass, LeavesABlackScreenInEveryOrientation) {
+    platform::ScreenOptions options;
+    options.headless = true;
+    platform::Display display(options);
+    std::string error;
+    ASSERT_TRUE(display.open(error)) << error;
+    platform::Mode13h vga(display);
+    ASSERT_TRUE(vga.set_mode_13h(error)) << error;
+    const uint8_t* screen = vga.framebuffer();
+    for (double radius : {50.0, -70.0, 150.0, 1000.0}) {
+        for (bool form_a : {true, false}) {
+            Geometry g;
+            g.FORM_A = form_a;
+            BUILD_MATRIX(g);
+            g.RADIUS = radius;
+            BUILD_CUBE(g);
+            for (int step = 0; step < 300; ++step) {
+                TURN_CUBE(g);
+                PROJECT_CUBE(g);
+                DRAW_CUBE(vga, g, CUBE_COLOUR);
+                ASSERT_TRUE(std::any_of(screen, screen + 64000, [](uint8_t p) { return p == 29; }));
+                DRAW_CUBE(vga, g, ERASE_COLOUR);
+                ASSERT_TRUE(std::all_of(screen, screen + 64000, [](uint8_t p) { return p == 0; }))
+                    << radius << " " << form_a << " " << step;
+            }
+        }
+    }
+    vga.set_text_mode();
 }
 
 TEST_F(Program, BlackScreenForSizesThatAreNoNumberAndNothingOddForHugeOnes) {
-    for (const char* size : {"abc", "50x", ".5", "5."}) {
+    for (const char* size : {"abc", "50x", ".5", "5.", "-- --help"}) {  // after "--", even --help is a size
         int status = -1;
         platform::IndexedImage image = capture(std::string("--frames 2 ") + size, status);
         EXPECT_EQ(status, 0) << size;
@@ -140,10 +168,11 @@ TEST_F(Program, BlackScreenForSizesThatAreNoNumberAndNothingOddForHugeOnes) {
 }
 
 TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
-    RunResult help = run("--help");
+    ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Usage: cube13h"), std::string::npos);
-    RunResult version = run("--version");
+    EXPECT_EQ(run("--frobnicate --help").output, help.output);  // answered before anything else
+    ProgramRun version = run("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string("cube13h ") + PROGRAM_VERSION + "\n");
 
@@ -161,11 +190,21 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         {"--headless --record", "", "--record", 2},
     };
     for (const Case& c : cases) {
-        RunResult result = run(c.arguments, c.environment);
+        ProgramRun result = run(c.arguments, c.environment);
         EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.output;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << ": " << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
+}
+
+TEST_F(Program, AnOptionsValueIsTheNextArgumentWhateverItIs) {
+    ProgramRun result = run("--headless --frames 1 --capture --help", "cd '" + dir_.string() + "' &&");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    platform::IndexedImage image;
+    std::string error;
+    EXPECT_TRUE(read_indexed_png((dir_ / "--help").string(), image, error)) << error;
+    EXPECT_EQ(image.width, SCREEN_WIDTH);
 }
 
 TEST_F(Program, RecordingHoldsEveryFrameAtTwoRetracesOf70Hz) {
@@ -179,7 +218,7 @@ TEST_F(Program, RecordingThatCannotBeWrittenKeepsTheOlderClip) {
     // The file system takes only 4 KiB of the clip: the write fails half way.
     const fs::path clip = dir_ / "clip.gif";
     std::ofstream(clip) << "older clip";
-    RunResult result = run("--headless --frames 2000 --record '" + clip.string() + "'",
+    ProgramRun result = run("--headless --frames 2000 --record '" + clip.string() + "'",
                            "trap '' XFSZ; ulimit -f 4;");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("cannot write " + clip.string()), std::string::npos) << result.output;

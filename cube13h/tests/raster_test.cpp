@@ -110,7 +110,7 @@ TEST(Raster, EraseByRedrawingRemovesExactlyThePreviousFrame) {
     std::string error;
     ASSERT_TRUE(display.open(error));
     platform::Mode13h vga(display);
-    vga.set_mode_13h();
+    ASSERT_TRUE(vga.set_mode_13h(error)) << error;
     for (double radius : {50.0, 150.0}) {
         Geometry g;
         BUILD_MATRIX(g);

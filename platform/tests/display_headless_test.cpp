@@ -41,7 +41,7 @@ TEST(DisplayHeadless, RetracePollsEndAtOnce) {
     Display display(headless());
     std::string error;
     ASSERT_TRUE(display.open(error));
-    display.set_graphics_mode(320, 200, 70.0);
+    ASSERT_TRUE(display.set_graphics_mode(320, 200, 70.0, error)) << error;
     for (int frame = 0; frame < 3; ++frame) {
         int polls = 0;
         while (!display.in_retrace()) ASSERT_LT(++polls, 3);
@@ -94,7 +94,7 @@ TEST_F(DisplayCapture, TextModeWritesTheScreenAsItStood) {
     std::string error;
     ASSERT_TRUE(display.open(error));
     Mode13h vga(display);
-    vga.set_mode_13h();
+    ASSERT_TRUE(vga.set_mode_13h(error)) << error;
     vga.framebuffer()[0] = 29;
     vga.framebuffer()[320 * 199 + 319] = 15;
     vga.framebuffer()[320 * 100 + 160] = 4;
@@ -123,9 +123,9 @@ TEST_F(DisplayCapture, ModeSwitchClearsWhatWasThereBefore) {
     std::string error;
     ASSERT_TRUE(display.open(error));
     Mode13h vga(display);
-    vga.set_mode_13h();
+    ASSERT_TRUE(vga.set_mode_13h(error)) << error;
     vga.framebuffer()[5] = 9;
-    vga.set_mode_13h();
+    ASSERT_TRUE(vga.set_mode_13h(error)) << error;
     ASSERT_TRUE(vga.set_text_mode());
     IndexedImage image;
     ASSERT_TRUE(read_indexed_png(path, image, error)) << error;
@@ -137,7 +137,7 @@ TEST_F(DisplayCapture, UnwritableCaptureIsReportedAsAFailure) {
     std::string error;
     ASSERT_TRUE(display.open(error));
     Mode13h vga(display);
-    vga.set_mode_13h();
+    ASSERT_TRUE(vga.set_mode_13h(error)) << error;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(vga.set_text_mode());
     std::string message = testing::internal::GetCapturedStderr();

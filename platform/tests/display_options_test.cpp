@@ -3,11 +3,18 @@
 #include <cstdlib>
 
 #include "platform/display.h"
+#include "platform/screen_options.h"
 
 namespace platform {
 namespace {
 
 using Args = std::vector<std::string>;
+
+const ProgramText kProgram{"cube", "Usage: cube [OPTIONS]\n"};
+
+CommandLine take(Args& args, ScreenOptions& options, std::string& error) {
+    return take_screen_options(args, options, kProgram, error);
+}
 
 TEST(DisplayOptions, OursAreTakenOutAndTheProgramsKeptInOrder) {
     struct Case {
@@ -24,14 +31,14 @@ TEST(DisplayOptions, OursAreTakenOutAndTheProgramsKeptInOrder) {
         {{"--headless", "70", "--frames", "5", "x"}, {"70", "x"}, true, 5, "", 3},
         {{"--frames=0", "--capture=a.png", "--scale=1"}, {}, false, 0, "a.png", 1},
         {{"--capture", "b.png", "-50", "--scale", "16"}, {"-50"}, false, -1, "b.png", 16},
-        {{"--help", "--version"}, {"--help", "--version"}, false, -1, "", 3},
+        {{"--capture", "--help", "--record", "--version"}, {}, false, -1, "--help", 3},
         {{"--", "--headless", "--frames"}, {"--headless", "--frames"}, false, -1, "", 3},
     };
     for (const Case& c : cases) {
         Args args = c.args;
         ScreenOptions options;
         std::string error;
-        ASSERT_TRUE(take_screen_options(args, options, error)) << error;
+        ASSERT_EQ(take(args, options, error), CommandLine::kRun) << error;
         EXPECT_EQ(args, c.rest);
         EXPECT_EQ(options.headless, c.headless);
         EXPECT_EQ(options.frames, c.frames);
@@ -44,7 +51,7 @@ TEST(DisplayOptions, RecordTakesAFileInEitherForm) {
     for (Args args : {Args{"--record", "c.gif", "70"}, Args{"70", "--record=c.gif"}}) {
         ScreenOptions options;
         std::string error;
-        ASSERT_TRUE(take_screen_options(args, options, error)) << error;
+        ASSERT_EQ(take(args, options, error), CommandLine::kRun) << error;
         EXPECT_EQ(options.record, "c.gif");
         EXPECT_EQ(options.capture, "");
         EXPECT_EQ(args, Args{"70"});
@@ -61,9 +68,39 @@ TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
         Args args = c;
         ScreenOptions options;
         std::string error;
-        EXPECT_FALSE(take_screen_options(args, options, error)) << c[0];
+        EXPECT_EQ(take(args, options, error), CommandLine::kRefused) << c[0];
         EXPECT_NE(error.find(c[0].substr(0, c[0].find('='))), std::string::npos) << error;
     }
+}
+
+TEST(DisplayOptions, HelpAndVersionAreAnsweredBeforeAnythingElse) {
+    struct Case {
+        Args args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: cube [OPTIONS]\n"},
+        {{"--version"}, "cube " PROGRAM_VERSION "\n"},
+        {{"70", "--version", "--help"}, "cube " PROGRAM_VERSION "\n"},
+        {{"--frames", "x", "--bogus", "--help"}, "Usage: cube [OPTIONS]\n"},
+        {{"--record", "--version", "--help"}, "Usage: cube [OPTIONS]\n"},
+    };
+    for (const Case& c : cases) {
+        Args args = c.args;
+        ScreenOptions options;
+        std::string error;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(take(args, options, error), CommandLine::kAnswered) << c.args[0];
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.answer);
+    }
+    // After the end of ours, --help is the program's own argument.
+    Args args{"--", "--help"};
+    ScreenOptions options;
+    std::string error;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(take(args, options, error), CommandLine::kRun);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(args, Args{"--help"});
 }
 
 // A display that cannot be reached leaves only the off-screen drivers; they

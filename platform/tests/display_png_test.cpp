@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/display.h"
+#include "platform/png.h"
 #include "platform/png_read.h"
 
 namespace platform {

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -21,7 +23,7 @@ TEST(DisplayWindow, RetraceWaitsArePacedAndSleep) {
     std::string error;
     ASSERT_TRUE(display.open(error)) << error;
     std::vector<uint8_t> screen(320 * 200, 29);
-    display.set_graphics_mode(320, 200, 70.0);
+    ASSERT_TRUE(display.set_graphics_mode(320, 200, 70.0, error)) << error;
     display.set_scanout(screen.data(), 320);
 
     auto start = std::chrono::steady_clock::now();
@@ -86,7 +88,7 @@ TEST(DisplayWindow, KeysModifiersAndCloseAsTheKeystrokeTestSeesThem) {
         Display display{ScreenOptions{}};
         std::string error;
         ASSERT_TRUE(display.open(error)) << error;
-        display.set_graphics_mode(320, 200, 70.0);
+        ASSERT_TRUE(display.set_graphics_mode(320, 200, 70.0, error)) << error;
         ASSERT_FALSE(display.key_waiting());
         SDL_Event event = c.event;
         SDL_PushEvent(&event);
@@ -94,6 +96,70 @@ TEST(DisplayWindow, KeysModifiersAndCloseAsTheKeystrokeTestSeesThem) {
         EXPECT_EQ(display.key_waiting(), c.keystroke);  // nothing is removed
         display.set_text_mode();
     }
+}
+
+// The window's surface, found by its title.
+SDL_Surface* surface_of(const char* title) {
+    for (Uint32 id = 1; id < 1000; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window && std::string(SDL_GetWindowTitle(window)) == title) return SDL_GetWindowSurface(window);
+    }
+    return nullptr;
+}
+
+Uint32 window_pixel(SDL_Surface* surface, int x, int y) {
+    return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+}
+
+// A 320x200 image at scale 2 fills a 640x480 window: each image pixel
+// covers 2 columns and 2 or 3 rows. After the first showing, only the
+// window pixels of what changed are drawn again.
+TEST(DisplayWindow, TheImageIsScaledToTheWindowAndOnlyWhatChangedIsDrawnAgain) {
+    std::string error;
+    ASSERT_TRUE(Window::start_video(error)) << error;
+    {
+        std::unique_ptr<Window> window = Window::open("scaled", 320, 2, error);
+        ASSERT_TRUE(window) << error;
+        window->switch_mode(320, 200);
+        SDL_Surface* surface = surface_of("scaled");
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->w, 640);
+        ASSERT_EQ(surface->h, 480);
+        ASSERT_FALSE(SDL_MUSTLOCK(surface));
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const Uint32 red = SDL_MapRGB(surface->format, 0xAA, 0, 0);     // colour 4
+        const Uint32 blue = SDL_MapRGB(surface->format, 0, 0, 0xAA);    // colour 1
+        const Uint32 white = SDL_MapRGB(surface->format, 0xFF, 0xFF, 0xFF);  // colour 15
+
+        // The image sits in memory with a stride wider than its rows.
+        std::vector<uint8_t> image(400 * 200, 0);
+        image[100 * 400 + 10] = 4;
+        image[199 * 400 + 319] = 15;
+        window->scan_out(image.data(), 400);
+        window->present();
+        struct Point {
+            int x, y;
+            Uint32 colour;
+        };
+        const Point first[] = {
+            {20, 240, red}, {21, 242, red}, {19, 240, black}, {22, 241, black}, {20, 239, black}, {20, 243, black},
+            {638, 478, white}, {639, 479, white}, {637, 478, black}, {638, 477, black}, {0, 0, black},
+        };
+        for (const Point& p : first) EXPECT_EQ(window_pixel(surface, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+        // A mark outside the changed pixels stays: only they are drawn.
+        static_cast<Uint32*>(surface->pixels)[10 * surface->pitch / 4 + 10] = blue;
+        image[100 * 400 + 10] = 0;
+        image[150 * 400 + 200] = 1;
+        window->scan_out(image.data(), 400);
+        window->present();
+        const Point second[] = {
+            {20, 240, black}, {21, 242, black}, {400, 360, blue}, {401, 362, blue}, {402, 360, black},
+            {400, 363, black}, {638, 478, white}, {10, 10, blue},
+        };
+        for (const Point& p : second) EXPECT_EQ(window_pixel(surface, p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
+    Window::stop_video();
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <numeric>
 #include <string>
 
-#include "platform/display.h"
 #include "platform/gif_read.h"
+#include "platform/palette.h"
 #include "platform/png_read.h"
 
 namespace platform {

@@ -35,13 +35,13 @@ TEST(Declaration, FormatsValuesWithFourDecimals) {
         {123456.78901, "123456.7890", "123456.789"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FORMAT_FIXED4(c.value), c.fixed) << c.value;
-        EXPECT_EQ(VALUE_TEXT_OF(c.value), c.value_text) << c.value;
+        EXPECT_EQ(format_fixed4(c.value), c.fixed) << c.value;
+        EXPECT_EQ(value_text_of(c.value), c.value_text) << c.value;
     }
 }
 
 TEST(Declaration, FormatsTheLargestRealInFull) {
-    const std::string text = VALUE_TEXT_OF(1.7976931348623157e308);
+    const std::string text = value_text_of(1.7976931348623157e308);
     EXPECT_EQ(text.size(), 309u);
     EXPECT_EQ(text.substr(0, 6), "179769");
 }

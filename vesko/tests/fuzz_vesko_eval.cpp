@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::ostringstream screen;
     vesko::Evaluator e;
-    e.SCREEN = &screen;
+    e.screen = &screen;
     double result = 0.0;
     const bool assigned = vesko::EVALUATE(e, text, result);
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines != (e.EVAL_FAILED ? 2u : 0u)) std::abort();
     if (assigned) {
         if (!std::isfinite(result)) std::abort();
-        const std::string value = vesko::VALUE_TEXT_OF(result);
+        const std::string value = vesko::value_text_of(result);
         if (value.find_first_not_of("-.0123456789") != std::string::npos) std::abort();
     }
     return 0;

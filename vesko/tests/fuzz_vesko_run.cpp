@@ -75,6 +75,9 @@ std::string generated_file(const std::string& data, bool pov37) {
         } else if (kind == 1) {
             std::erase(rest, '[');
             std::erase(rest, ']');
+            // The expression is read with its spaces removed, so "V 2" would
+            // name V2 itself: the words are found in what vesko reads.
+            std::erase(rest, ' ');
             file += "#declare " + name + "=0 //[" + without_own_name(rest, name, pov37) + "]\r\n";
         } else {
             for (char& c : rest) {

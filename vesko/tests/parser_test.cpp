@@ -20,7 +20,7 @@ struct Computed {
 Computed compute(const std::string& text) {
     std::ostringstream out;
     Evaluator e;
-    e.SCREEN = &out;
+    e.screen = &out;
     e.SOURCE = text;
     START_SCAN(e);
     VALUE v;
@@ -136,7 +136,7 @@ TEST(Evaluator, ReportsEachErrorOnceWithItsPosition) {
         const std::string position = c.position;
         std::ostringstream out;
         Evaluator e;
-        e.SCREEN = &out;
+        e.screen = &out;
         double result = 42.0;
         EVALUATE(e, text, result);
         EXPECT_TRUE(e.EVAL_FAILED) << text;
@@ -161,7 +161,7 @@ TEST(Evaluator, AssignsTheResultOnlyWhenTheExpressionWasRead) {
     for (const Case& c : cases) {
         std::ostringstream out;
         Evaluator e;
-        e.SCREEN = &out;
+        e.screen = &out;
         double result = 42.0;
         EXPECT_EQ(EVALUATE(e, c.text, result), c.assigned) << c.text;
         EXPECT_EQ(result, c.result) << c.text;
@@ -171,7 +171,7 @@ TEST(Evaluator, AssignsTheResultOnlyWhenTheExpressionWasRead) {
 TEST(Evaluator, DeepNestingIsReportedNotOverflowed) {
     std::ostringstream out;
     Evaluator e;
-    e.SCREEN = &out;
+    e.screen = &out;
     double result = 0;
     const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
     EXPECT_FALSE(EVALUATE(e, deep, result));

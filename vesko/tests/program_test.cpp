@@ -1,11 +1,10 @@
 // The built program, run the way a user runs it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
+#include "test_support/run_program.h"
 #include "vesko/tests/test_support.h"
 
 namespace vesko {
@@ -23,15 +22,9 @@ struct Output {
 // output is standard output, with standard error unless arguments redirect it.
 Output vesko(const std::string& arguments, const std::string& before = "") {
     const std::string redirect = arguments.find("2>") == std::string::npos ? " 2>&1" : "";
-    const std::string command = before + std::string(VESKO_BINARY) + " " + arguments + redirect;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, ""};
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    const test_support::ProgramRun run =
+        test_support::run_program(before + std::string(VESKO_BINARY) + " " + arguments + redirect);
+    return {run.status, run.output};
 }
 
 const std::string kCredits = "crédit:VESKO pour POV2.2, ORLAN.\ncrédit:(fonctions d'évaluations:BRUNAT)\n";

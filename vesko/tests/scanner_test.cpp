@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> tokens(const std::string& text, std::string* screen = nullptr) {
     std::ostringstream out;
     Evaluator e;
-    e.SCREEN = &out;
+    e.screen = &out;
     e.SOURCE = text;
     START_SCAN(e);
     std::vector<std::string> list;

@@ -1,0 +1,165 @@
+// The retrace driven with times of the test's own: no clock is read and
+// nothing sleeps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/retrace.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Then = Retrace::Step::Then;
+
+constexpr std::chrono::nanoseconds kPeriod{14'285'714};   // 70 Hz
+constexpr std::chrono::nanoseconds kBlanking{1'431'753};  // 45 of 449 lines
+
+// A display that does what the retrace asks: a sleep ends `late` after its
+// time, a nap takes its length, and a step of the program costs `work`.
+struct FakeDisplay {
+    Retrace retrace;
+    Retrace::Time now{};
+    std::chrono::nanoseconds late{0}, work{10us};
+    long scans = 0;
+
+    bool carry_out(Retrace::Step step) {
+        for (;;) {
+            if (step.scan_out) ++scans;
+            if (step.then == Then::kAnswer) {
+                now += work;
+                return step.bit;
+            }
+            if (step.then == Then::kSleepUntil) {
+                EXPECT_GE(step.until, now);
+                now = step.until + late;
+                step = retrace.woke(now);
+            } else {
+                now += step.nap;
+                step = retrace.napped(now);
+            }
+        }
+    }
+    bool read() { return carry_out(retrace.read(now)); }
+    void wait_next() { carry_out(retrace.wait_next(now)); }
+};
+
+Retrace::Time at(std::chrono::nanoseconds t) { return Retrace::Time{} + t; }
+
+TEST(Retrace, PollLoopSleepsToTheNextRetraceAndTheKeyTestEndsTheFrame) {
+    Retrace r;
+    r.start(at(0ns), 70.0, true);
+    Retrace::Step step = r.read(at(0ns));  // retrace 0 begins at the mode switch
+    EXPECT_TRUE(step.scan_out);
+    EXPECT_EQ(step.then, Then::kAnswer);
+    EXPECT_TRUE(step.bit);
+
+    // Read again inside the same retrace: a nap, not a second scan.
+    step = r.read(at(100us));
+    EXPECT_EQ(step.then, Then::kNap);
+    EXPECT_EQ(step.nap, kBlanking / 8);
+    step = r.napped(at(300us));
+    EXPECT_FALSE(step.scan_out);
+    EXPECT_TRUE(step.bit);
+
+    // The keystroke test ends the frame: the rest of retrace 0 reads 0.
+    r.end_frame();
+    step = r.read(at(400us));
+    EXPECT_EQ(step.then, Then::kAnswer);
+    EXPECT_FALSE(step.bit);
+    // A second 0 in the same stretch sleeps until retrace 1 begins.
+    step = r.read(at(500us));
+    ASSERT_EQ(step.then, Then::kSleepUntil);
+    EXPECT_EQ(step.until, at(kPeriod));
+    step = r.woke(at(kPeriod + 50us));
+    EXPECT_TRUE(step.scan_out);
+    EXPECT_TRUE(step.bit);
+    EXPECT_EQ(r.frames_shown(), 2);
+
+    // Past the blanking the bit reads 0 again.
+    step = r.read(at(kPeriod + kBlanking + 1us));
+    EXPECT_FALSE(step.bit);
+}
+
+TEST(Retrace, AWaitThatWokeLateStillSeesItsRetraceForOneBlankingTime) {
+    Retrace r;
+    r.start(at(0ns), 70.0, true);
+    Retrace::Step step = r.wait(at(5ms));  // in the picture: sleep
+    ASSERT_EQ(step.then, Then::kSleepUntil);
+    EXPECT_EQ(step.until, at(kPeriod));
+    const auto woke = kPeriod + 3 * kBlanking;  // long past the blanking of retrace 1
+    step = r.woke(at(woke));
+    EXPECT_TRUE(step.scan_out);
+    EXPECT_TRUE(step.bit);
+    // Held open from waking: a wait returns at once, a poll sees 1.
+    step = r.wait(at(woke + kBlanking / 2));
+    EXPECT_EQ(step.then, Then::kAnswer);
+    EXPECT_FALSE(step.scan_out);
+    step = r.read(at(woke + kBlanking / 2));
+    EXPECT_EQ(step.then, Then::kNap);
+    step = r.napped(at(woke + kBlanking - 1us));
+    EXPECT_TRUE(step.bit);
+    // ... and no longer.
+    EXPECT_FALSE(r.read(at(woke + kBlanking + 1us)).bit);
+
+    // Woken a whole period late, the wait takes the retrace it woke in.
+    step = r.wait_next(at(woke + kBlanking + 2us));
+    ASSERT_EQ(step.then, Then::kSleepUntil);
+    EXPECT_EQ(step.until, at(2 * kPeriod));
+    step = r.woke(at(3 * kPeriod + 10us));
+    EXPECT_TRUE(step.scan_out);
+    EXPECT_EQ(r.frames_shown(), 2);  // retraces 1 and 3
+}
+
+TEST(Retrace, UnpacedTheBitAlternatesAndEveryWaitSeesANewRetrace) {
+    Retrace r;
+    r.start(at(0ns), 70.0, false);
+    const bool bits[] = {true, false, true, false};
+    for (bool bit : bits) {
+        Retrace::Step step = r.read(at(0ns));
+        EXPECT_EQ(step.then, Then::kAnswer);
+        EXPECT_EQ(step.bit, bit);
+        EXPECT_EQ(step.scan_out, bit);
+    }
+    EXPECT_TRUE(r.wait(at(0ns)).scan_out);    // the bit read 0 last: a new retrace
+    EXPECT_FALSE(r.wait(at(0ns)).scan_out);   // already in it
+    EXPECT_TRUE(r.wait_next(at(0ns)).scan_out);
+    EXPECT_EQ(r.frames_shown(), 4);
+}
+
+// The frame loops of the two cube programs on a fast machine, however late
+// the sleeps end: cube13h polls for the retrace before each of its two passes
+// and both fall in one retrace, which its keystroke test then ends; cubex
+// waits for the next retrace before each pass, two retraces a frame.
+TEST(Retrace, FrameLoopsArePacedByTheRetraceAtAnySpeed) {
+    for (auto late : {0ns, 200'000ns, 3'000'000ns}) {
+        SCOPED_TRACE(late.count());
+        FakeDisplay poller;
+        poller.late = late;
+        poller.retrace.start(poller.now, 70.0, true);
+        FakeDisplay syncer;
+        syncer.late = late;
+        syncer.retrace.start(syncer.now, 60.0, true);
+        constexpr int kFrames = 100;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            for (int pass = 0; pass < 2; ++pass) {
+                int polls = 0;
+                while (!poller.read()) ASSERT_LT(++polls, 4);
+                syncer.wait_next();
+            }
+            poller.retrace.end_frame();
+            syncer.retrace.end_frame();
+        }
+        EXPECT_EQ(poller.scans, kFrames);
+        EXPECT_EQ(poller.retrace.frames_shown(), kFrames);
+        EXPECT_GE(poller.now - Retrace::Time{}, (kFrames - 1) * kPeriod);
+        EXPECT_LT(poller.now - Retrace::Time{}, (kFrames - 1) * kPeriod + late + 1ms);
+        EXPECT_EQ(syncer.scans, 2 * kFrames);
+        const std::chrono::nanoseconds period60{16'666'666};
+        EXPECT_GE(syncer.now - Retrace::Time{}, 2 * kFrames * period60);
+        EXPECT_LT(syncer.now - Retrace::Time{}, 2 * kFrames * period60 + late + 1ms);
+    }
+}
+
+}  // namespace
+}  // namespace platform
