@@ -20,8 +20,9 @@ inline constexpr int kMalformedGameFile = 154;
 int SAVE_GAME(const Engine& e, const std::string& name);
 
 // Reads name + ".PRT", checks it whole and replays it; returns 0 and the
-// marker's column and row, or the run-time error number (2 missing, 100 too
-// short, kMalformedGameFile...) with the game untouched.
+// marker's column and row, or the run-time error number of platform/runtime.h
+// (error::kFileNotFound, error::kReadPastEnd for a file too short...) or
+// kMalformedGameFile, with the game untouched.
 int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row);
 
 // The same for a file named by its whole path.

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "coinboard/evaluation.h"
 #include "coinboard/move_tree.h"
 #include "coinboard/search.h"
+#include "coinboard/values.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {

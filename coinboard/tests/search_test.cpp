@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "coinboard/evaluation.h"
 #include "coinboard/move_tree.h"
 #include "coinboard/search.h"
+#include "coinboard/values.h"
 #include "engine_fixtures.h"
 #include "coinboard/reference_search.h"
 
