@@ -5,24 +5,25 @@
 
 #include "coinboard/computer.h"
 #include "coinboard/reference_search.h"
+#include "coinboard/values.h"
 
 namespace coinboard {
 
-std::vector<Engine> BENCH_POSITIONS() {
+std::vector<Engine> bench_positions() {
     struct Start {
         uint64_t seed;
         int moves;
     };
-    static constexpr Start STARTS[] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}, {6, 10}};
+    static constexpr Start kStarts[] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}, {6, 10}};
     std::vector<Engine> positions;
-    for (const Start& start : STARTS) {
+    for (const Start& start : kStarts) {
         Engine e;
-        e.RANDOM.seed(start.seed);
+        e.random.seed(start.seed);
         NEW_GAME(e);
         for (int i = 0; i < start.moves && !GAME_OVER(e); ++i) {
             MoveList moves;
             GEN_MOVES(e, e.MARKER, moves);
-            PLAY_MOVE(e, moves.square[0]);
+            play_move(e, moves.square[0]);
         }
         positions.push_back(e);
     }
@@ -33,11 +34,11 @@ namespace {
 
 int reference_search(Engine& e, char letter, uint8_t depth, int& best) {
     switch (letter) {
-        case MINIMAX_LETTER: return reference::minimax(e, depth, e.MARKER, best);
-        case SCOUT_LETTER: return reference::scout(e, depth, e.MARKER, best);
-        case PV_SEARCH_LETTER: return reference::pv_search(e, -32000, 32000, depth, e.MARKER, best);
-        case ITER_PVS_LETTER: return reference::iter_pvs(e, depth, e.MARKER, best);
-        default: return reference::alpha_beta(e, -32000, 32000, depth, e.MARKER, best);
+        case kMinimaxLetter: return reference::minimax(e, depth, e.MARKER, best);
+        case kScoutLetter: return reference::scout(e, depth, e.MARKER, best);
+        case kPvSearchLetter: return reference::pv_search(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+        case kIterPvsLetter: return reference::iter_pvs(e, depth, e.MARKER, best);
+        default: return reference::alpha_beta(e, kMinValue, kMaxValue, depth, e.MARKER, best);
     }
 }
 
@@ -49,7 +50,7 @@ struct Sum {
 Sum search_all(std::vector<Engine>& positions, char letter, uint8_t depth, bool reference) {
     Sum sum;
     for (Engine& position : positions) {
-        BenchFigures f = BENCH_SEARCH(position, letter, depth, reference);
+        BenchFigures f = bench_search(position, letter, depth, reference);
         sum.figures.nodes += f.nodes;
         sum.figures.branches += f.branches;
         sum.figures.leaves += f.leaves;
@@ -63,36 +64,36 @@ double per_second(uint64_t nodes, double seconds) { return seconds > 0 ? static_
 
 }  // namespace
 
-BenchFigures BENCH_SEARCH(Engine& e, char letter, uint8_t depth, bool reference) {
+BenchFigures bench_search(Engine& e, char letter, uint8_t depth, bool reference) {
     e.NODES = 0;
     e.BRANCHES = 0;
     e.LEAVES = 0;
-    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[OTHER_SIDE[e.SIDE]]);
+    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]);
     int best = 0;
     auto start = std::chrono::steady_clock::now();
     if (reference)
         reference_search(e, letter, depth, best);
     else
-        RUN_SEARCH(e, letter, depth, best);
+        run_search(e, letter, depth, best);
     auto end = std::chrono::steady_clock::now();
     return {e.NODES, e.BRANCHES, e.LEAVES, std::chrono::duration<double>(end - start).count()};
 }
 
-int RUN_BENCH(uint8_t depth, bool reference, unsigned threads) {
-    std::vector<Engine> positions = BENCH_POSITIONS();
-    for (Engine& position : positions) position.THREADS = threads;
+int run_bench(uint8_t depth, bool reference, unsigned threads) {
+    std::vector<Engine> positions = bench_positions();
+    for (Engine& position : positions) position.threads = threads;
     // An untimed search first, so that the processor has left its idle
     // clock before anything is measured.
     Engine warm_up = positions[0];
-    BENCH_SEARCH(warm_up, ALPHA_BETA_LETTER, 15);
+    bench_search(warm_up, kAlphaBetaLetter, 15);
 
     uint64_t total_nodes = 0;
     double total_seconds = 0;
     int status = 0;
     std::printf("%zu positions, %u thread%s\n", positions.size(), threads, threads == 1 ? "" : "s");
-    for (std::size_t a = 0; a < ALGORITHM_LETTERS.size(); ++a) {
-        const char letter = ALGORITHM_LETTERS[a];
-        const uint8_t d = depth != 0 ? depth : BENCH_DEPTHS[a];
+    for (std::size_t a = 0; a < kAlgorithmLetters.size(); ++a) {
+        const char letter = kAlgorithmLetters[a];
+        const uint8_t d = depth != 0 ? depth : kBenchDepths[a];
         const Sum sum = search_all(positions, letter, d, false);
         const BenchFigures& f = sum.figures;
         std::printf("%c depth %3u  nodes %11llu  branches %11llu  leaves %11llu  time (ms) %6.0f"

@@ -10,16 +10,17 @@
 
 namespace coinboard {
 
-inline constexpr std::array<char, 5> ALGORITHM_LETTERS = {'M', 'A', 'S', 'P', 'I'};
+inline constexpr std::array<char, 5> kAlgorithmLetters = {kMinimaxLetter, kAlphaBetaLetter, kScoutLetter,
+                                                           kPvSearchLetter, kIterPvsLetter};
 
 // Without a depth of its own, each algorithm searches deep enough for one
 // search to last long enough to time: Minimax prunes nothing, the others
 // cut most of the tree.
-inline constexpr std::array<uint8_t, 5> BENCH_DEPTHS = {11, 19, 19, 19, 19};
+inline constexpr std::array<uint8_t, 5> kBenchDepths = {11, 19, 19, 19, 19};
 
 // The positions: deals from fixed seeds, played 0 to 10 moves in by always
 // taking the highest coin.
-std::vector<Engine> BENCH_POSITIONS();
+std::vector<Engine> bench_positions();
 
 struct BenchFigures {
     uint64_t nodes = 0;
@@ -31,13 +32,13 @@ struct BenchFigures {
 // Searches one position with one algorithm from the side to move, as the
 // computer's move would but without changing the letter or playing; with
 // `reference`, by the plain searches of reference_search.h instead.
-BenchFigures BENCH_SEARCH(Engine& position, char letter, uint8_t depth, bool reference = false);
+BenchFigures bench_search(Engine& position, char letter, uint8_t depth, bool reference = false);
 
 // Prints the per-algorithm figures and the totals; depth 0 takes each
-// algorithm's BENCH_DEPTHS. With `reference`, each algorithm's plain
+// algorithm's kBenchDepths. With `reference`, each algorithm's plain
 // search runs on the same positions too, its speed and the ratio are
-// printed, and different counts are an error. Searches with the position's
-// THREADS. Returns the exit status.
-int RUN_BENCH(uint8_t depth, bool reference, unsigned threads);
+// printed, and different counts are an error. Searches with
+// `threads` threads. Returns the exit status.
+int run_bench(uint8_t depth, bool reference, unsigned threads);
 
 }  // namespace coinboard

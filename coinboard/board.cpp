@@ -8,10 +8,10 @@ namespace {
 
 constexpr Board make_template() {
     Board b{};
-    for (int i = 0; i <= BOARD_CELLS; ++i) b[i] = BORDER;
+    for (int i = 0; i <= kBoardCells; ++i) b[i] = kBorder;
     for (int col = 1; col <= 9; ++col)
         for (int row = 1; row <= 9; ++row) b[square_index(col, row)] = 0;
-    b[CENTRE] = EMPTY;
+    b[kCentre] = kEmpty;
     return b;
 }
 
@@ -30,15 +30,15 @@ double Random::next() {
     return static_cast<double>(z >> 11) * 0x1.0p-53;
 }
 
-void SET_DEFAULTS(Engine& e) {
+void set_defaults(Engine& e) {
     e.IS_COMPUTER = {false, true};
-    e.ALGORITHM = {ALPHA_BETA_LETTER, ITER_PVS_LETTER};
+    e.ALGORITHM = {kAlphaBetaLetter, kIterPvsLetter};
     e.DEPTH = {10, 10};
 }
 
 void NEW_GAME(Engine& e) {
     e.BOARD = BOARD_TEMPLATE;
-    SET_MARKER(e, CENTRE);
+    set_marker(e, kCentre);
     e.SCORE = {0, 0};
     e.SIDE = 0;
     e.DIFF = 0;
@@ -48,7 +48,7 @@ void NEW_GAME(Engine& e) {
     e.LAST_EVAL = 0;
     for (int i = 12; i <= 100; ++i) {
         if (e.BOARD[i] != 0) continue;
-        double r = e.RANDOM.next();
+        double r = e.random.next();
         uint8_t code = 0;
         for (int k = 0; k < 7; ++k) {
             if (r > COIN_THRESHOLD[k]) {
@@ -63,17 +63,17 @@ void NEW_GAME(Engine& e) {
     e.MOVE_COUNT = 0;
 }
 
-void SET_MARKER(Engine& e, int square) {
+void set_marker(Engine& e, int square) {
     e.MARKER = square;
     e.MARKER_COL = square_col(square);
     e.MARKER_ROW = square_row(square);
 }
 
-void PLAY_MOVE(Engine& e, int s) {
+void play_move(Engine& e, int s) {
     e.SCORE[e.SIDE] = static_cast<int16_t>(e.SCORE[e.SIDE] + COIN_VALUE[e.BOARD[s]]);
-    e.BOARD[s] = EMPTY;
-    e.SIDE = OTHER_SIDE[e.SIDE];
-    SET_MARKER(e, s);
+    e.BOARD[s] = kEmpty;
+    e.SIDE = kOtherSide[e.SIDE];
+    set_marker(e, s);
     e.MOVE_COUNT = static_cast<uint8_t>(e.MOVE_COUNT + 1);
     e.HISTORY[e.MOVE_COUNT] = static_cast<uint8_t>(s);
 }
@@ -84,14 +84,14 @@ void PLAY_HUMAN(Engine& e, int col, int row) {
     bool touches = distance == 1 || distance == 9 || distance == 10 || distance == 11;
     // The column and row may come from anywhere; only a real board index is
     // looked at.
-    if (!touches || s < 1 || s > BOARD_CELLS || e.BOARD[s] >= EMPTY) return;
+    if (!touches || s < 1 || s > kBoardCells || e.BOARD[s] >= kEmpty) return;
     // A game holds at most 80 moves, so a legal move always fits HISTORY.
-    PLAY_MOVE(e, s);
+    play_move(e, s);
 }
 
 bool GAME_OVER(const Engine& e) {
     for (int d = 1; d <= 8; ++d)
-        if (e.BOARD[e.MARKER + DIRECTION[d]] < EMPTY) return false;
+        if (e.BOARD[e.MARKER + DIRECTION[d]] < kEmpty) return false;
     return true;
 }
 
@@ -99,19 +99,19 @@ void REPLAY(Engine& e, int n) {
     e.BOARD = e.START_BOARD;
     e.SCORE = {0, 0};
     e.SIDE = 0;
-    int last = CENTRE;
+    int last = kCentre;
     for (int i = 1; i <= n; ++i) {
         int s = e.HISTORY[i];
         last = s;
         e.SCORE[e.SIDE] = static_cast<int16_t>(e.SCORE[e.SIDE] + COIN_VALUE[e.BOARD[s]]);
-        e.BOARD[s] = EMPTY;
-        e.SIDE = OTHER_SIDE[e.SIDE];
+        e.BOARD[s] = kEmpty;
+        e.SIDE = kOtherSide[e.SIDE];
     }
-    SET_MARKER(e, last);
+    set_marker(e, last);
 }
 
 void TAKE_BACK(Engine& e, int& col, int& row) {
-    int last_mover = OTHER_SIDE[e.SIDE];
+    int last_mover = kOtherSide[e.SIDE];
     int k = e.MOVE_COUNT - (e.IS_COMPUTER[last_mover] ? 2 : 1);
     if (k < 0) k = 0;
     e.MOVE_COUNT = static_cast<uint8_t>(k);

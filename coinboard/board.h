@@ -9,14 +9,14 @@
 namespace coinboard {
 
 // Cell codes: 0 to 7 a coin, 8 empty, 9 border.
-inline constexpr uint8_t EMPTY = 8;
-inline constexpr uint8_t BORDER = 9;
+inline constexpr uint8_t kEmpty = 8;
+inline constexpr uint8_t kBorder = 9;
 
 // The board is 11 columns of 10 cells plus one cell behind the last column,
 // indexed 1 to 111 (index 0 is unused); the playing squares are 12 to 100.
-inline constexpr int BOARD_CELLS = 111;
-inline constexpr int CENTRE = 56;
-inline constexpr int MAX_MOVES = 80;
+inline constexpr int kBoardCells = 111;
+inline constexpr int kCentre = 56;
+inline constexpr int kMaxMoves = 80;
 
 inline constexpr int square_index(int col, int row) { return 10 * col + row + 1; }
 inline constexpr int square_col(int index) { return (index - 1) / 10; }
@@ -34,7 +34,7 @@ inline constexpr std::array<int, 9> DIRECTION = {0, -11, -10, -9, -1, +1, +9, +1
 // For codes 7 down to 1.
 inline constexpr std::array<double, 7> COIN_THRESHOLD = {0.94, 0.84, 0.72, 0.56, 0.38, 0.22, 0.08};
 
-using Board = std::array<uint8_t, BOARD_CELLS + 1>;
+using Board = std::array<uint8_t, kBoardCells + 1>;
 
 // 9 on the border, 8 on the centre, 0 on the other playing squares.
 extern const Board BOARD_TEMPLATE;
@@ -48,18 +48,18 @@ struct Random {
 };
 
 // Search algorithm letters.
-inline constexpr char MINIMAX_LETTER = 'M';
-inline constexpr char ALPHA_BETA_LETTER = 'A';
-inline constexpr char SCOUT_LETTER = 'S';
-inline constexpr char PV_SEARCH_LETTER = 'P';
-inline constexpr char ITER_PVS_LETTER = 'I';
+inline constexpr char kMinimaxLetter = 'M';
+inline constexpr char kAlphaBetaLetter = 'A';
+inline constexpr char kScoutLetter = 'S';
+inline constexpr char kPvSearchLetter = 'P';
+inline constexpr char kIterPvsLetter = 'I';
 
 // The whole engine: the game, the players' settings and the search state.
 // The program owns one; each test makes its own.
 struct Engine {
     // The game.
     Board BOARD{};
-    int MARKER = CENTRE;
+    int MARKER = kCentre;
     int MARKER_COL = 5;
     int MARKER_ROW = 5;
     int SIDE = 0;
@@ -70,7 +70,7 @@ struct Engine {
 
     // The players' settings, one entry per side.
     std::array<bool, 2> IS_COMPUTER = {false, true};
-    std::array<char, 2> ALGORITHM = {ALPHA_BETA_LETTER, ITER_PVS_LETTER};
+    std::array<char, 2> ALGORITHM = {kAlphaBetaLetter, kIterPvsLetter};
     std::array<uint8_t, 2> DEPTH = {10, 10};
 
     // The search state: the score difference from the side to move, the
@@ -82,14 +82,14 @@ struct Engine {
     int16_t LAST_EVAL = 0;
 
     // Search control, set by whoever starts a search; not part of the game.
-    const std::atomic<bool>* STOP = nullptr;  // when it reads true, a running search unwinds promptly
-    int ROOT_BEST = 0;     // the root's best move whose value the search has established so far (0: none yet)
-    unsigned THREADS = 1;  // how many threads a computer move may search with
+    const std::atomic<bool>* stop = nullptr;  // when it reads true, a running search unwinds promptly
+    int root_best = 0;     // the root's best move whose value the search has established so far (0: none yet)
+    unsigned threads = 1;  // how many threads a computer move may search with
 
-    Random RANDOM;
+    Random random;
 };
 
-inline constexpr int OTHER_SIDE[2] = {1, 0};
+inline constexpr int kOtherSide[2] = {1, 0};
 
 // The moves of a marker on one square, highest coin first, ties in
 // direction order.
@@ -101,9 +101,9 @@ struct MoveList {
 
 // The player defaults: side 0 human with "A", side 1 computer with "I",
 // both depths 10.
-void SET_DEFAULTS(Engine& e);
+void set_defaults(Engine& e);
 
-// Deals a new board from e.RANDOM and resets the game and search state.
+// Deals a new board from e.random and resets the game and search state.
 void NEW_GAME(Engine& e);
 
 // The moves of a marker on `square` as a set of bits, one per move at
@@ -115,19 +115,19 @@ void NEW_GAME(Engine& e);
 // path, and a search that stops early decodes only the moves it takes.
 using MoveSet = uint64_t;
 
-// MOVE_BIT[d][code]: the bit of a move in direction d + 1 onto a cell with
+// kMoveBit[d][code]: the bit of a move in direction d + 1 onto a cell with
 // that code; none for empty and border cells.
-inline constexpr auto MOVE_BIT = [] {
+inline constexpr auto kMoveBit = [] {
     std::array<std::array<MoveSet, 10>, 8> bits{};
     for (int d = 0; d < 8; ++d)
-        for (int code = 0; code < EMPTY; ++code) bits[d][code] = MoveSet{1} << ((7 - code) * 8 + d);
+        for (int code = 0; code < kEmpty; ++code) bits[d][code] = MoveSet{1} << ((7 - code) * 8 + d);
     return bits;
 }();
 
-inline MoveSet MOVE_SET(const Engine& e, int square) {
+inline MoveSet move_set(const Engine& e, int square) {
     const uint8_t* cell = e.BOARD.data() + square;
     MoveSet set = 0;
-    for (int d = 0; d < 8; ++d) set |= MOVE_BIT[d][cell[DIRECTION[d + 1]]];
+    for (int d = 0; d < 8; ++d) set |= kMoveBit[d][cell[DIRECTION[d + 1]]];
     return set;
 }
 
@@ -139,7 +139,7 @@ struct MoveKey {
     uint8_t coin;
 };
 
-inline constexpr auto MOVE_KEY = [] {
+inline constexpr auto kMoveKey = [] {
     std::array<MoveKey, 64> keys{};
     for (int key = 0; key < 64; ++key)
         keys[key] = {static_cast<int8_t>(DIRECTION[(key & 7) + 1]), static_cast<uint8_t>(7 - (key >> 3))};
@@ -147,19 +147,19 @@ inline constexpr auto MOVE_KEY = [] {
 }();
 
 // Takes the first move out of a non-empty set: its square and coin.
-inline void NEXT_MOVE(MoveSet& set, int square, int& target, uint8_t& coin) {
-    const MoveKey& key = MOVE_KEY[std::countr_zero(set)];
+inline void next_move(MoveSet& set, int square, int& target, uint8_t& coin) {
+    const MoveKey& key = kMoveKey[std::countr_zero(set)];
     set &= set - 1;
     target = square + key.step;
     coin = key.coin;
 }
 
 inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {
-    MoveSet set = MOVE_SET(e, square);
+    MoveSet set = move_set(e, square);
     int count = 0;
     while (set != 0) {
         int target;
-        NEXT_MOVE(set, square, target, list.coin[count]);
+        next_move(set, square, target, list.coin[count]);
         list.square[count] = static_cast<uint8_t>(target);
         ++count;
     }
@@ -167,10 +167,10 @@ inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {
 }
 
 // Sets MARKER with its column and row.
-void SET_MARKER(Engine& e, int square);
+void set_marker(Engine& e, int square);
 
 // The playing step onto square s: score, empty cell, side, marker, history.
-void PLAY_MOVE(Engine& e, int s);
+void play_move(Engine& e, int s);
 
 // Plays onto (col, row) when that is a legal move; otherwise changes nothing.
 void PLAY_HUMAN(Engine& e, int col, int row);

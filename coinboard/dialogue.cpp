@@ -12,14 +12,14 @@ namespace coinboard {
 
 namespace {
 
-constexpr int DIALOGUE_X = 10;
-constexpr int DIALOGUE_Y = 22;
+constexpr int kDialogueX = 10;
+constexpr int kDialogueY = 22;
 // The file name and the depth are echoed no further than the 56 blanks
 // that clear the dialogue line reach.
-constexpr int ECHO_LAST_COLUMN = DIALOGUE_X + 56 - 1;
+constexpr int kEchoLastColumn = kDialogueX + 56 - 1;
 
 void write_at_line(platform::Console& con, const std::string& text) {
-    con.goto_xy(DIALOGUE_X, DIALOGUE_Y);
+    con.goto_xy(kDialogueX, kDialogueY);
     con.write(text);
 }
 
@@ -36,8 +36,9 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Nothing when Esc leaves the prompt.
 std::optional<std::string> read_file_name(platform::Console& con) {
-    write_at_line(con, "Nom du fichier (8 caract\x8Ares sans extension) : ");
-    const std::optional<std::string> typed = con.read_line_or_escape(ECHO_LAST_COLUMN);
+    static const std::string prompt = platform::utf8_to_cp437("Nom du fichier (8 caractères sans extension) : ");
+    write_at_line(con, prompt);
+    const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
     if (!typed) return std::nullopt;
     // Typed in code page 437; the file system names files in UTF-8.
     return platform::cp437_to_utf8(*typed);
@@ -45,7 +46,7 @@ std::optional<std::string> read_file_name(platform::Console& con) {
 
 }  // namespace
 
-char READ_UPPER_KEY(platform::Console& con) {
+char read_upper_key(platform::Console& con) {
     const char key = static_cast<char>(con.read_key());
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
 }
@@ -65,7 +66,7 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     char key;
     do {
         write_at_line(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
-        key = READ_UPPER_KEY(con);
+        key = read_upper_key(con);
     } while (key != 'H' && key != 'O' && key != platform::kEscapeKey);
 
     if (key == 'H') {
@@ -73,10 +74,10 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     } else if (key == 'O') {
         do {
             write_at_line(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
-            key = READ_UPPER_KEY(con);
+            key = read_upper_key(con);
         } while (std::string_view("MASPI\x1B").find(key) == std::string_view::npos);
         if (key != platform::kEscapeKey) {
-            const std::optional<uint8_t> depth = ASK_DEPTH(con);
+            const std::optional<uint8_t> depth = ask_depth(con);
             if (depth) {
                 e.IS_COMPUTER[b] = true;
                 e.ALGORITHM[b] = key;
@@ -90,7 +91,7 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     return key != platform::kEscapeKey;
 }
 
-bool PARSE_INTEGER(std::string_view line, int& value) {
+bool parse_integer(std::string_view line, int& value) {
     std::size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
     std::size_t end = i;
@@ -122,22 +123,22 @@ bool PARSE_INTEGER(std::string_view line, int& value) {
     return true;
 }
 
-std::optional<uint8_t> ASK_DEPTH(platform::Console& con) {
+std::optional<uint8_t> ask_depth(platform::Console& con) {
     for (;;) {
         blank_line(con);
         write_at_line(con, "Profondeur: ");
         int value = 0;
-        const std::optional<std::string> typed = con.read_line_or_escape(ECHO_LAST_COLUMN);
+        const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
         if (!typed) return std::nullopt;
         // A mistyped entry, or one whose low 8 bits are 0, is asked again.
-        if (PARSE_INTEGER(*typed, value) && (value & 0xFF) != 0) return static_cast<uint8_t>(value & 0xFF);
+        if (parse_integer(*typed, value) && (value & 0xFF) != 0) return static_cast<uint8_t>(value & 0xFF);
     }
 }
 
 void ASK_SAVE(const Engine& e, platform::Console& con) {
     const std::optional<std::string> name = read_file_name(con);
     if (name)
-        if (const int error = SAVE_GAME(e, *name); error != 0) SHOW_FILE_ERROR(con, error);
+        if (const int error = SAVE_GAME(e, *name); error != 0) show_file_error(con, error);
     blank_line(con);
 }
 
@@ -150,7 +151,7 @@ void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
     int new_col = col;
     int new_row = row;
     if (const int error = LOAD_GAME(e, *name, new_col, new_row); error != 0) {
-        SHOW_FILE_ERROR(con, error);
+        show_file_error(con, error);
     } else {
         col = new_col;
         row = new_row;
@@ -158,22 +159,22 @@ void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
     blank_line(con);
 }
 
-std::string FILE_ERROR_TEXT(int number) {
+std::string file_error_text(int number) {
     const char* what;
     switch (number) {
         case platform::error::kFileNotFound: what = "fichier introuvable"; break;
         case platform::error::kPathNotFound: what = "chemin introuvable"; break;
-        case platform::error::kAccessDenied: what = "acc\x8As refus\x82"; break;
+        case platform::error::kAccessDenied: what = "accès refusé"; break;
         case platform::error::kReadPastEnd: what = "fichier trop court"; break;
-        case platform::error::kWriteFailed: what = "\x82" "criture impossible"; break;
-        case MALFORMED_GAME_FILE: what = "partie invalide"; break;
+        case platform::error::kWriteFailed: what = "écriture impossible"; break;
+        case kMalformedGameFile: what = "partie invalide"; break;
         default: what = "fichier inutilisable"; break;
     }
-    return "Erreur " + std::to_string(number) + " : " + what + "  < Appuyez sur une touche... >";
+    return platform::utf8_to_cp437("Erreur " + std::to_string(number) + " : " + what + "  < Appuyez sur une touche... >");
 }
 
-void SHOW_FILE_ERROR(platform::Console& con, int number) {
-    const std::string text = FILE_ERROR_TEXT(number);
+void show_file_error(platform::Console& con, int number) {
+    const std::string text = file_error_text(number);
     blank_line(con);
     write_at_line(con, text);
     if (con.read_key() == 0) con.read_key();  // an extended key is one key

@@ -12,7 +12,7 @@
 namespace coinboard {
 
 // Reads one key and upper-cases it (only a to z change).
-char READ_UPPER_KEY(platform::Console& con);
+char read_upper_key(platform::Console& con);
 
 // Sets up side 0, then side 1. Esc at any prompt leaves the dialogue with
 // both sides' settings as they were.
@@ -26,11 +26,11 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b);
 // sign and decimal digits, or "$" and hexadecimal digits, up to the next
 // blank; the rest of the line is ignored. False when the line holds no such
 // number or it lies outside the 16-bit range.
-bool PARSE_INTEGER(std::string_view line, int& value);
+bool parse_integer(std::string_view line, int& value);
 
 // Asks for a depth until the entry is an integer whose low 8 bits are not 0,
 // and returns those bits; nothing when Esc leaves the prompt.
-std::optional<uint8_t> ASK_DEPTH(platform::Console& con);
+std::optional<uint8_t> ask_depth(platform::Console& con);
 
 // The prompt for a file name, then the save; a failure shows its line.
 // Esc at the prompt writes nothing.
@@ -42,7 +42,7 @@ void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row);
 
 // The French line for a failed file operation with its run-time error
 // number, shown on line 22 until a key is pressed.
-std::string FILE_ERROR_TEXT(int number);
-void SHOW_FILE_ERROR(platform::Console& con, int number);
+std::string file_error_text(int number);
+void show_file_error(platform::Console& con, int number);
 
 }  // namespace coinboard

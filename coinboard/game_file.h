@@ -13,21 +13,22 @@ namespace coinboard {
 // The run-time error number for a file that is not a valid game: wrong
 // length, a cell that breaks the board layout, too many moves or an
 // illegal move.
-inline constexpr int MALFORMED_GAME_FILE = 154;
+inline constexpr int kMalformedGameFile = 154;
 
 // Writes the game to name + ".PRT", replacing the file only once the new
 // one is complete. Returns 0, or the run-time error number of the failure.
 int SAVE_GAME(const Engine& e, const std::string& name);
 
 // Reads name + ".PRT", checks it whole and replays it; returns 0 and the
-// marker's column and row, or the run-time error number (2 missing, 100 too
-// short, MALFORMED_GAME_FILE...) with the game untouched.
+// marker's column and row, or the run-time error number of platform/runtime.h
+// (error::kFileNotFound, error::kReadPastEnd for a file too short...) or
+// kMalformedGameFile, with the game untouched.
 int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row);
 
 // The same for a file named by its whole path.
-int LOAD_GAME_FILE(Engine& e, const std::string& path);
+int load_game_file(Engine& e, const std::string& path);
 
 // The same check and replay for the bytes of a file already read.
-int LOAD_GAME_BYTES(Engine& e, const uint8_t* data, std::size_t size);
+int load_game_bytes(Engine& e, const uint8_t* data, std::size_t size);
 
 }  // namespace coinboard

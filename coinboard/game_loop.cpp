@@ -9,14 +9,15 @@
 #include "coinboard/dialogue.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
+#include "platform/cp437.h"
 
 namespace coinboard {
 
 namespace {
 
 void cursor_to_marker(GameLoop& g) {
-    g.CURSOR_COL = g.ENGINE.MARKER_COL;
-    g.CURSOR_ROW = g.ENGINE.MARKER_ROW;
+    g.cursor_col = g.engine.MARKER_COL;
+    g.cursor_row = g.engine.MARKER_ROW;
 }
 
 // The arrows' second codes, and the same letters typed, step like the keypad.
@@ -30,30 +31,31 @@ char map_arrow(char key) {
     }
 }
 
-constexpr int MESSAGE_X = 10;
-constexpr int MESSAGE_Y = 22;
+constexpr int kMessageX = 10;
+constexpr int kMessageY = 22;
 
 // A short line on line 22 that stays until the next key.
 void show_message(GameLoop& g, const std::string& text) {
-    g.CONSOLE.goto_xy(MESSAGE_X, MESSAGE_Y);
-    g.CONSOLE.write(text);
-    g.MESSAGE_SHOWN = true;
+    g.console.goto_xy(kMessageX, kMessageY);
+    g.console.write(text);
+    g.message_shown = true;
 }
 
 void clear_message(GameLoop& g) {
-    if (!g.MESSAGE_SHOWN) return;
-    g.CONSOLE.goto_xy(MESSAGE_X, MESSAGE_Y);
-    g.CONSOLE.write(std::string(56, ' '));
-    g.MESSAGE_SHOWN = false;
+    if (!g.message_shown) return;
+    g.console.goto_xy(kMessageX, kMessageY);
+    g.console.write(std::string(56, ' '));
+    g.message_shown = false;
 }
 
 // Enter, or a second click: the square under the cursor, or a line saying
 // that it cannot be taken.
 void play_cursor(GameLoop& g) {
-    Engine& e = g.ENGINE;
+    Engine& e = g.engine;
     const uint8_t moves_before = e.MOVE_COUNT;
-    PLAY_HUMAN(e, g.CURSOR_COL, g.CURSOR_ROW);
-    if (e.MOVE_COUNT == moves_before) show_message(g, "Cette case ne peut pas \x88tre prise.");
+    PLAY_HUMAN(e, g.cursor_col, g.cursor_row);
+    static const std::string cannot_take = platform::utf8_to_cp437("Cette case ne peut pas être prise.");
+    if (e.MOVE_COUNT == moves_before) show_message(g, cannot_take);
 }
 
 // A click on one of the squares next to the marker brings the cursor
@@ -61,75 +63,76 @@ void play_cursor(GameLoop& g) {
 // else does nothing. A square is clicked on its label line, between its
 // grid lines.
 void click(GameLoop& g) {
-    const int x = g.CONSOLE.click_x();
-    const int y = g.CONSOLE.click_y();
+    const int x = g.console.click_x();
+    const int y = g.console.click_y();
     if (y % 2 == 0 || (x + 1) % 6 == 5) return;
     const int col = (x + 1) / 6;
     const int row = (y - 1) / 2;
-    const Engine& e = g.ENGINE;
+    const Engine& e = g.engine;
     if (col < 1 || col > 9 || row < 1 || row > 9) return;
     if (std::abs(col - e.MARKER_COL) > 1 || std::abs(row - e.MARKER_ROW) > 1) return;
     if (col == e.MARKER_COL && row == e.MARKER_ROW) return;
-    if (col == g.CURSOR_COL && row == g.CURSOR_ROW) {
+    if (col == g.cursor_col && row == g.cursor_row) {
         play_cursor(g);
     } else {
-        g.CURSOR_COL = col;
-        g.CURSOR_ROW = row;
+        g.cursor_col = col;
+        g.cursor_row = row;
     }
 }
 
 void human_turn(GameLoop& g) {
-    Engine& e = g.ENGINE;
-    char key = READ_UPPER_KEY(g.CONSOLE);
+    Engine& e = g.engine;
+    char key = read_upper_key(g.console);
     clear_message(g);
     if (key == 0) {
-        key = READ_UPPER_KEY(g.CONSOLE);
+        key = read_upper_key(g.console);
         if (static_cast<uint8_t>(key) == platform::scan::kClick) {
-            g.LAST_KEY = key;
+            g.last_key = key;
             click(g);
             return;
         }
     }
     key = map_arrow(key);
-    g.LAST_KEY = key;
+    g.last_key = key;
     switch (key) {
         case '1': case '2': case '3': case '4': case '6': case '7': case '8': case '9':
-            MOVE_CURSOR(e, key, g.CURSOR_COL, g.CURSOR_ROW);
+            MOVE_CURSOR(e, key, g.cursor_col, g.cursor_row);
             break;
         case '\r': play_cursor(g); break;
-        case '?': HINT(g); break;
+        case '?': hint(g); break;
         case 'R':
-            TAKE_BACK(e, g.CURSOR_COL, g.CURSOR_ROW);
-            if (e.IS_COMPUTER[e.SIDE]) TAKE_BACK(e, g.CURSOR_COL, g.CURSOR_ROW);
+            TAKE_BACK(e, g.cursor_col, g.cursor_row);
+            if (e.IS_COMPUTER[e.SIDE]) TAKE_BACK(e, g.cursor_col, g.cursor_row);
             break;
-        case 'O': OPTIONS(e, g.CONSOLE); break;
-        case 'S': ASK_SAVE(e, g.CONSOLE); break;
-        case 'C': ASK_LOAD(e, g.CONSOLE, g.CURSOR_COL, g.CURSOR_ROW); break;
+        case 'O': OPTIONS(e, g.console); break;
+        case 'S': ASK_SAVE(e, g.console); break;
+        case 'C': ASK_LOAD(e, g.console, g.cursor_col, g.cursor_row); break;
         default: break;
     }
 }
 
 }  // namespace
 
-std::string SQUARE_NAME(int col, int row) {
+std::string square_name(int col, int row) {
     return std::string(1, static_cast<char>('A' + col - 1)) + static_cast<char>('0' + row);
 }
 
-void HINT(GameLoop& g) {
-    const Engine& e = g.ENGINE;
+void hint(GameLoop& g) {
+    const Engine& e = g.engine;
     // The search runs on a copy: the game, the side's letter and the panels'
     // figures stay as they are.
     Engine copy = e;
-    int col = g.CURSOR_COL;
-    int row = g.CURSOR_ROW;
-    THINK(copy, g.CONSOLE, "Je cherche un conseil...", "< \x90" "chap : tout de suite >",
+    int col = g.cursor_col;
+    int row = g.cursor_row;
+    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : tout de suite >");
+    think(copy, g.console, "Je cherche un conseil...", esc_hint,
           [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
     if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
-    g.CURSOR_COL = col;
-    g.CURSOR_ROW = row;
-    std::string value = EVAL_TEXT(copy.LAST_EVAL);
+    g.cursor_col = col;
+    g.cursor_row = row;
+    std::string value = eval_text(copy.LAST_EVAL);
     value.erase(0, value.find_first_not_of(' '));
-    show_message(g, "Conseil : " + SQUARE_NAME(col, row) + "  (Eval " + value + ")");
+    show_message(g, "Conseil : " + square_name(col, row) + "  (Eval " + value + ")");
 }
 
 void MOVE_CURSOR(const Engine& e, char key, int& col, int& row) {
@@ -159,54 +162,56 @@ char END_MESSAGE(const Engine& e, platform::Console& con) {
     if (!e.IS_COMPUTER[0] && !e.IS_COMPUTER[1])
         con.write("Le jeu est fini !    < Appuyez sur une touche... >");
     else if ((e.IS_COMPUTER[0] && e.SCORE[0] > e.SCORE[1]) || (e.IS_COMPUTER[1] && e.SCORE[1] > e.SCORE[0]))
-        con.write("J'ai gagn\x82...  < Appuyez sur une touche... >");
+        con.write(platform::utf8_to_cp437("J'ai gagné...  < Appuyez sur une touche... >"));
     else
         con.write("J'ai perdu...  < Appuyez sur une touche... >");
-    const char key = READ_UPPER_KEY(con);
+    const char key = read_upper_key(con);
     con.goto_xy(10, 22);
     con.write(std::string(50, ' '));
     return key;
 }
 
 void GAME_LOOP(GameLoop& g) {
-    Engine& e = g.ENGINE;
-    platform::Console& con = g.CONSOLE;
+    static const std::string thinking = platform::utf8_to_cp437("Je réfléchis...");
+    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : jouer tout de suite >");
+    Engine& e = g.engine;
+    platform::Console& con = g.console;
     do {
         DRAW_BOARD(e, con);
-        DRAW_CURSOR(e, con, g.CURSOR_COL, g.CURSOR_ROW);
+        DRAW_CURSOR(e, con, g.cursor_col, g.cursor_row);
         DRAW_PANELS(e, con);
         // A computer's search may take long: show the position it searches.
         con.flush();
         if (GAME_OVER(e)) {
-            g.LAST_KEY = END_MESSAGE(e, con);
+            g.last_key = END_MESSAGE(e, con);
             NEW_GAME(e);
             cursor_to_marker(g);
         } else if (e.IS_COMPUTER[e.SIDE]) {
-            int col = g.CURSOR_COL;
-            int row = g.CURSOR_ROW;
-            THINK(e, con, "Je r\x82" "fl\x82" "chis...", "< \x90" "chap : jouer tout de suite >",
+            int col = g.cursor_col;
+            int row = g.cursor_row;
+            think(e, con, thinking, esc_hint,
                   [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
-            g.CURSOR_COL = col;
-            g.CURSOR_ROW = row;
+            g.cursor_col = col;
+            g.cursor_row = row;
         } else {
             human_turn(g);
         }
-        if (g.LAST_KEY == 'N') {
+        if (g.last_key == 'N') {
             NEW_GAME(e);
             cursor_to_marker(g);
-            g.LAST_KEY = ' ';
+            g.last_key = ' ';
         }
-    } while (g.LAST_KEY != 'F');
+    } while (g.last_key != 'F');
 }
 
-int PLAY(Engine& e, platform::Console& con) {
-    SET_DEFAULTS(e);
+int play(Engine& e, platform::Console& con) {
+    set_defaults(e);
     DRAW_SCREEN(con);
     NEW_GAME(e);
     GameLoop g{e, con};
     cursor_to_marker(g);
     GAME_LOOP(g);
-    RESTORE_CURSOR(con);
+    restore_cursor(con);
     con.flush();
     return 0;
 }
@@ -219,9 +224,9 @@ int run_console(uint32_t seed, unsigned threads, bool mouse) {
         return 1;
     }
     Engine e;
-    e.RANDOM.seed(seed);
-    e.THREADS = threads;
-    return PLAY(e, *con);
+    e.random.seed(seed);
+    e.threads = threads;
+    return play(e, *con);
 }
 
 }  // namespace coinboard

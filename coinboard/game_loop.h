@@ -14,12 +14,12 @@ namespace coinboard {
 // the key of the last command, and whether line 22 holds a message (a
 // hint, a square that cannot be taken) that the next key clears.
 struct GameLoop {
-    Engine& ENGINE;
-    platform::Console& CONSOLE;
-    int CURSOR_COL = 5;
-    int CURSOR_ROW = 5;
-    char LAST_KEY = ' ';
-    bool MESSAGE_SHOWN = false;
+    Engine& engine;
+    platform::Console& console;
+    int cursor_col = 5;
+    int cursor_row = 5;
+    char last_key = ' ';
+    bool message_shown = false;
 };
 
 // One step of the cursor by a keypad digit, kept within the 3 by 3 block
@@ -33,17 +33,17 @@ char END_MESSAGE(const Engine& e, platform::Console& con);
 // "?": searches the position for the side to move with its own letter and
 // depth, as the computer would, on a copy of the engine; puts the cursor on
 // the square found and names it with its value on line 22.
-void HINT(GameLoop& g);
+void hint(GameLoop& g);
 
 // "E4": a square's column letter and row digit.
-std::string SQUARE_NAME(int col, int row);
+std::string square_name(int col, int row);
 
 // Redraws, lets the computer play or reads the human's key, until "F".
 void GAME_LOOP(GameLoop& g);
 
 // The defaults, the screen, the first deal and the loop; the text cursor is
 // put back at the end. Returns the exit status, 0.
-int PLAY(Engine& e, platform::Console& con);
+int play(Engine& e, platform::Console& con);
 
 // Deals from the given seed and plays on the text console until the player
 // leaves, the computer searching with `threads` threads; returns the

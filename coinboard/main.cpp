@@ -19,10 +19,11 @@
 #include "coinboard/game_file.h"
 #include "coinboard/game_loop.h"
 #include "platform/files.h"
+#include "platform/runtime.h"
 
 namespace {
 
-constexpr const char* USAGE =
+constexpr const char* kUsage =
     "Usage: coinboard [--seed N] [--no-mouse] [--threads N]\n"
     "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D] [--threads N]\n"
     "  or:  coinboard bench [DEPTH] [--reference] [--threads N]\n"
@@ -69,13 +70,6 @@ bool parse_number(const char* text, unsigned long long max, unsigned long long& 
     return true;
 }
 
-std::string square_name(int index) {
-    std::string name;
-    name += static_cast<char>('A' + coinboard::square_col(index) - 1);
-    name += static_cast<char>('0' + coinboard::square_row(index));
-    return name;
-}
-
 // The processors this process may run on, from its affinity mask.
 unsigned available_threads() {
     cpu_set_t set;
@@ -87,13 +81,13 @@ unsigned available_threads() {
 int analyse(const std::string& path, char letter, bool letter_given, uint8_t depth, unsigned threads) {
     using namespace coinboard;
     Engine e;
-    SET_DEFAULTS(e);
-    int error = LOAD_GAME_FILE(e, path);
+    set_defaults(e);
+    int error = load_game_file(e, path);
     if (error != 0) {
-        const char* why = error == 2                     ? "no such file"
-                          : error == 100                 ? "the file ends before its layout does"
-                          : error == MALFORMED_GAME_FILE ? "not a valid game file"
-                                                         : "cannot be read";
+        const char* why = error == platform::error::kFileNotFound ? "no such file"
+                          : error == platform::error::kReadPastEnd ? "the file ends before its layout does"
+                          : error == kMalformedGameFile            ? "not a valid game file"
+                                                                   : "cannot be read";
         std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", platform::shown_name(path).c_str(), why, error);
         return 2;
     }
@@ -103,7 +97,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
         return 2;
     }
     e.IS_COMPUTER[e.SIDE] = true;
-    e.THREADS = threads;
+    e.threads = threads;
     if (letter_given) e.ALGORITHM[e.SIDE] = letter;
     e.DEPTH[e.SIDE] = depth;
     int col = 0;
@@ -115,7 +109,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
     std::printf(
         "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%llu,"
         "\"branches\":%llu,\"leaves\":%llu,\"seconds\":%.6f}\n",
-        e.ALGORITHM[OTHER_SIDE[e.SIDE]], depth, e.LAST_EVAL, best, square_name(best).c_str(),
+        e.ALGORITHM[kOtherSide[e.SIDE]], depth, e.LAST_EVAL, best, square_name(square_col(best), square_row(best)).c_str(),
         static_cast<unsigned long long>(e.NODES), static_cast<unsigned long long>(e.BRANCHES),
         static_cast<unsigned long long>(e.LEAVES), seconds);
     return 0;
@@ -128,7 +122,7 @@ int main(int argc, char** argv) {
     bool mouse = true;
     unsigned long long seed = 0;
     const char* analyse_path = nullptr;
-    char letter = 'A';
+    char letter = coinboard::kAlphaBetaLetter;
     bool letter_given = false;
     unsigned long long depth = 10;
     bool depth_given = false;
@@ -144,7 +138,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--help") {
-            std::fputs(USAGE, stdout);
+            std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--version") {
             std::printf("coinboard %s\n", PROGRAM_VERSION);
@@ -198,7 +192,7 @@ int main(int argc, char** argv) {
             if (!parse_number(d.c_str(), 255, bench_depth) || bench_depth == 0)
                 return usage_error("bench depth must be a number from 1 to 255");
         }
-        return coinboard::RUN_BENCH(static_cast<uint8_t>(bench_depth), reference, static_cast<unsigned>(threads));
+        return coinboard::run_bench(static_cast<uint8_t>(bench_depth), reference, static_cast<unsigned>(threads));
     }
     if (analyse_path != nullptr) return analyse(analyse_path, letter, letter_given, static_cast<uint8_t>(depth),
                                              static_cast<unsigned>(threads));

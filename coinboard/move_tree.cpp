@@ -39,10 +39,10 @@ void Arena::release() {
 TREE_NODE* BUILD_CHILDREN(const Position& p, Arena& arena, int s) {
     TREE_NODE* head = nullptr;
     TREE_NODE** tail = &head;
-    Moves moves = MOVES(p, s);
+    Moves moves = moves_of(p, s);
     while (moves != 0) {
-        const int t = NEXT_MOVE(p, moves, s);
-        TREE_NODE* node = arena.make_node(static_cast<uint8_t>(t), CODE_OF(cell(p, t)));
+        const int t = next_move(p, moves, s);
+        TREE_NODE* node = arena.make_node(static_cast<uint8_t>(t), code_of(cell(p, t)));
         *tail = node;
         tail = &node->next;
     }
@@ -72,11 +72,11 @@ void REORDER_CHILD(TREE_NODE*& prev, TREE_NODE*& cur, TREE_NODE*& head) {
 
 int16_t TREE_ALPHA_BETA(Position& p, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int s, int& best,
                         TREE_NODE* node) {
-    if (POLL_STOP(p)) return 0;
+    if (poll_stop(p)) return 0;
     ++p.NODES;
     TREE_NODE* head = BUILD_CHILDREN(p, arena, s);
     if (head == nullptr) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     TREE_NODE* cur = head;
     TREE_NODE* prev = nullptr;
     int throw_away;
@@ -86,11 +86,11 @@ int16_t TREE_ALPHA_BETA(Position& p, Arena& arena, int16_t alpha, int16_t beta, 
         if (depth == 1) {
             v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
         } else {
-            const uint8_t k = MAKE_MOVE(p, cur->square);
+            const uint8_t k = make_move(p, cur->square);
             v = static_cast<int16_t>(-TREE_ALPHA_BETA(p, arena, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
                                                       static_cast<uint8_t>(depth - 1), cur->square, throw_away, cur));
-            UNMAKE_MOVE(p, cur->square, k);
-            if (p.STOPPED) return max;
+            unmake_move(p, cur->square, k);
+            if (p.stopped) return max;
         }
         cur->value = v;
         if (v > max) {
@@ -105,9 +105,9 @@ int16_t TREE_ALPHA_BETA(Position& p, Arena& arena, int16_t alpha, int16_t beta, 
 }
 
 int16_t TREE_TEST(Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
-    if (POLL_STOP(p)) return 0;
+    if (poll_stop(p)) return 0;
     ++p.NODES;
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     TREE_NODE* cur = node->children;
     int16_t v;
     do {
@@ -115,15 +115,15 @@ int16_t TREE_TEST(Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
         if (depth == 1) {
             v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
         } else {
-            const uint8_t k = MAKE_MOVE(p, cur->square);
+            const uint8_t k = make_move(p, cur->square);
             const int16_t child_t = static_cast<int16_t>(-t - 1);
             const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
             if (cur->children != nullptr)
                 v = static_cast<int16_t>(-TREE_TEST(p, child_t, child_depth, cur));
             else
-                v = static_cast<int16_t>(-SEARCH().NULL_TEST(p, child_t, child_depth, cur->square));
-            UNMAKE_MOVE(p, cur->square, k);
-            if (p.STOPPED) return max;
+                v = static_cast<int16_t>(-fastest_search().NULL_TEST(p, child_t, child_depth, cur->square));
+            unmake_move(p, cur->square, k);
+            if (p.stopped) return max;
         }
         if (v > max) max = v;
         cur = cur->next;
@@ -132,9 +132,9 @@ int16_t TREE_TEST(Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
 }
 
 int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node) {
-    if (POLL_STOP(p)) return 0;
+    if (poll_stop(p)) return 0;
     ++p.NODES;
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     TREE_NODE* cur = node->children;
     int throw_away;
     do {
@@ -143,14 +143,14 @@ int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& b
         if (depth == 1) {
             v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
         } else {
-            const uint8_t k = MAKE_MOVE(p, cur->square);
+            const uint8_t k = make_move(p, cur->square);
             const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
             // The move's exact value in (a, b): the tree's own search where
             // the tree reaches, ALPHA_BETA below it.
             auto search = [&](int16_t a, int16_t b) {
                 return static_cast<int16_t>(-(cur->children != nullptr
                                                   ? TREE_PVS(p, a, b, child_depth, throw_away, cur)
-                                                  : SEARCH().ALPHA_BETA(p, a, b, child_depth, cur->square, throw_away)));
+                                                  : fastest_search().ALPHA_BETA(p, a, b, child_depth, cur->square, throw_away)));
             };
             if (cur == node->children) {
                 v = search(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha));
@@ -159,23 +159,23 @@ int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& b
                 if (cur->children != nullptr)
                     v = static_cast<int16_t>(-TREE_TEST(p, test, child_depth, cur));
                 else
-                    v = static_cast<int16_t>(-SEARCH().NULL_TEST(p, test, child_depth, cur->square));
+                    v = static_cast<int16_t>(-fastest_search().NULL_TEST(p, test, child_depth, cur->square));
                 // The test puts the move inside the window: value it exactly,
                 // with the window starting at the tested value.
-                if (!p.STOPPED && alpha < v && v < beta) {
+                if (!p.stopped && alpha < v && v < beta) {
                     ++p.BRANCHES;
                     v = search(static_cast<int16_t>(-beta), static_cast<int16_t>(-v));
                 }
             }
-            UNMAKE_MOVE(p, cur->square, k);
-            if (p.STOPPED) return max;
+            unmake_move(p, cur->square, k);
+            if (p.stopped) return max;
         }
         if (v > max) {
             max = v;
             best = cur->square;
-            if (depth == p.ROOT_DEPTH) {
-                p.ROOT_BEST = cur->square;
-                p.ROOT_VALUE = v;
+            if (depth == p.root_depth) {
+                p.root_best = cur->square;
+                p.root_value = v;
             }
         }
         if (v > alpha) alpha = v;
@@ -187,14 +187,14 @@ int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& b
 int16_t ITER_PVS(Position& p, uint8_t depth, int square, int& best) {
     Arena arena;
     TREE_NODE* root = arena.make_node(0, 0);
-    int16_t v = TREE_ALPHA_BETA(p, arena, MIN_VALUE, MAX_VALUE, 6, square, best, root);
-    if (root->children != nullptr && !p.STOPPED) v = TREE_PVS(p, MIN_VALUE, MAX_VALUE, depth, best, root);
+    int16_t v = TREE_ALPHA_BETA(p, arena, kMinValue, kMaxValue, 6, square, best, root);
+    if (root->children != nullptr && !p.stopped) v = TREE_PVS(p, kMinValue, kMaxValue, depth, best, root);
     arena.release();
     return v;
 }
 
 int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best) {
-    return SEARCH_FROM(e, depth, best, [&](Position& p) { return ITER_PVS(p, depth, square, best); });
+    return search_from(e, depth, best, [&](Position& p) { return ITER_PVS(p, depth, square, best); });
 }
 
 }  // namespace coinboard

@@ -9,13 +9,14 @@
 
 #include "coinboard/board.h"
 #include "coinboard/position.h"
+#include "coinboard/values.h"
 
 namespace coinboard {
 
 struct TREE_NODE {
     uint8_t square = 0;
     uint8_t coin = 0;
-    int16_t value = -32000;
+    int16_t value = kMinValue;
     TREE_NODE* next = nullptr;
     TREE_NODE* children = nullptr;
 };
@@ -41,11 +42,11 @@ private:
 };
 
 // From the engine's BOARD and DIFF, as the searches of search.h: adds the
-// counts of both passes and sets ROOT_BEST.
+// counts of both passes and sets root_best.
 int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best);
 
 // Both passes on a Position; the root's improvements of the second pass
-// go to ROOT_BEST when p.ROOT_DEPTH is depth.
+// go to root_best when p.root_depth is depth.
 int16_t ITER_PVS(Position& p, uint8_t depth, int square, int& best);
 
 TREE_NODE* BUILD_CHILDREN(const Position& p, Arena& arena, int square);

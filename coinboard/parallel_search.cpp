@@ -12,34 +12,34 @@ namespace coinboard {
 namespace {
 
 // Below this depth a search lasts less than starting the threads.
-constexpr int PARALLEL_DEPTH = 8;
+constexpr int kParallelDepth = 8;
 // The subtrees handed out start this many plies below the root: some
 // hundred of them, enough to keep every thread busy to the end.
-constexpr int SPLIT_PLY = 3;
+constexpr int kSplitPly = 3;
 
 // One subtree: the moves from the root that lead to it.
 struct Task {
-    uint8_t path[SPLIT_PLY];
+    uint8_t path[kSplitPly];
     int16_t value = 0;
     bool finished = false;
 };
 
-// Walks the plies above SPLIT_PLY as MINIMAX would, counting their nodes
+// Walks the plies above kSplitPly as MINIMAX would, counting their nodes
 // and branches, and lists the subtrees below them in order.
 void hand_out(Position& p, uint8_t depth, int square, int ply, Task& task, std::vector<Task>& tasks) {
-    if (ply == SPLIT_PLY) {
+    if (ply == kSplitPly) {
         tasks.push_back(task);
         return;
     }
     ++p.NODES;
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     while (moves != 0) {
-        const int t = NEXT_MOVE(p, moves, square);
+        const int t = next_move(p, moves, square);
         ++p.BRANCHES;
-        const uint8_t k = MAKE_MOVE(p, t);
+        const uint8_t k = make_move(p, t);
         task.path[ply] = static_cast<uint8_t>(t);
         hand_out(p, static_cast<uint8_t>(depth - 1), t, ply + 1, task, tasks);
-        UNMAKE_MOVE(p, t, k);
+        unmake_move(p, t, k);
     }
 }
 
@@ -48,23 +48,23 @@ void hand_out(Position& p, uint8_t depth, int square, int ply, Task& task, std::
 // subtree below was stopped.
 int16_t put_together(Position& p, int square, int ply, const std::vector<Task>& tasks, std::size_t& next,
                      int& best, bool& finished, int& root_best, int16_t& root_value) {
-    if (ply == SPLIT_PLY) {
+    if (ply == kSplitPly) {
         const Task& task = tasks[next++];
         finished = finished && task.finished;
         return task.value;
     }
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     int ignored;
     bool root_found = false;
     while (moves != 0) {
-        const int t = NEXT_MOVE(p, moves, square);
-        const uint8_t k = MAKE_MOVE(p, t);
+        const int t = next_move(p, moves, square);
+        const uint8_t k = make_move(p, t);
         bool child_finished = true;
         const int16_t v = static_cast<int16_t>(
             -put_together(p, t, ply + 1, tasks, next, ignored, child_finished, root_best, root_value));
-        UNMAKE_MOVE(p, t, k);
+        unmake_move(p, t, k);
         finished = finished && child_finished;
         if (v > max) {
             max = v;
@@ -83,13 +83,13 @@ int16_t put_together(Position& p, int square, int ply, const std::vector<Task>& 
 
 }  // namespace
 
-int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsigned threads) {
-    if (threads <= 1 || depth < PARALLEL_DEPTH) return MINIMAX(e, depth, square, best);
-    Position root = POSITION_OF(e);
+int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsigned threads) {
+    if (threads <= 1 || depth < kParallelDepth) return MINIMAX(e, depth, square, best);
+    Position root = position_of(e);
     std::vector<Task> tasks;
     Task task;
     hand_out(root, depth, square, 0, task, tasks);
-    const uint8_t task_depth = static_cast<uint8_t>(depth - SPLIT_PLY);
+    const uint8_t task_depth = static_cast<uint8_t>(depth - kSplitPly);
 
     std::atomic<std::size_t> next_task{0};
     std::vector<Position> workers(std::clamp<std::size_t>(tasks.size(), 1, threads), root);
@@ -97,12 +97,12 @@ int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsign
         p.NODES = p.BRANCHES = p.LEAVES = 0;
         for (std::size_t i; (i = next_task.fetch_add(1, std::memory_order_relaxed)) < tasks.size();) {
             Task& t = tasks[i];
-            uint8_t k[SPLIT_PLY];
-            for (int ply = 0; ply < SPLIT_PLY; ++ply) k[ply] = MAKE_MOVE(p, t.path[ply]);
+            uint8_t k[kSplitPly];
+            for (int ply = 0; ply < kSplitPly; ++ply) k[ply] = make_move(p, t.path[ply]);
             int ignored;
-            t.value = SEARCH().MINIMAX(p, task_depth, t.path[SPLIT_PLY - 1], ignored);
-            t.finished = !p.STOPPED;
-            for (int ply = SPLIT_PLY - 1; ply >= 0; --ply) UNMAKE_MOVE(p, t.path[ply], k[ply]);
+            t.value = fastest_search().MINIMAX(p, task_depth, t.path[kSplitPly - 1], ignored);
+            t.finished = !p.stopped;
+            for (int ply = kSplitPly - 1; ply >= 0; --ply) unmake_move(p, t.path[ply], k[ply]);
         }
     };
     std::vector<std::thread> pool;
@@ -122,7 +122,7 @@ int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsign
     int root_best = 0;
     int16_t root_value = 0;
     const int16_t v = put_together(root, square, 0, tasks, next, best, finished, root_best, root_value);
-    e.ROOT_BEST = finished ? best : root_best;
+    e.root_best = finished ? best : root_best;
     return finished ? v : root_value;
 }
 

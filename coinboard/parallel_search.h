@@ -11,9 +11,9 @@
 namespace coinboard {
 
 // As MINIMAX(Engine&, ...) with up to `threads` threads. A search too
-// small to be worth the threads runs sequentially. After a stop, ROOT_BEST
+// small to be worth the threads runs sequentially. After a stop, root_best
 // is the best of the root's moves whose subtrees were all searched to the
 // end (0 when none was).
-int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
+int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
 
 }  // namespace coinboard

@@ -4,7 +4,7 @@
 // ply, which values every move of a position at once.
 //
 // Cell i of the game board (index 10 * col + row + 1) is byte
-// CELL[CELL_OFFSET + i]. It holds the coin's value (1 to 200), and 0 for an
+// cells[kCellOffset + i]. It holds the coin's value (1 to 200), and 0 for an
 // empty cell, for the border ring and for the padding around it, so that a
 // neighbour needs no test before it is compared.
 //
@@ -38,7 +38,7 @@
 //   direction: -11 -10 -9 | +9 +10 +11 | -1 +1
 //   byte:        1   2  3 |  5   6   7 | 11 13
 //
-// and one byte shuffle per cell (NEIGHBOURS[s].LANE) puts them, and the
+// and one byte shuffle per cell (neighbours[s].lane) puts them, and the
 // candidates' own coins, in move order. The marker square s itself is
 // cleared in the registers, so the position one ply up never has to store
 // the move that led here: a byte store followed by a wide load over it
@@ -55,55 +55,55 @@
 #endif
 
 #include "coinboard/board.h"
-#include "coinboard/evaluation.h"
+#include "coinboard/values.h"
 
 namespace coinboard {
 
-inline constexpr int CELL_OFFSET = 16;
+inline constexpr int kCellOffset = 16;
 // The last ply reads from cell s - 22 to cell s + 23, s being 12 to 100.
-inline constexpr int CELL_BYTES = 144;
+inline constexpr int kCellBytes = 144;
 
 // A search polls its stop flag at positions this deep or deeper (and at a
 // root searched to the end of the game): far enough above the leaves to
 // cost nothing, close enough to stop within microseconds.
-inline constexpr int STOP_DEPTH = 5;
+inline constexpr int kStopDepth = 5;
 
 // The coin-holding neighbours of one cell at the start of a search, in
 // move order.
 struct Neighbours {
-    alignas(16) std::array<uint8_t, 16> LANE;  // byte of neighbour i in the last ply's registers; 0x80 past COUNT
-    // The same for the two registers of MOVES, 0x80 where the other one
+    alignas(16) std::array<uint8_t, 16> lane;  // byte of neighbour i in the last ply's registers; 0x80 past count
+    // The same for the two registers of moves_of, 0x80 where the other one
     // holds the neighbour.
-    alignas(16) std::array<uint8_t, 16> MOVE_LANE_A;
-    alignas(16) std::array<uint8_t, 16> MOVE_LANE_B;
-    std::array<int8_t, 8> STEP;                // from the cell to neighbour i
-    uint8_t COUNT;
+    alignas(16) std::array<uint8_t, 16> move_lane_a;
+    alignas(16) std::array<uint8_t, 16> move_lane_b;
+    std::array<int8_t, 8> step;                // from the cell to neighbour i
+    uint8_t count;
 };
 
 // One search's board, difference, counters and control. It is a value: a
 // search on a copy leaves the original as it was.
 struct Position {
-    alignas(16) std::array<uint8_t, CELL_BYTES> CELL{};
+    alignas(16) std::array<uint8_t, kCellBytes> cells{};
     int16_t DIFF = 0;
     uint64_t NODES = 0;
     uint64_t BRANCHES = 0;
     uint64_t LEAVES = 0;
-    const std::atomic<bool>* STOP = nullptr;
-    bool STOPPED = false;  // set when STOP was read true; every search then unwinds at once
-    int ROOT_DEPTH = -1;   // the root's depth: its improvements go to ROOT_BEST
-    int ROOT_BEST = 0;
-    int16_t ROOT_VALUE = 0;
-    std::array<Neighbours, BOARD_CELLS + 1> NEIGHBOURS{};
+    const std::atomic<bool>* stop = nullptr;
+    bool stopped = false;  // set when stop was read true; every search then unwinds at once
+    int root_depth = -1;   // the root's depth: its improvements go to root_best
+    int root_best = 0;
+    int16_t root_value = 0;
+    std::array<Neighbours, kBoardCells + 1> neighbours{};
 };
 
 // The engine's board and difference as a search sees them, with the
 // neighbour lists for every playing square.
-Position POSITION_OF(const Engine& e);
+Position position_of(const Engine& e);
 
 // The coin code of a cell value (0 to 200); 8 for 0.
-uint8_t CODE_OF(uint8_t value);
+uint8_t code_of(uint8_t value);
 
-// Bit i stands for NEIGHBOURS[square] entry i.
+// Bit i stands for neighbours[square] entry i.
 using Moves = uint32_t;
 
 // The inline procedures are compiled once for each processor kind the
@@ -115,50 +115,50 @@ inline namespace sse41 {
 inline namespace plain {
 #endif
 
-inline uint8_t& cell(Position& p, int square) { return p.CELL[CELL_OFFSET + square]; }
-inline uint8_t cell(const Position& p, int square) { return p.CELL[CELL_OFFSET + square]; }
+inline uint8_t& cell(Position& p, int square) { return p.cells[kCellOffset + square]; }
+inline uint8_t cell(const Position& p, int square) { return p.cells[kCellOffset + square]; }
 
 // The moves of a marker on square, as a set.
-inline Moves MOVES(const Position& p, int square) {
-    const Neighbours& n = p.NEIGHBOURS[square];
+inline Moves moves_of(const Position& p, int square) {
+    const Neighbours& n = p.neighbours[square];
 #if defined(__SSE4_1__)
     // Loads that leave out the square itself, which the move that led here
     // may just have stored: register A holds cells -11 to -4 and +1 to +8,
     // register B cells -4 to -1 (byte 3 is -1) and +9 to +16.
-    const uint8_t* c = p.CELL.data() + CELL_OFFSET + square;
+    const uint8_t* c = p.cells.data() + kCellOffset + square;
     auto load8 = [](const uint8_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
     int32_t before;
     __builtin_memcpy(&before, c - 4, 4);
     const __m128i a = _mm_unpacklo_epi64(load8(c - 11), load8(c + 1));
     const __m128i b = _mm_unpacklo_epi64(_mm_cvtsi32_si128(before), load8(c + 9));
     auto lanes = [](const std::array<uint8_t, 16>& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.data())); };
-    const __m128i own = _mm_or_si128(_mm_shuffle_epi8(a, lanes(n.MOVE_LANE_A)), _mm_shuffle_epi8(b, lanes(n.MOVE_LANE_B)));
+    const __m128i own = _mm_or_si128(_mm_shuffle_epi8(a, lanes(n.move_lane_a)), _mm_shuffle_epi8(b, lanes(n.move_lane_b)));
     const Moves empty = static_cast<Moves>(_mm_movemask_epi8(_mm_cmpeq_epi8(own, _mm_setzero_si128())));
-    return ~empty & ((Moves{1} << n.COUNT) - 1);
+    return ~empty & ((Moves{1} << n.count) - 1);
 #else
     Moves set = 0;
-    for (int i = 0; i < n.COUNT; ++i) set |= static_cast<Moves>(cell(p, square + n.STEP[i]) != 0) << i;
+    for (int i = 0; i < n.count; ++i) set |= static_cast<Moves>(cell(p, square + n.step[i]) != 0) << i;
     return set;
 #endif
 }
 
 // Takes the first move out of a non-empty set: its square.
-inline int NEXT_MOVE(const Position& p, Moves& set, int square) {
+inline int next_move(const Position& p, Moves& set, int square) {
     const int i = std::countr_zero(set);
     set &= set - 1;
-    return square + p.NEIGHBOURS[square].STEP[i];
+    return square + p.neighbours[square].step[i];
 }
 
 inline int16_t END_SCORE(int16_t diff) {
-    if (diff > 0) return static_cast<int16_t>(diff + WIN_BONUS);
-    if (diff < 0) return static_cast<int16_t>(diff - WIN_BONUS);
+    if (diff > 0) return static_cast<int16_t>(diff + kWinBonus);
+    if (diff < 0) return static_cast<int16_t>(diff - kWinBonus);
     return 0;
 }
 
 // Making the move onto t empties it and changes the side to move;
 // unmaking refills it. A move into a last-ply position leaves the cell as
 // it is: the last ply clears its own square.
-inline uint8_t MAKE_MOVE(Position& p, int t, uint8_t child_depth) {
+inline uint8_t make_move(Position& p, int t, uint8_t child_depth) {
     const uint8_t k = cell(p, t);
     const int16_t diff = p.DIFF;
     if (child_depth != 1) cell(p, t) = 0;
@@ -166,7 +166,7 @@ inline uint8_t MAKE_MOVE(Position& p, int t, uint8_t child_depth) {
     return k;
 }
 
-inline void UNMAKE_MOVE(Position& p, int t, uint8_t k, uint8_t child_depth) {
+inline void unmake_move(Position& p, int t, uint8_t k, uint8_t child_depth) {
     const int16_t diff = p.DIFF;
     if (child_depth != 1) cell(p, t) = k;
     p.DIFF = static_cast<int16_t>(-diff - k);
@@ -174,8 +174,8 @@ inline void UNMAKE_MOVE(Position& p, int t, uint8_t k, uint8_t child_depth) {
 
 // The move tree's make and unmake, which always store: its own last ply
 // values the moves one by one from the board.
-inline uint8_t MAKE_MOVE(Position& p, int t) { return MAKE_MOVE(p, t, 0); }
-inline void UNMAKE_MOVE(Position& p, int t, uint8_t k) { UNMAKE_MOVE(p, t, k, 0); }
+inline uint8_t make_move(Position& p, int t) { return make_move(p, t, 0); }
+inline void unmake_move(Position& p, int t, uint8_t k) { unmake_move(p, t, k, 0); }
 
 // The value after the move onto t, seen from the side that moves next;
 // counts a leaf. For the move tree, which values its moves one by one.
@@ -186,13 +186,13 @@ inline int16_t LEAF_EVAL(Position& p, int t) {
     return static_cast<int16_t>(m - p.DIFF - cell(p, t));
 }
 
-// Whether the search must stop; reads STOP at most once per position.
-inline bool POLL_STOP(Position& p) {
-    if (p.STOP != nullptr && p.STOP->load(std::memory_order_relaxed)) p.STOPPED = true;
-    return p.STOPPED;
+// Whether the search must stop; reads stop at most once per position.
+inline bool poll_stop(Position& p) {
+    if (p.stop != nullptr && p.stop->load(std::memory_order_relaxed)) p.stopped = true;
+    return p.stopped;
 }
 
-inline bool polls(uint8_t depth) { return depth >= STOP_DEPTH || depth == 0; }
+inline bool polls(uint8_t depth) { return depth >= kStopDepth || depth == 0; }
 
 // The last ply's figures for the moves from square, in move order: for
 // move i, u[i] = best coin around its target - the coin taken (so that its
@@ -207,10 +207,10 @@ struct LastPly {
     Moves moves;
 };
 
-inline LastPly LAST_PLY(const Position& p, int s) {
-    const Neighbours& n = p.NEIGHBOURS[s];
+inline LastPly last_ply(const Position& p, int s) {
+    const Neighbours& n = p.neighbours[s];
 #if defined(__SSE4_1__)
-    const uint8_t* c = p.CELL.data() + CELL_OFFSET + s;
+    const uint8_t* c = p.cells.data() + kCellOffset + s;
     auto load = [](const uint8_t* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); };
     const __m128i keep_1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1);
     const __m128i keep_2 = _mm_setr_epi8(-1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -229,7 +229,7 @@ inline LastPly LAST_PLY(const Position& p, int s) {
     const __m128i y = _mm_max_epu8(_mm_max_epu8(h3_2, _mm_srli_si128(h3_3, 10)), h2_3);
     const __m128i ring = _mm_blend_epi16(x, _mm_slli_si128(y, 4), 0x0C);
     const __m128i own = _mm_blend_epi16(p1, _mm_slli_si128(p3, 4), 0x0C);
-    const __m128i lane = _mm_load_si128(reinterpret_cast<const __m128i*>(n.LANE.data()));
+    const __m128i lane = _mm_load_si128(reinterpret_cast<const __m128i*>(n.lane.data()));
     const __m128i own_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(own, lane));
     const __m128i ring_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(ring, lane));
     const __m128i none = _mm_cmpeq_epi16(own_m, _mm_setzero_si128());
@@ -241,8 +241,8 @@ inline LastPly LAST_PLY(const Position& p, int s) {
     LastPly l;
     l.u.fill(0x7FFF);
     l.moves = 0;
-    for (int i = 0; i < n.COUNT; ++i) {
-        const int t = s + n.STEP[i];
+    for (int i = 0; i < n.count; ++i) {
+        const int t = s + n.step[i];
         const uint8_t own = cell(p, t);
         if (own == 0) continue;
         uint8_t m = 0;
@@ -298,25 +298,25 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
 
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
-[[gnu::always_inline]] inline int16_t LAST_PLY_MINIMAX(Position& p, int s, int& best) {
+[[gnu::always_inline]] inline int16_t last_ply_minimax(Position& p, int s, int& best) {
     ++p.NODES;
-    const LastPly l = LAST_PLY(p, s);
+    const LastPly l = last_ply(p, s);
     if (l.moves == 0) return END_SCORE(p.DIFF);
     const int n = std::popcount(l.moves);
     p.BRANCHES += n;
     p.LEAVES += n;
     int16_t u;
     const int lane = first_smallest(l, 7, u);
-    best = s + p.NEIGHBOURS[s].STEP[lane];
+    best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(p.DIFF - u);
 }
 
 // A position at depth 1 whose move loop stops after the first move worth
 // `cut` or more, or after the first move when `first_only`: ALPHA_BETA's
 // and NULL_TEST's last ply.
-[[gnu::always_inline]] inline int16_t LAST_PLY_CUT(Position& p, int s, int cut, bool first_only, int& best) {
+[[gnu::always_inline]] inline int16_t last_ply_cut(Position& p, int s, int cut, bool first_only, int& best) {
     ++p.NODES;
-    const LastPly l = LAST_PLY(p, s);
+    const LastPly l = last_ply(p, s);
     if (l.moves == 0) return END_SCORE(p.DIFF);
     const Moves cuts = reaching(l, p.DIFF, cut);
     const int last = first_only ? std::countr_zero(l.moves) : cuts != 0 ? std::countr_zero(cuts) : 7;
@@ -325,17 +325,17 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
     p.LEAVES += n;
     int16_t u;
     const int lane = first_smallest(l, last, u);
-    best = s + p.NEIGHBOURS[s].STEP[lane];
+    best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(p.DIFF - u);
 }
 
-[[gnu::always_inline]] inline int16_t LAST_PLY_ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, int s, int& best) {
-    return LAST_PLY_CUT(p, s, beta, alpha >= beta, best);
+[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Position& p, int16_t alpha, int16_t beta, int s, int& best) {
+    return last_ply_cut(p, s, beta, alpha >= beta, best);
 }
 
-[[gnu::always_inline]] inline int16_t LAST_PLY_NULL_TEST(Position& p, int16_t t, int s) {
+[[gnu::always_inline]] inline int16_t last_ply_null_test(Position& p, int16_t t, int s) {
     int ignored;
-    return LAST_PLY_CUT(p, s, t + 1, false, ignored);
+    return last_ply_cut(p, s, t + 1, false, ignored);
 }
 
 }  // inline namespace

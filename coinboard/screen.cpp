@@ -2,20 +2,16 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
-#include "coinboard/evaluation.h"
+#include "coinboard/values.h"
+#include "platform/cp437.h"
 
 namespace coinboard {
 
 using namespace platform::colour;
 
 namespace {
-
-// Code page 437: the grid lines and the full block.
-constexpr const char* GRID_LINE = "\xC5\xC4\xC4\xC4\xC4\xC4\xC5";  // ┼─────┼
-constexpr const char* CELL_LEFT = "\xB3 ";                          // │ and a blank
-constexpr const char* CELL_RIGHT = " \xB3";
-constexpr const char* FULL_BLOCKS = "\xDB\xDB\xDB";
 
 // Text padded with blanks to width on the left (right-aligned) or right.
 std::string right_aligned(std::string text, std::size_t width) {
@@ -30,9 +26,9 @@ std::string left_aligned(std::string text, std::size_t width) {
 
 // The widths of the panel's figure fields, each as wide as its widest
 // figure, so that a figure covers whatever the one before it left.
-constexpr std::size_t DEPTH_FIELD = 9;    // "Prof:255 "
-constexpr std::size_t EVAL_FIELD = 8;     // "-1649.9", and the human side's 8 blanks
-constexpr std::size_t COUNTER_FIELD = 9;  // the counter lines' 6 characters and 3 blanks
+constexpr std::size_t kDepthField = 9;    // "Prof:255 "
+constexpr std::size_t kEvalField = 8;     // "-1649.9", and the human side's 8 blanks
+constexpr std::size_t kCounterField = 9;  // the counter lines' 6 characters and 3 blanks
 
 int coin_colour(uint8_t k) {
     if (k <= 2) return kLightGreen;
@@ -42,11 +38,11 @@ int coin_colour(uint8_t k) {
 
 const char* algorithm_name(char letter) {
     switch (letter) {
-        case MINIMAX_LETTER: return "Minimax  ";
-        case ALPHA_BETA_LETTER: return "AlphaBeta";
-        case SCOUT_LETTER: return "Scout    ";
-        case PV_SEARCH_LETTER: return "PVSearch ";
-        case ITER_PVS_LETTER: return "IterPVS  ";
+        case kMinimaxLetter: return "Minimax  ";
+        case kAlphaBetaLetter: return "AlphaBeta";
+        case kScoutLetter: return "Scout    ";
+        case kPvSearchLetter: return "PVSearch ";
+        case kIterPvsLetter: return "IterPVS  ";
         default: return "         ";
     }
 }
@@ -58,31 +54,34 @@ void write_at(platform::Console& con, int x, int y, const std::string& text) {
 
 }  // namespace
 
-std::string TENTHS(int value) {
+std::string tenths(int value) {
     std::string text = value < 0 ? "-" : "";
     const int magnitude = std::abs(value);
     text += std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
     return right_aligned(text, 6);
 }
 
-std::string COUNTER_TEXT(uint64_t value) {
-    if (value <= 999'999'999) return left_aligned(right_aligned(std::to_string(value), 6), COUNTER_FIELD);
+std::string counter_text(uint64_t value) {
+    if (value <= 999'999'999) return left_aligned(right_aligned(std::to_string(value), 6), kCounterField);
     // Whole millions; past 8 digits of them, whole units of a thousand
     // times more, so that the figure never leaves the field.
-    static constexpr char UNIT[] = {'M', 'G', 'T'};
+    static constexpr char kUnit[] = {'M', 'G', 'T'};
     uint64_t scaled = value / 1'000'000;
     std::size_t unit = 0;
-    while (scaled > 99'999'999 && unit + 1 < std::size(UNIT)) {
+    while (scaled > 99'999'999 && unit + 1 < std::size(kUnit)) {
         scaled /= 1000;
         ++unit;
     }
-    return right_aligned(std::to_string(scaled) + UNIT[unit], COUNTER_FIELD);
+    return right_aligned(std::to_string(scaled) + kUnit[unit], kCounterField);
 }
 
-std::string EVAL_TEXT(int16_t value) {
-    if (value >= WIN_BONUS) return "  Vict";
-    if (value <= -WIN_BONUS) return "  D\x82" "f.";
-    return TENTHS(value);
+std::string eval_text(int16_t value) {
+    if (value >= kWinBonus) return "  Vict";
+    if (value <= -kWinBonus) {
+        static const std::string lost = platform::utf8_to_cp437("  Déf.");
+        return lost;
+    }
+    return tenths(value);
 }
 
 void DRAW_SCREEN(platform::Console& con) {
@@ -106,25 +105,28 @@ void DRAW_SCREEN(platform::Console& con) {
     write_at(con, 69, 24, " (F)in ");
 }
 
-void RESTORE_CURSOR(platform::Console& con) {
+void restore_cursor(platform::Console& con) {
     con.set_cursor_shape(platform::Console::kNormalCursorStart, platform::Console::kNormalCursorEnd);
 }
 
 void DRAW_CELL(const Engine& e, platform::Console& con, int s) {
+    static const std::string grid_line = platform::utf8_to_cp437("┼─────┼");
+    static const std::string cell_left = platform::utf8_to_cp437("│ ");
+    static const std::string cell_right = platform::utf8_to_cp437(" │");
     const uint8_t k = e.BOARD[s];
-    if (k >= BORDER) return;
+    if (k >= kBorder) return;
     const int col = square_col(s);
     const int row = square_row(s);
     const int x0 = 6 * col - 2;
     const int y0 = 2 * row;
     con.text_color(kWhite);
-    write_at(con, x0, y0, GRID_LINE);
-    write_at(con, x0, y0 + 1, CELL_LEFT);
+    write_at(con, x0, y0, grid_line);
+    write_at(con, x0, y0 + 1, cell_left);
     con.text_color(coin_colour(k));
     con.write(COIN_LABEL[k]);
     con.text_color(kWhite);
-    con.write(CELL_RIGHT);
-    write_at(con, x0, y0 + 2, GRID_LINE);
+    con.write(cell_right);
+    write_at(con, x0, y0 + 2, grid_line);
 }
 
 void DRAW_BOARD(const Engine& e, platform::Console& con) {
@@ -134,11 +136,12 @@ void DRAW_BOARD(const Engine& e, platform::Console& con) {
 }
 
 void DRAW_CURSOR(const Engine& e, platform::Console& con, int col, int row) {
+    static const std::string full_blocks = platform::utf8_to_cp437("███");
     con.goto_xy(6 * col, 2 * row + 1);
     con.text_background(kCyan);
     const uint8_t k = e.BOARD[square_index(col, row)];
-    con.text_color((k == EMPTY ? kBlue : coin_colour(k)) + kBlink);
-    con.write(k == EMPTY ? FULL_BLOCKS : COIN_LABEL[k]);
+    con.text_color((k == kEmpty ? kBlue : coin_colour(k)) + kBlink);
+    con.write(k == kEmpty ? std::string_view(full_blocks) : COIN_LABEL[k]);
     con.text_color(kWhite);
 }
 
@@ -149,32 +152,32 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b) {
     con.text_color(b == e.SIDE ? kGreen : kWhite);
     write_at(con, x + 61, 2, computer ? " ORDI " : "JOUEUR");
     con.text_color(kYellow);
-    write_at(con, x + 60, 4, TENTHS(e.SCORE[b]));
+    write_at(con, x + 60, 4, tenths(e.SCORE[b]));
     con.text_color(kWhite);
     write_at(con, x + 60, 6, computer ? algorithm_name(e.ALGORITHM[b]) : "         ");
 
     if (!computer) {
         const std::string blanks(8, ' ');
-        write_at(con, x + 60, 7, std::string(DEPTH_FIELD, ' '));
+        write_at(con, x + 60, 7, std::string(kDepthField, ' '));
         write_at(con, x + 62, 9, blanks);
-        write_at(con, x + 60, 10, std::string(EVAL_FIELD, ' '));
+        write_at(con, x + 60, 10, std::string(kEvalField, ' '));
         write_at(con, x + 62, 12, blanks);
-        for (int y : {13, 16, 19}) write_at(con, x + 61, y, std::string(COUNTER_FIELD, ' '));
+        for (int y : {13, 16, 19}) write_at(con, x + 61, y, std::string(kCounterField, ' '));
         for (int y : {15, 18}) write_at(con, x + 61, y, blanks);
         return;
     }
     // A computer side still to move keeps the figures of its previous move.
     if (b == e.SIDE) return;
 
-    write_at(con, x + 60, 7, left_aligned("Prof:" + std::to_string(e.DEPTH[b]) + " ", DEPTH_FIELD));
+    write_at(con, x + 60, 7, left_aligned("Prof:" + std::to_string(e.DEPTH[b]) + " ", kDepthField));
     write_at(con, x + 62, 9, "Eval");
-    write_at(con, x + 60, 10, left_aligned(EVAL_TEXT(e.LAST_EVAL), EVAL_FIELD));
+    write_at(con, x + 60, 10, left_aligned(eval_text(e.LAST_EVAL), kEvalField));
     write_at(con, x + 62, 12, "Noeuds");
-    write_at(con, x + 61, 13, COUNTER_TEXT(e.NODES));
+    write_at(con, x + 61, 13, counter_text(e.NODES));
     write_at(con, x + 61, 15, "Branches");
-    write_at(con, x + 61, 16, COUNTER_TEXT(e.BRANCHES));
+    write_at(con, x + 61, 16, counter_text(e.BRANCHES));
     write_at(con, x + 61, 18, "Feuilles");
-    write_at(con, x + 61, 19, COUNTER_TEXT(e.LEAVES));
+    write_at(con, x + 61, 19, counter_text(e.LEAVES));
 }
 
 void DRAW_PANELS(const Engine& e, platform::Console& con) {

@@ -15,7 +15,7 @@ namespace coinboard {
 void DRAW_SCREEN(platform::Console& con);
 
 // Puts the text cursor back to its normal shape, as the program leaves it.
-void RESTORE_CURSOR(platform::Console& con);
+void restore_cursor(platform::Console& con);
 
 // One playing square s (12 to 100) with its grid lines and coin label.
 void DRAW_CELL(const Engine& e, platform::Console& con, int s);
@@ -31,15 +31,15 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b);
 void DRAW_PANELS(const Engine& e, platform::Console& con);
 
 // A value counted in tenths with one decimal, right-aligned in 6 characters.
-std::string TENTHS(int value);
+std::string tenths(int value);
 
-// The panel's root value: "  Vict" or "  Déf." for a decided game, else TENTHS.
-std::string EVAL_TEXT(int16_t value);
+// The panel's root value: "  Vict" or "  Déf." for a decided game, else tenths.
+std::string eval_text(int16_t value);
 
 // A counter as the panel writes it, always 9 characters: up to 9 digits
 // right-aligned in 6 (a wider number takes the room it needs) and padded;
 // from 10 digits on the whole millions and "M" (2847123456 is "2847M"),
 // right-aligned; past 8 digits of millions, thousands of millions ("G").
-std::string COUNTER_TEXT(uint64_t value);
+std::string counter_text(uint64_t value);
 
 }  // namespace coinboard

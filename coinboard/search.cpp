@@ -1,7 +1,7 @@
 // The searches' steps. This file is compiled once for every processor
 // kind (plain, SSE4.1); position.h holds what differs between them.
 //
-// Each search's steps are written once, in a template on LEVEL: 2 for
+// Each search's steps are written once, in a template on Level: 2 for
 // positions at depth 2, whose children are last plies, 3 (Minimax,
 // AlphaBeta and the null-window test) for depth 3, 0 for every deeper
 // position. Positions at depths 2 and 3 are searched inline in their
@@ -23,37 +23,37 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
 // The root's improvements, established exactly, are what a stopped search
 // plays.
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
-    if (depth == p.ROOT_DEPTH) {
-        p.ROOT_BEST = t;
-        p.ROOT_VALUE = v;
+    if (depth == p.root_depth) {
+        p.root_best = t;
+        p.root_value = v;
     }
 }
 
-template <int LEVEL>
-[[gnu::always_inline]] inline int16_t MINIMAX_STEPS(Position& p, uint8_t depth, int square, int& best) {
-    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
+template <int Level>
+[[gnu::always_inline]] inline int16_t minimax_steps(Position& p, uint8_t depth, int square, int& best) {
+    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
     ++p.NODES;
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     int best_square = 0;
     int ignored;
-    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     do {
-        const int t = NEXT_MOVE(p, moves, square);
+        const int t = next_move(p, moves, square);
         ++p.BRANCHES;
-        const uint8_t k = MAKE_MOVE(p, t, child);
+        const uint8_t k = make_move(p, t, child);
         int16_t v;
-        if constexpr (LEVEL == 2)
-            v = static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
-        else if constexpr (LEVEL == 3)
-            v = static_cast<int16_t>(-MINIMAX_STEPS<2>(p, child, t, ignored));
+        if constexpr (Level == 2)
+            v = static_cast<int16_t>(-last_ply_minimax(p, t, ignored));
+        else if constexpr (Level == 3)
+            v = static_cast<int16_t>(-minimax_steps<2>(p, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 3   ? MINIMAX_STEPS<3>(p, child, t, ignored)
-                                       : child == 2 ? MINIMAX_STEPS<2>(p, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 3   ? minimax_steps<3>(p, child, t, ignored)
+                                       : child == 2 ? minimax_steps<2>(p, child, t, ignored)
                                                     : MINIMAX(p, child, t, ignored)));
-        UNMAKE_MOVE(p, t, k, child);
-        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
+        unmake_move(p, t, k, child);
+        if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -64,34 +64,34 @@ template <int LEVEL>
     return max;
 }
 
-template <int LEVEL>
-[[gnu::always_inline]] inline int16_t ALPHA_BETA_STEPS(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
+template <int Level>
+[[gnu::always_inline]] inline int16_t alpha_beta_steps(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
                                                        int square, int& best) {
-    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
+    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
     ++p.NODES;
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     int best_square = 0;
     int ignored;
-    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     do {
-        const int t = NEXT_MOVE(p, moves, square);
+        const int t = next_move(p, moves, square);
         ++p.BRANCHES;
-        const uint8_t k = MAKE_MOVE(p, t, child);
+        const uint8_t k = make_move(p, t, child);
         const int16_t a = static_cast<int16_t>(-beta);
         const int16_t b = static_cast<int16_t>(-alpha);
         int16_t v;
-        if constexpr (LEVEL == 2)
-            v = static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
-        else if constexpr (LEVEL == 3)
-            v = static_cast<int16_t>(-ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored));
+        if constexpr (Level == 2)
+            v = static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, ignored));
+        else if constexpr (Level == 3)
+            v = static_cast<int16_t>(-alpha_beta_steps<2>(p, a, b, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 3   ? ALPHA_BETA_STEPS<3>(p, a, b, child, t, ignored)
-                                       : child == 2 ? ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 3   ? alpha_beta_steps<3>(p, a, b, child, t, ignored)
+                                       : child == 2 ? alpha_beta_steps<2>(p, a, b, child, t, ignored)
                                                     : ALPHA_BETA(p, a, b, child, t, ignored)));
-        UNMAKE_MOVE(p, t, k, child);
-        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
+        unmake_move(p, t, k, child);
+        if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -104,76 +104,76 @@ template <int LEVEL>
     return max;
 }
 
-template <int LEVEL>
-[[gnu::always_inline]] inline int16_t NULL_TEST_STEPS(Position& p, int16_t t, uint8_t depth, int square) {
-    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
+template <int Level>
+[[gnu::always_inline]] inline int16_t null_test_steps(Position& p, int16_t t, uint8_t depth, int square) {
+    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
     ++p.NODES;
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
-    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
+    int16_t max = kMinValue;
+    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     const int16_t child_t = static_cast<int16_t>(-t - 1);
     do {
-        const int s = NEXT_MOVE(p, moves, square);
+        const int s = next_move(p, moves, square);
         ++p.BRANCHES;
-        const uint8_t k = MAKE_MOVE(p, s, child);
+        const uint8_t k = make_move(p, s, child);
         int16_t v;
-        if constexpr (LEVEL == 2)
-            v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, child_t, s));
-        else if constexpr (LEVEL == 3)
-            v = static_cast<int16_t>(-NULL_TEST_STEPS<2>(p, child_t, child, s));
+        if constexpr (Level == 2)
+            v = static_cast<int16_t>(-last_ply_null_test(p, child_t, s));
+        else if constexpr (Level == 3)
+            v = static_cast<int16_t>(-null_test_steps<2>(p, child_t, child, s));
         else
-            v = static_cast<int16_t>(-(child == 3   ? NULL_TEST_STEPS<3>(p, child_t, child, s)
-                                       : child == 2 ? NULL_TEST_STEPS<2>(p, child_t, child, s)
+            v = static_cast<int16_t>(-(child == 3   ? null_test_steps<3>(p, child_t, child, s)
+                                       : child == 2 ? null_test_steps<2>(p, child_t, child, s)
                                                     : NULL_TEST(p, child_t, child, s)));
-        UNMAKE_MOVE(p, s, k, child);
-        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
+        unmake_move(p, s, k, child);
+        if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) max = v;
     } while (moves != 0 && max <= t);
     return max;
 }
 
-template <int LEVEL>
-[[gnu::always_inline]] inline int16_t SCOUT_STEPS(Position& p, uint8_t depth, int square, int& best) {
-    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
+template <int Level>
+[[gnu::always_inline]] inline int16_t scout_steps(Position& p, uint8_t depth, int square, int& best) {
+    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
     ++p.NODES;
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     int best_square = 0;
     bool first = true;
     int ignored;
-    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) {
-        if constexpr (LEVEL == 2)
-            return static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
+        if constexpr (Level == 2)
+            return static_cast<int16_t>(-last_ply_minimax(p, t, ignored));
         else
             return static_cast<int16_t>(
-                -(child == 2 ? SCOUT_STEPS<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
+                -(child == 2 ? scout_steps<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
     };
     do {
-        const int t = NEXT_MOVE(p, moves, square);
+        const int t = next_move(p, moves, square);
         ++p.BRANCHES;
-        const uint8_t k = MAKE_MOVE(p, t, child);
+        const uint8_t k = make_move(p, t, child);
         int16_t v;
         if (first) {
             v = scout(t);
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
-            if constexpr (LEVEL == 2)
-                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
+            if constexpr (Level == 2)
+                v = static_cast<int16_t>(-last_ply_null_test(p, test, t));
             else
                 v = static_cast<int16_t>(
-                    -(child == 2 ? NULL_TEST_STEPS<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                    -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
             // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++p.BRANCHES;
                 v = scout(t);
             }
         }
-        UNMAKE_MOVE(p, t, k, child);
-        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
+        unmake_move(p, t, k, child);
+        if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -184,40 +184,40 @@ template <int LEVEL>
     return max;
 }
 
-template <int LEVEL>
-[[gnu::always_inline]] inline int16_t PV_SEARCH_STEPS(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
+template <int Level>
+[[gnu::always_inline]] inline int16_t pv_search_steps(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
                                                       int square, int& best) {
-    if (LEVEL == 0 && polls(depth) && POLL_STOP(p)) return 0;
+    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
     ++p.NODES;
-    Moves moves = MOVES(p, square);
+    Moves moves = moves_of(p, square);
     if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = MIN_VALUE;
+    int16_t max = kMinValue;
     int best_square = 0;
     bool first = true;
     int ignored;
-    const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
+    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) {
-        if constexpr (LEVEL == 2)
-            return static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
+        if constexpr (Level == 2)
+            return static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, ignored));
         else
             return static_cast<int16_t>(
-                -(child == 2 ? PV_SEARCH_STEPS<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
+                -(child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
     };
     do {
-        const int t = NEXT_MOVE(p, moves, square);
+        const int t = next_move(p, moves, square);
         ++p.BRANCHES;
-        const uint8_t k = MAKE_MOVE(p, t, child);
+        const uint8_t k = make_move(p, t, child);
         int16_t v;
         if (first) {
             v = pv_search(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), t);
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
-            if constexpr (LEVEL == 2)
-                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
+            if constexpr (Level == 2)
+                v = static_cast<int16_t>(-last_ply_null_test(p, test, t));
             else
                 v = static_cast<int16_t>(
-                    -(child == 2 ? NULL_TEST_STEPS<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                    -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
@@ -225,8 +225,8 @@ template <int LEVEL>
                 v = pv_search(static_cast<int16_t>(-beta), static_cast<int16_t>(-v), t);
             }
         }
-        UNMAKE_MOVE(p, t, k, child);
-        if (LEVEL == 0 && polls(child) && p.STOPPED) return max;
+        unmake_move(p, t, k, child);
+        if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
             best_square = t;
@@ -241,46 +241,46 @@ template <int LEVEL>
 // The procedures at any depth.
 
 int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
-    if (depth == 2) return MINIMAX_STEPS<2>(p, depth, square, best);
-    if (depth == 3) return MINIMAX_STEPS<3>(p, depth, square, best);
-    return MINIMAX_STEPS<0>(p, depth, square, best);
+    if (depth == 1) return last_ply_minimax(p, square, best);
+    if (depth == 2) return minimax_steps<2>(p, depth, square, best);
+    if (depth == 3) return minimax_steps<3>(p, depth, square, best);
+    return minimax_steps<0>(p, depth, square, best);
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
-    if (depth == 2) return ALPHA_BETA_STEPS<2>(p, alpha, beta, depth, square, best);
-    if (depth == 3) return ALPHA_BETA_STEPS<3>(p, alpha, beta, depth, square, best);
-    return ALPHA_BETA_STEPS<0>(p, alpha, beta, depth, square, best);
+    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, best);
+    if (depth == 2) return alpha_beta_steps<2>(p, alpha, beta, depth, square, best);
+    if (depth == 3) return alpha_beta_steps<3>(p, alpha, beta, depth, square, best);
+    return alpha_beta_steps<0>(p, alpha, beta, depth, square, best);
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
-    if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square);
-    if (depth == 2) return NULL_TEST_STEPS<2>(p, t, depth, square);
-    if (depth == 3) return NULL_TEST_STEPS<3>(p, t, depth, square);
-    return NULL_TEST_STEPS<0>(p, t, depth, square);
+    if (depth == 1) return last_ply_null_test(p, t, square);
+    if (depth == 2) return null_test_steps<2>(p, t, depth, square);
+    if (depth == 3) return null_test_steps<3>(p, t, depth, square);
+    return null_test_steps<0>(p, t, depth, square);
 }
 
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
-    if (depth == 2) return SCOUT_STEPS<2>(p, depth, square, best);
-    return SCOUT_STEPS<0>(p, depth, square, best);
+    if (depth == 1) return last_ply_minimax(p, square, best);
+    if (depth == 2) return scout_steps<2>(p, depth, square, best);
+    return scout_steps<0>(p, depth, square, best);
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
-    if (depth == 2) return PV_SEARCH_STEPS<2>(p, alpha, beta, depth, square, best);
-    return PV_SEARCH_STEPS<0>(p, alpha, beta, depth, square, best);
+    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, best);
+    if (depth == 2) return pv_search_steps<2>(p, alpha, beta, depth, square, best);
+    return pv_search_steps<0>(p, alpha, beta, depth, square, best);
 }
 
 }  // namespace
 
 #if defined(__SSE4_1__)
-const SearchProcedures SSE41_SEARCH = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
+const SearchProcedures kSse41Search = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
 #else
-const SearchProcedures PLAIN_SEARCH = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
+const SearchProcedures kPlainSearch = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
 #endif
 
 }  // namespace coinboard

@@ -11,9 +11,9 @@
 namespace coinboard {
 
 // The searches on a Position. Every one counts NODES, BRANCHES and LEAVES,
-// runs on CELL and DIFF and hands them back as it found them, writes best
+// runs on cells and DIFF and hands them back as it found them, writes best
 // only when the position has a move, and returns at once (with a value
-// that means nothing) once STOPPED is set. Values are seen from the side to
+// that means nothing) once stopped is set. Values are seen from the side to
 // move.
 struct SearchProcedures {
     // The exact value of the position to depth (0: to the end of the game).
@@ -32,31 +32,31 @@ struct SearchProcedures {
 
 // The searches built for any x86-64 (or other) processor, and those that
 // use SSE4.1 and POPCNT (x86-64 only).
-extern const SearchProcedures PLAIN_SEARCH;
-extern const SearchProcedures SSE41_SEARCH;
+extern const SearchProcedures kPlainSearch;
+extern const SearchProcedures kSse41Search;
 
 // The fastest that this processor runs, chosen once.
-const SearchProcedures& SEARCH();
+const SearchProcedures& fastest_search();
 
 // Runs `search` on a Position made from the engine's BOARD and DIFF, with
-// depth as the root's, and hands the counts back. ROOT_BEST becomes what
+// depth as the root's, and hands the counts back. root_best becomes what
 // the search wrote to best when it finished (best is the caller's, and
 // stays as the caller set it for a position without moves), or the root's
 // last established improvement when it was stopped.
 template <typename Search>
-int16_t SEARCH_FROM(Engine& e, uint8_t depth, const int& best, Search search) {
-    Position p = POSITION_OF(e);
-    p.ROOT_DEPTH = depth;
+int16_t search_from(Engine& e, uint8_t depth, const int& best, Search search) {
+    Position p = position_of(e);
+    p.root_depth = depth;
     const int16_t v = search(p);
     e.NODES += p.NODES;
     e.BRANCHES += p.BRANCHES;
     e.LEAVES += p.LEAVES;
-    e.ROOT_BEST = p.STOPPED ? p.ROOT_BEST : best;
+    e.root_best = p.stopped ? p.root_best : best;
     return v;
 }
 
 // The searches from the engine's BOARD and DIFF: each adds its counts to
-// the engine's counters and leaves in ROOT_BEST the root's best move whose
+// the engine's counters and leaves in root_best the root's best move whose
 // value it established (0 when stopped before the first).
 int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best);
 int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);

@@ -4,34 +4,34 @@
 
 namespace coinboard {
 
-const SearchProcedures& SEARCH() {
+const SearchProcedures& fastest_search() {
 #if defined(COINBOARD_SSE41)
-    static const SearchProcedures& chosen = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt") ? SSE41_SEARCH : PLAIN_SEARCH;
+    static const SearchProcedures& chosen = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt") ? kSse41Search : kPlainSearch;
     return chosen;
 #else
-    return PLAIN_SEARCH;
+    return kPlainSearch;
 #endif
 }
 
 int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
-    return SEARCH_FROM(e, depth, best, [&](Position& p) { return SEARCH().MINIMAX(p, depth, square, best); });
+    return search_from(e, depth, best, [&](Position& p) { return fastest_search().MINIMAX(p, depth, square, best); });
 }
 
 int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    return SEARCH_FROM(e, depth, best, [&](Position& p) { return SEARCH().ALPHA_BETA(p, alpha, beta, depth, square, best); });
+    return search_from(e, depth, best, [&](Position& p) { return fastest_search().ALPHA_BETA(p, alpha, beta, depth, square, best); });
 }
 
 int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
     const int no_best = 0;
-    return SEARCH_FROM(e, depth, no_best, [&](Position& p) { return SEARCH().NULL_TEST(p, t, depth, square); });
+    return search_from(e, depth, no_best, [&](Position& p) { return fastest_search().NULL_TEST(p, t, depth, square); });
 }
 
 int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
-    return SEARCH_FROM(e, depth, best, [&](Position& p) { return SEARCH().SCOUT(p, depth, square, best); });
+    return search_from(e, depth, best, [&](Position& p) { return fastest_search().SCOUT(p, depth, square, best); });
 }
 
 int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    return SEARCH_FROM(e, depth, best, [&](Position& p) { return SEARCH().PV_SEARCH(p, alpha, beta, depth, square, best); });
+    return search_from(e, depth, best, [&](Position& p) { return fastest_search().PV_SEARCH(p, alpha, beta, depth, square, best); });
 }
 
 }  // namespace coinboard

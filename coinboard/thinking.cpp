@@ -12,21 +12,21 @@ namespace coinboard {
 
 namespace {
 
-constexpr int LINE_X = 10;
-constexpr int LINE_Y = 22;
-constexpr std::size_t LINE_WIDTH = 56;
+constexpr int kLineX = 10;
+constexpr int kLineY = 22;
+constexpr std::size_t kLineWidth = 56;
 // A quick search shows nothing; a long one is told a few times a second.
-constexpr auto QUIET_TIME = std::chrono::milliseconds(500);
-constexpr auto POLL_TIME = std::chrono::milliseconds(100);
+constexpr auto kQuietTime = std::chrono::milliseconds(500);
+constexpr auto kPollTime = std::chrono::milliseconds(100);
 
 }  // namespace
 
-std::string SECONDS_TEXT(double seconds) {
+std::string seconds_text(double seconds) {
     const long tenths = std::lround(seconds * 10);
     return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
 }
 
-bool THINK(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
+bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
            const std::function<void(Engine&)>& search) {
     std::atomic<bool> stop{false};
     std::mutex mutex;
@@ -37,7 +37,7 @@ bool THINK(Engine& e, platform::Console& con, const std::string& lead, const std
     // from now on stops the search.
     const std::size_t typed_before = con.keys_waiting();
     const auto start = std::chrono::steady_clock::now();
-    e.STOP = &stop;
+    e.stop = &stop;
     std::thread worker([&] {
         search(e);
         std::lock_guard<std::mutex> lock(mutex);
@@ -50,26 +50,26 @@ bool THINK(Engine& e, platform::Console& con, const std::string& lead, const std
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, POLL_TIME, [&] { return finished; })) break;
+            if (ended.wait_for(lock, kPollTime, [&] { return finished; })) break;
         }
         if (!stopped && con.take_waiting_key(platform::kEscapeKey, typed_before)) {
             stop.store(true, std::memory_order_relaxed);
             stopped = true;
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed < QUIET_TIME) continue;
+        if (elapsed < kQuietTime) continue;
         const std::string text =
-            lead + " " + SECONDS_TEXT(std::chrono::duration<double>(elapsed).count()) + "  " + esc_hint;
-        con.goto_xy(LINE_X, LINE_Y);
+            lead + " " + seconds_text(std::chrono::duration<double>(elapsed).count()) + "  " + esc_hint;
+        con.goto_xy(kLineX, kLineY);
         con.write(text);
         shown = std::max(shown, text.size());
         con.flush();
     }
     worker.join();
-    e.STOP = nullptr;
+    e.stop = nullptr;
     if (shown > 0) {
-        con.goto_xy(LINE_X, LINE_Y);
-        con.write(std::string(std::max(shown, LINE_WIDTH), ' '));
+        con.goto_xy(kLineX, kLineY);
+        con.write(std::string(std::max(shown, kLineWidth), ' '));
     }
     return stopped;
 }

@@ -12,13 +12,13 @@
 
 namespace coinboard {
 
-// Runs search(e) on a worker thread with e.STOP set, and returns once it
+// Runs search(e) on a worker thread with e.stop set, and returns once it
 // has ended; nothing else touches e meanwhile. The line shown is lead, the
 // time and the hint for Esc. True when Esc stopped it.
-bool THINK(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
+bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
            const std::function<void(Engine&)>& search);
 
 // "12,3 s": a time in seconds, one decimal, as French writes it.
-std::string SECONDS_TEXT(double seconds);
+std::string seconds_text(double seconds);
 
 }  // namespace coinboard

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "coinboard/board.h"
@@ -14,14 +16,14 @@ using testing::dealt;
 
 TEST(Board, TemplateHasBorderCentreAndEightyPlayingSquares) {
     int border = 0, playing = 0;
-    for (int i = 1; i <= BOARD_CELLS; ++i) {
+    for (int i = 1; i <= kBoardCells; ++i) {
         int col = square_col(i), row = square_row(i);
         bool inside = col >= 1 && col <= 9 && row >= 1 && row <= 9;
         if (!inside) {
-            EXPECT_EQ(BOARD_TEMPLATE[i], BORDER) << i;
+            EXPECT_EQ(BOARD_TEMPLATE[i], kBorder) << i;
             ++border;
-        } else if (i == CENTRE) {
-            EXPECT_EQ(BOARD_TEMPLATE[i], EMPTY);
+        } else if (i == kCentre) {
+            EXPECT_EQ(BOARD_TEMPLATE[i], kEmpty);
         } else {
             EXPECT_EQ(BOARD_TEMPLATE[i], 0) << i;
             ++playing;
@@ -36,15 +38,15 @@ TEST(Board, NewGameDealsOneCoinOnEveryPlayingSquareAndResets) {
     e.LAST_EVAL = 99;
     e.NODES = e.BRANCHES = e.LEAVES = 5;
     NEW_GAME(e);
-    for (int i = 1; i <= BOARD_CELLS; ++i) {
+    for (int i = 1; i <= kBoardCells; ++i) {
         if (BOARD_TEMPLATE[i] == 0)
-            EXPECT_LT(e.BOARD[i], EMPTY) << i;
+            EXPECT_LT(e.BOARD[i], kEmpty) << i;
         else
             EXPECT_EQ(e.BOARD[i], BOARD_TEMPLATE[i]) << i;
     }
     EXPECT_EQ(e.START_BOARD, e.BOARD);
     EXPECT_EQ(e.MOVE_COUNT, 0);
-    EXPECT_EQ(e.MARKER, CENTRE);
+    EXPECT_EQ(e.MARKER, kCentre);
     EXPECT_EQ(e.MARKER_COL, 5);
     EXPECT_EQ(e.MARKER_ROW, 5);
     EXPECT_EQ(e.SIDE, 0);
@@ -65,30 +67,9 @@ TEST(Board, SameSeedDealsSameBoardAndCoinOddsFollowThresholds) {
     for (int seed = 0; seed < deals; ++seed) {
         Engine e = dealt(static_cast<uint64_t>(seed));
         for (int i = 12; i <= 100; ++i)
-            if (e.BOARD[i] < EMPTY) ++seen[e.BOARD[i]];
+            if (e.BOARD[i] < kEmpty) ++seen[e.BOARD[i]];
     }
     for (int k = 0; k < 8; ++k) EXPECT_NEAR(seen[k] / (80.0 * deals), expected[k], 0.01) << "code " << k;
-}
-
-// The moves of `square` listed by a plain insertion that sorts each new
-// move in behind the last one of a coin at least as high.
-MoveList reference_moves(const Engine& e, int s) {
-    MoveList list;
-    list.count = 0;
-    for (int d = 1; d <= 8; ++d) {
-        int t = s + DIRECTION[d];
-        uint8_t k = e.BOARD[t];
-        if (k >= EMPTY) continue;
-        int i = list.count++;
-        while (i > 0 && list.coin[i - 1] < k) {
-            list.square[i] = list.square[i - 1];
-            list.coin[i] = list.coin[i - 1];
-            --i;
-        }
-        list.square[i] = static_cast<uint8_t>(t);
-        list.coin[i] = k;
-    }
-    return list;
 }
 
 TEST(Board, GenMovesOrdersByCoinThenDirection) {
@@ -117,25 +98,40 @@ TEST(Board, GenMovesOrdersByCoinThenDirection) {
     }
     // The first move list of a game has all eight neighbours of the centre.
     MoveList first;
-    GEN_MOVES(dealt(3), CENTRE, first);
+    GEN_MOVES(dealt(3), kCentre, first);
     EXPECT_EQ(first.count, 8);
 }
 
-TEST(Board, GenMovesMatchesPlainInsertionOnRandomBoards) {
+TEST(Board, GenMovesListsEveryCoinAroundOnceInMoveOrder) {
     std::mt19937 random(5);
     for (int round = 0; round < 2000; ++round) {
-        Engine e = board_with(CENTRE, {});
+        Engine e = board_with(kCentre, {});
         for (int i = 12; i <= 100; ++i)
-            if (e.BOARD[i] != BORDER) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
+            if (e.BOARD[i] != kBorder) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
         for (int s = 12; s <= 100; ++s) {
-            if (e.BOARD[s] == BORDER) continue;
-            MoveList got;
-            GEN_MOVES(e, s, got);
-            MoveList want = reference_moves(e, s);
-            ASSERT_EQ(got.count, want.count);
-            for (int i = 0; i < got.count; ++i) {
-                ASSERT_EQ(got.square[i], want.square[i]) << "square " << s;
-                ASSERT_EQ(got.coin[i], want.coin[i]);
+            if (e.BOARD[s] == kBorder) continue;
+            MoveList list;
+            GEN_MOVES(e, s, list);
+            // Each move's direction (1 to 8) and coin; every neighbour with a
+            // coin is there once.
+            std::vector<std::pair<int, int>> moves;
+            for (int i = 0; i < list.count; ++i) {
+                const int d = static_cast<int>(std::find(DIRECTION.begin() + 1, DIRECTION.end(), list.square[i] - s) -
+                                               DIRECTION.begin());
+                ASSERT_LE(d, 8) << "square " << s << ": " << int(list.square[i]) << " is no neighbour";
+                ASSERT_EQ(list.coin[i], e.BOARD[list.square[i]]) << "square " << s;
+                ASSERT_LT(list.coin[i], kEmpty) << "square " << s;
+                moves.push_back({d, list.coin[i]});
+            }
+            int coins_around = 0;
+            for (int d = 1; d <= 8; ++d) coins_around += e.BOARD[s + DIRECTION[d]] < kEmpty;
+            ASSERT_EQ(list.count, coins_around) << "square " << s;
+            // Highest coin first; equal coins in direction order, which
+            // also rules out a neighbour listed twice.
+            for (std::size_t i = 1; i < moves.size(); ++i) {
+                const auto [d0, k0] = moves[i - 1];
+                const auto [d1, k1] = moves[i];
+                ASSERT_TRUE(k0 > k1 || (k0 == k1 && d0 < d1)) << "square " << s << " move " << i;
             }
         }
     }
@@ -143,16 +139,16 @@ TEST(Board, GenMovesMatchesPlainInsertionOnRandomBoards) {
 
 TEST(Board, PlayHumanTakesTheCoinAndMovesTheMarker) {
     Engine e = dealt(11);
-    uint8_t coin = e.BOARD[CENTRE - 11];
+    uint8_t coin = e.BOARD[kCentre - 11];
     PLAY_HUMAN(e, 4, 4);
-    EXPECT_EQ(e.BOARD[CENTRE - 11], EMPTY);
+    EXPECT_EQ(e.BOARD[kCentre - 11], kEmpty);
     EXPECT_EQ(e.SCORE[0], COIN_VALUE[coin]);
     EXPECT_EQ(e.SIDE, 1);
-    EXPECT_EQ(e.MARKER, CENTRE - 11);
+    EXPECT_EQ(e.MARKER, kCentre - 11);
     EXPECT_EQ(e.MARKER_COL, 4);
     EXPECT_EQ(e.MARKER_ROW, 4);
     EXPECT_EQ(e.MOVE_COUNT, 1);
-    EXPECT_EQ(e.HISTORY[1], CENTRE - 11);
+    EXPECT_EQ(e.HISTORY[1], kCentre - 11);
 }
 
 TEST(Board, PlayHumanIgnoresIllegalSquares) {
@@ -201,13 +197,13 @@ TEST(Board, ReplayRebuildsTheLiveGameUntilItEnds) {
         while (!GAME_OVER(e)) {
             MoveList list;
             GEN_MOVES(e, e.MARKER, list);
-            PLAY_MOVE(e, list.square[random() % list.count]);
+            play_move(e, list.square[random() % list.count]);
             Engine replayed = e;
             REPLAY(replayed, replayed.MOVE_COUNT);
             expect_same_position(replayed, e, "replay");
             ASSERT_EQ(replayed.MOVE_COUNT, e.MOVE_COUNT);
         }
-        EXPECT_LE(e.MOVE_COUNT, MAX_MOVES);
+        EXPECT_LE(e.MOVE_COUNT, kMaxMoves);
         // At the end the side to move has no move, whichever side it is.
         MoveList none;
         GEN_MOVES(e, e.MARKER, none);
@@ -220,7 +216,7 @@ TEST(Board, GameOverWithEitherSideToMove) {
         Engine e = dealt(1, moves);
         int marker = e.MARKER;
         for (int d = 1; d <= 8; ++d)
-            if (e.BOARD[marker + DIRECTION[d]] < EMPTY) e.BOARD[marker + DIRECTION[d]] = EMPTY;
+            if (e.BOARD[marker + DIRECTION[d]] < kEmpty) e.BOARD[marker + DIRECTION[d]] = kEmpty;
         EXPECT_TRUE(GAME_OVER(e)) << "side " << e.SIDE;
         e.BOARD[marker + 1] = 0;
         EXPECT_FALSE(GAME_OVER(e));

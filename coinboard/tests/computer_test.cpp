@@ -3,17 +3,50 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "coinboard/computer.h"
-#include "coinboard/evaluation.h"
-#include "coinboard/search.h"
+#include "coinboard/reference_search.h"
+#include "coinboard/values.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {
 namespace {
 
 using testing::dealt;
+
+// What the computer's move must give: the plain search of the letter from
+// the side to move, with fresh counters.
+struct Figures {
+    int value;
+    int best;
+    uint64_t nodes, branches, leaves;
+    bool operator==(const Figures&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Figures& f) {
+    return os << "value " << f.value << " best " << f.best << " nodes " << f.nodes << " branches " << f.branches
+              << " leaves " << f.leaves;
+}
+
+Figures plain_search(Engine e, char letter, uint8_t depth) {
+    testing::set_diff(e);
+    testing::reset_counters(e);
+    int best = 0;
+    int value = 0;
+    switch (letter) {
+        case kMinimaxLetter: value = reference::minimax(e, depth, e.MARKER, best); break;
+        case kScoutLetter: value = reference::scout(e, depth, e.MARKER, best); break;
+        case kPvSearchLetter: value = reference::pv_search(e, kMinValue, kMaxValue, depth, e.MARKER, best); break;
+        case kIterPvsLetter: value = reference::iter_pvs(e, depth, e.MARKER, best); break;
+        default: value = reference::alpha_beta(e, kMinValue, kMaxValue, depth, e.MARKER, best); break;
+    }
+    return {value, best, e.NODES, e.BRANCHES, e.LEAVES};
+}
+
+// The figures of the computer's move just made.
+Figures played(const Engine& e) { return {e.LAST_EVAL, e.HISTORY[e.MOVE_COUNT], e.NODES, e.BRANCHES, e.LEAVES}; }
 
 TEST(Computer, IterPvsBelowDepthEightPlaysByAlphaBetaForGood) {
     struct Case {
@@ -25,55 +58,52 @@ TEST(Computer, IterPvsBelowDepthEightPlaysByAlphaBetaForGood) {
         Engine e = dealt(21, 11, 2);
         ASSERT_FALSE(GAME_OVER(e));
         e.IS_COMPUTER = {true, true};
-        e.ALGORITHM[e.SIDE] = ITER_PVS_LETTER;
+        e.ALGORITHM[e.SIDE] = kIterPvsLetter;
         const int side = e.SIDE;
-        Engine by_hand = e;
-        by_hand.DIFF = static_cast<int16_t>(e.SCORE[side] - e.SCORE[OTHER_SIDE[side]]);
-        int best = -1;
-        int16_t value = RUN_SEARCH(by_hand, c.letter_after, c.depth, best);
-
+        const Engine before = e;
         int col = 0, row = 0;
         COMPUTER_MOVE(e, c.depth, col, row);
         EXPECT_EQ(e.ALGORITHM[side], c.letter_after) << int(c.depth);
-        EXPECT_EQ(e.LAST_EVAL, value) << int(c.depth);
-        EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], best) << int(c.depth);
-        EXPECT_EQ(e.NODES, by_hand.NODES) << int(c.depth);
-        EXPECT_EQ(e.LEAVES, by_hand.LEAVES) << int(c.depth);
+        EXPECT_EQ(played(e), plain_search(before, c.letter_after, c.depth)) << int(c.depth);
     }
+    // The two searches count differently here, so the case of depth 7 tells
+    // which one ran.
+    const Engine e = dealt(21, 11, 2);
+    EXPECT_NE(plain_search(e, 'A', 7), plain_search(e, 'I', 7));
 }
 
 TEST(Computer, MovePlaysTheSearchedSquareWithFreshCounters) {
-    for (char letter : {'M', 'A', 'S', 'P', 'I'}) {
+    // Side 1 to move on square 77 (G6), scores 16.2 to 13.5; the figures
+    // of the plain searches.
+    const struct {
+        char letter;
+        uint8_t depth;
+        Figures figures;
+    } cases[] = {
+        {'M', 5, {-45, 67, 1047, 5130, 4084}}, {'A', 8, {-10, 67, 3914, 8831, 4918}},
+        {'S', 8, {-10, 67, 2713, 6484, 3772}}, {'P', 8, {-10, 67, 2630, 6251, 3622}},
+        {'I', 8, {-10, 67, 4197, 10359, 6164}},
+    };
+    for (const auto& c : cases) {
         Engine e = dealt(13, 9, 1);
         ASSERT_EQ(e.SIDE, 1);
-        e.ALGORITHM[1] = letter;
+        ASSERT_EQ(e.MARKER, 77);
+        e.ALGORITHM[1] = c.letter;
         e.NODES = e.BRANCHES = e.LEAVES = 1000000;
-        const uint8_t depth = letter == 'M' ? 5 : 8;
         const Engine before = e;
-        MoveList moves;
-        GEN_MOVES(e, e.MARKER, moves);
 
         int col = 0, row = 0;
-        COMPUTER_MOVE(e, depth, col, row);
-        const int played = e.HISTORY[e.MOVE_COUNT];
-        EXPECT_NE(std::find(moves.square, moves.square + moves.count, played), moves.square + moves.count);
+        COMPUTER_MOVE(e, c.depth, col, row);
+        EXPECT_EQ(played(e), c.figures) << c.letter;
+        EXPECT_EQ(plain_search(before, c.letter, c.depth), c.figures) << c.letter;
+        const int square = e.HISTORY[e.MOVE_COUNT];
         EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1);
-        EXPECT_EQ(e.SCORE[1], before.SCORE[1] + COIN_VALUE[before.BOARD[played]]);
+        EXPECT_EQ(e.SCORE[1], before.SCORE[1] + COIN_VALUE[before.BOARD[square]]);
         EXPECT_EQ(e.SCORE[0], before.SCORE[0]);
         EXPECT_EQ(e.SIDE, 0);
-        EXPECT_EQ(e.MARKER, played);
-        EXPECT_EQ(col, square_col(played));
-        EXPECT_EQ(row, square_row(played));
-        // The counters describe this move only: the same search from scratch.
-        Engine fresh = before;
-        fresh.NODES = fresh.BRANCHES = fresh.LEAVES = 0;
-        fresh.DIFF = static_cast<int16_t>(before.SCORE[1] - before.SCORE[0]);
-        int best = -1;
-        EXPECT_EQ(RUN_SEARCH(fresh, letter, depth, best), e.LAST_EVAL) << letter;
-        EXPECT_EQ(best, played) << letter;
-        EXPECT_EQ(e.NODES, fresh.NODES) << letter;
-        EXPECT_EQ(e.BRANCHES, fresh.BRANCHES) << letter;
-        EXPECT_EQ(e.LEAVES, fresh.LEAVES) << letter;
+        EXPECT_EQ(e.MARKER, square);
+        EXPECT_EQ(col, square_col(square));
+        EXPECT_EQ(row, square_row(square));
         // Nothing but the move itself changed the game.
         Engine replayed = e;
         REPLAY(replayed, replayed.MOVE_COUNT);
@@ -85,7 +115,7 @@ TEST(Computer, MovePlaysTheSearchedSquareWithFreshCounters) {
 TEST(Computer, FinishedGameIsLeftAlone) {
     Engine e = dealt(17, 2);
     for (int d = 1; d <= 8; ++d)
-        if (e.BOARD[e.MARKER + DIRECTION[d]] < EMPTY) e.BOARD[e.MARKER + DIRECTION[d]] = EMPTY;
+        if (e.BOARD[e.MARKER + DIRECTION[d]] < kEmpty) e.BOARD[e.MARKER + DIRECTION[d]] = kEmpty;
     ASSERT_TRUE(GAME_OVER(e));
     const Engine before = e;
     int col = 0, row = 0;
@@ -103,7 +133,7 @@ TEST(Computer, TwoComputersPlayAWholeGame) {
     int col = 0, row = 0;
     while (!GAME_OVER(e)) COMPUTER_MOVE(e, 4, col, row);
     EXPECT_GE(e.MOVE_COUNT, 2);
-    EXPECT_LE(e.MOVE_COUNT, MAX_MOVES);
+    EXPECT_LE(e.MOVE_COUNT, kMaxMoves);
     Engine replayed = e;
     REPLAY(replayed, replayed.MOVE_COUNT);
     EXPECT_EQ(replayed.SCORE, e.SCORE);
@@ -133,7 +163,7 @@ TEST(ComputerStop, RootBestIsTheMoveOfAFinishedSearch) {
             e.ALGORITHM[e.SIDE] = letter;
             int col = 0, row = 0;
             COMPUTER_MOVE(e, depth, col, row);
-            EXPECT_EQ(e.ROOT_BEST, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
+            EXPECT_EQ(e.root_best, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
         }
 }
 
@@ -142,7 +172,7 @@ TEST(ComputerStop, StoppedBeforeItStartsPlaysTheFirstMove) {
     for (char letter : {'M', 'A', 'S', 'P', 'I'}) {
         Engine e = dealt(31, 3);
         e.ALGORITHM[e.SIDE] = letter;
-        e.STOP = &stop;
+        e.stop = &stop;
         const Engine before = e;
         MoveList moves;
         GEN_MOVES(e, e.MARKER, moves);
@@ -163,7 +193,7 @@ TEST(ComputerStop, StopsADeepSearchPromptlyWithALegalMove) {
         Engine e = dealt(42, 4);
         e.ALGORITHM[e.SIDE] = letter;
         std::atomic<bool> stop{false};
-        e.STOP = &stop;
+        e.stop = &stop;
         const Engine before = e;
         std::thread stopper([&stop] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -81,16 +81,16 @@ TEST(EndMessage, DependsOnTheSidesAndTheScores) {
 class ConsoleGame : public ::testing::Test {
 protected:
     ConsoleGame() : g{e, con} {
-        SET_DEFAULTS(e);
-        e.RANDOM.seed(3);
+        set_defaults(e);
+        e.random.seed(3);
         DRAW_SCREEN(con);
         NEW_GAME(e);
-        g.CURSOR_COL = e.MARKER_COL;
-        g.CURSOR_ROW = e.MARKER_ROW;
+        g.cursor_col = e.MARKER_COL;
+        g.cursor_row = e.MARKER_ROW;
     }
     // Side 1 plays AlphaBeta at depth 2, so that its replies are quick.
     void quick_computer() {
-        e.ALGORITHM[1] = ALPHA_BETA_LETTER;
+        e.ALGORITHM[1] = kAlphaBetaLetter;
         e.DEPTH[1] = 2;
     }
     Engine e;
@@ -115,8 +115,8 @@ TEST_F(ConsoleGame, KeysMoveTheCursorPlayAndTakeBack) {
     EXPECT_EQ(e.HISTORY[1], square_index(5, 4));
     // "R" against the computer takes back both moves.
     EXPECT_EQ(e.MOVE_COUNT, 0);
-    EXPECT_EQ(g.CURSOR_COL, 5);
-    EXPECT_EQ(g.CURSOR_ROW, 5);
+    EXPECT_EQ(g.cursor_col, 5);
+    EXPECT_EQ(g.cursor_row, 5);
 }
 
 TEST_F(ConsoleGame, ArrowsAndDigitsMoveTheCursorOnScreen) {
@@ -128,15 +128,15 @@ TEST_F(ConsoleGame, ArrowsAndDigitsMoveTheCursorOnScreen) {
     };
     con.push_keys("f");
     GAME_LOOP(g);
-    EXPECT_EQ(g.CURSOR_COL, 4);
-    EXPECT_EQ(g.CURSOR_ROW, 4);
+    EXPECT_EQ(g.cursor_col, 4);
+    EXPECT_EQ(g.cursor_row, 4);
     EXPECT_TRUE(con.cell(24, 9).blinks());
     EXPECT_EQ(under_cursor, COIN_LABEL[e.BOARD[square_index(4, 4)]]);
 }
 
 TEST_F(ConsoleGame, TakeBackAtTheStartOfAComputersGameLeavesItsMoveToPlayAgain) {
     e.IS_COMPUTER = {true, false};
-    e.ALGORITHM[0] = ALPHA_BETA_LETTER;
+    e.ALGORITHM[0] = kAlphaBetaLetter;
     e.DEPTH[0] = 1;
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
@@ -160,7 +160,7 @@ TEST_F(ConsoleGame, NewGameDealsAgainAndKeepsTheSettings) {
     EXPECT_EQ(e.START_BOARD, e.BOARD);
     EXPECT_FALSE(e.IS_COMPUTER[1]);
     EXPECT_EQ(e.DEPTH[0], 4);
-    EXPECT_EQ(g.LAST_KEY, 'F');
+    EXPECT_EQ(g.last_key, 'F');
 }
 
 TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
@@ -192,13 +192,13 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
 
 TEST(Play, StartsWithTheDefaultsAndPutsTheCursorBack) {
     Engine e;
-    e.RANDOM.seed(5);
+    e.random.seed(5);
     e.IS_COMPUTER = {true, true};  // replaced by the defaults
     MemoryConsole con;
     bool hidden_while_playing = false;
     con.on_key_read = [&](MemoryConsole& m) { hidden_while_playing = !m.cursor_visible(); };
     con.push_keys("F");
-    EXPECT_EQ(PLAY(e, con), 0);
+    EXPECT_EQ(play(e, con), 0);
     EXPECT_TRUE(hidden_while_playing);
     EXPECT_TRUE(con.cursor_visible());
     EXPECT_EQ(con.cursor_start_line(), 6);
@@ -229,7 +229,7 @@ TEST_F(ConsoleGame, AClickBringsTheCursorAndASecondClickTakesTheSquare) {
     con.push_click(17, 3);   // C1, not next to the marker: nothing
     con.push_click(30, 11);  // the marker's own square: nothing
     std::vector<std::pair<int, int>> cursor;
-    con.on_key_read = [&](MemoryConsole&) { cursor.emplace_back(g.CURSOR_COL, g.CURSOR_ROW); };
+    con.on_key_read = [&](MemoryConsole&) { cursor.emplace_back(g.cursor_col, g.cursor_row); };
     con.push_click(36, 13);  // F6
     con.push_click(29, 9);   // E4
     con.push_click(33, 9);   // E4 again: taken
@@ -244,11 +244,11 @@ TEST_F(ConsoleGame, AClickBringsTheCursorAndASecondClickTakesTheSquare) {
 }
 
 TEST_F(ConsoleGame, HintPutsTheCursorOnTheComputersChoiceAndChangesNothingElse) {
-    PLAY_MOVE(e, square_index(5, 4));
-    PLAY_MOVE(e, square_index(6, 3));
-    g.CURSOR_COL = 6;
-    g.CURSOR_ROW = 3;
-    e.ALGORITHM[0] = ITER_PVS_LETTER;  // below depth 8 it searches as AlphaBeta, for this hint only
+    play_move(e, square_index(5, 4));
+    play_move(e, square_index(6, 3));
+    g.cursor_col = 6;
+    g.cursor_row = 3;
+    e.ALGORITHM[0] = kIterPvsLetter;  // below depth 8 it searches as AlphaBeta, for this hint only
     e.DEPTH[0] = 6;
     e.LAST_EVAL = 123;
     e.NODES = 77;
@@ -262,25 +262,25 @@ TEST_F(ConsoleGame, HintPutsTheCursorOnTheComputersChoiceAndChangesNothingElse) 
     con.on_key_read = [&](MemoryConsole& m) {
         if (m.keys_left() == 1) {
             shown = m.line_text(22).substr(9, 30);
-            cursor = {g.CURSOR_COL, g.CURSOR_ROW};
+            cursor = {g.cursor_col, g.cursor_row};
         }
     };
     con.push_keys("?F");
     GAME_LOOP(g);
     EXPECT_EQ(cursor, std::make_pair(col, row));
-    std::string value = EVAL_TEXT(as_computer.LAST_EVAL);
+    std::string value = eval_text(as_computer.LAST_EVAL);
     value.erase(0, value.find_first_not_of(' '));
-    const std::string expected = "Conseil : " + SQUARE_NAME(col, row) + "  (Eval " + value + ")";
+    const std::string expected = "Conseil : " + square_name(col, row) + "  (Eval " + value + ")";
     EXPECT_EQ(shown.substr(0, expected.size()), expected);
     EXPECT_EQ(e.BOARD, before.BOARD);
     EXPECT_EQ(e.MOVE_COUNT, 2);
-    EXPECT_EQ(e.ALGORITHM[0], ITER_PVS_LETTER);
+    EXPECT_EQ(e.ALGORITHM[0], kIterPvsLetter);
     EXPECT_EQ(e.LAST_EVAL, 123);
     EXPECT_EQ(e.NODES, 77u);
 }
 
 TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
-    e.ALGORITHM[1] = MINIMAX_LETTER;
+    e.ALGORITHM[1] = kMinimaxLetter;
     e.DEPTH[1] = 14;  // minutes of search
     std::vector<int> moves_seen;
     bool thinking_shown = false;

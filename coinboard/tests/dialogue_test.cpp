@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Dialogue, ParseIntegerReadsTheNumberFormsOfATypedLine) {
     };
     for (const Case& c : cases) {
         int value = 0;
-        EXPECT_EQ(PARSE_INTEGER(c.line, value), c.ok) << '"' << c.line << '"';
+        EXPECT_EQ(parse_integer(c.line, value), c.ok) << '"' << c.line << '"';
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.line;
         }
@@ -48,7 +49,7 @@ TEST(Dialogue, SetupAcceptsLowerCaseAndSetsAlgorithmAndDepth) {
     con.push_line("6");
     SETUP_PLAYER(e, con, 0);
     EXPECT_TRUE(e.IS_COMPUTER[0]);
-    EXPECT_EQ(e.ALGORITHM[0], PV_SEARCH_LETTER);
+    EXPECT_EQ(e.ALGORITHM[0], kPvSearchLetter);
     EXPECT_EQ(e.DEPTH[0], 6);
     ASSERT_GE(prompts.size(), 4u);
     const std::string first = "Joueur 1: (H)umain ou (O)rdinateur ?";
@@ -66,7 +67,7 @@ TEST(Dialogue, HumanKeepsTheSidesLetterAndDepth) {
     con.push_keys("h");
     SETUP_PLAYER(e, con, 1);
     EXPECT_FALSE(e.IS_COMPUTER[1]);
-    EXPECT_EQ(e.ALGORITHM[1], ITER_PVS_LETTER);
+    EXPECT_EQ(e.ALGORITHM[1], kIterPvsLetter);
     EXPECT_EQ(e.DEPTH[1], 10);
 }
 
@@ -83,10 +84,10 @@ TEST(Dialogue, DepthKeepsTheLowEightBitsAndAsksAgainForAMistake) {
         for (const char* line : c.lines) con.push_line(line);
         if (c.depth < 0) {
             // Only refused entries: the dialogue waits for another line.
-            EXPECT_THROW(ASK_DEPTH(con), std::runtime_error);
+            EXPECT_THROW(ask_depth(con), std::runtime_error);
             continue;
         }
-        EXPECT_EQ(ASK_DEPTH(con), c.depth) << c.lines.front();
+        EXPECT_EQ(ask_depth(con), c.depth) << c.lines.front();
         EXPECT_EQ(con.keys_left(), 0u);
     }
 }
@@ -109,8 +110,8 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("coinboard_dialogue_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        SET_DEFAULTS(e);
-        e.RANDOM.seed(11);
+        set_defaults(e);
+        e.random.seed(11);
         NEW_GAME(e);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -140,7 +141,7 @@ TEST_F(GameFiles, SaveThenLoadGivesBackTheGameAndMovesTheCursor) {
     EXPECT_EQ(bytes[113], square_index(6, 3));
 
     Engine other;
-    other.RANDOM.seed(99);
+    other.random.seed(99);
     NEW_GAME(other);
     int col = 1, row = 1;
     con.push_line(name("partie"));
@@ -199,10 +200,17 @@ TEST_F(GameFiles, AFailedSaveShowsTheErrorLine) {
 }
 
 TEST(Dialogue, EveryFileErrorLineFitsTheDialogueLine) {
-    for (int number : {2, 3, 5, 100, 101, MALFORMED_GAME_FILE, 999}) {
-        const std::string text = FILE_ERROR_TEXT(number);
+    // The reasons in code page 437 bytes, as the screen shows them.
+    const std::pair<int, std::string> cases[] = {
+        {2, "fichier introuvable"},   {3, "chemin introuvable"},
+        {5, "acc\x8As refus\x82"},    {100, "fichier trop court"},
+        {101, "\x82" "criture impossible"}, {kMalformedGameFile, "partie invalide"},
+        {999, "fichier inutilisable"},
+    };
+    for (const auto& [number, reason] : cases) {
+        const std::string text = file_error_text(number);
         EXPECT_LE(text.size(), 71u) << text;
-        EXPECT_EQ(text.rfind("Erreur " + std::to_string(number) + " : ", 0), 0u) << text;
+        EXPECT_EQ(text, "Erreur " + std::to_string(number) + " : " + reason + "  < Appuyez sur une touche... >");
     }
 }
 
@@ -218,7 +226,7 @@ TEST(Dialogue, EscAtAnyOptionsPromptChangesNoSetting) {
     };
     for (const std::string& script : scripts) {
         Engine e;
-        SET_DEFAULTS(e);
+        set_defaults(e);
         const Engine before = e;
         MemoryConsole con;
         con.push_keys(script);
@@ -243,7 +251,7 @@ TEST_F(GameFiles, EscAtTheFileNameWritesAndReadsNothing) {
     // A saved game that Esc at the load prompt leaves unread.
     ASSERT_EQ(SAVE_GAME(e, name("partie")), 0);
     Engine other;
-    other.RANDOM.seed(99);
+    other.random.seed(99);
     NEW_GAME(other);
     const Board other_board = other.BOARD;
     int col = 2, row = 3;

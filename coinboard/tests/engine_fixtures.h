@@ -14,13 +14,13 @@ namespace coinboard::testing {
 // `pick` modulo the number of moves), stopping early if the game ends.
 inline Engine dealt(uint64_t seed, int moves = 0, int pick = 0) {
     Engine e;
-    SET_DEFAULTS(e);
-    e.RANDOM.seed(seed);
+    set_defaults(e);
+    e.random.seed(seed);
     NEW_GAME(e);
     for (int i = 0; i < moves && !GAME_OVER(e); ++i) {
         MoveList list;
         GEN_MOVES(e, e.MARKER, list);
-        PLAY_MOVE(e, list.square[(pick + i) % list.count]);
+        play_move(e, list.square[(pick + i) % list.count]);
     }
     return e;
 }
@@ -31,9 +31,9 @@ inline Engine board_with(int marker, std::initializer_list<std::pair<int, uint8_
     Engine e;
     e.BOARD = BOARD_TEMPLATE;
     for (int i = 12; i <= 100; ++i)
-        if (e.BOARD[i] != BORDER) e.BOARD[i] = EMPTY;
+        if (e.BOARD[i] != kBorder) e.BOARD[i] = kEmpty;
     for (auto [index, code] : cells) e.BOARD[index] = code;
-    SET_MARKER(e, marker);
+    set_marker(e, marker);
     e.DIFF = diff;
     return e;
 }
@@ -45,6 +45,6 @@ inline void reset_counters(Engine& e) {
 }
 
 // The difference as the computer's move sets it before a search.
-inline void set_diff(Engine& e) { e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[OTHER_SIDE[e.SIDE]]); }
+inline void set_diff(Engine& e) { e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]); }
 
 }  // namespace coinboard::testing

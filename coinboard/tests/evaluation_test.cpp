@@ -14,7 +14,7 @@ TEST(Evaluation, EndScoreRewardsWinsAndPrefersWiderMargins) {
     };
     const Case cases[] = {{0, 0}, {3, 16503}, {-3, -16503}, {1, 16501}, {-400, -16900}, {4000, 20500}};
     for (Case c : cases) {
-        Engine e = board_with(CENTRE, {}, c.diff);
+        Engine e = board_with(kCentre, {}, c.diff);
         EXPECT_EQ(END_SCORE(e), c.score) << "diff " << c.diff;
     }
 }
@@ -49,15 +49,15 @@ TEST(Evaluation, LeafEvalTakesTheCoinAndFearsTheBestReply) {
 // which the evaluation must not see.
 TEST(Evaluation, LeafEvalSeesEachNeighbourAndNothingElse) {
     for (int s = 12; s <= 100; ++s) {
-        if (BOARD_TEMPLATE[s] == BORDER) continue;
+        if (BOARD_TEMPLATE[s] == kBorder) continue;
         for (int best = 0; best <= 8; ++best) {
-            if (best != 0 && BOARD_TEMPLATE[s + DIRECTION[best]] == BORDER) continue;
-            Engine e = board_with(CENTRE, {}, 5);
+            if (best != 0 && BOARD_TEMPLATE[s + DIRECTION[best]] == kBorder) continue;
+            Engine e = board_with(kCentre, {}, 5);
             for (int i = 12; i <= 100; ++i)
-                if (e.BOARD[i] != BORDER) e.BOARD[i] = 7;
+                if (e.BOARD[i] != kBorder) e.BOARD[i] = 7;
             for (int d = 1; d <= 8; ++d) {
                 const int n = s + DIRECTION[d];
-                if (e.BOARD[n] != BORDER) e.BOARD[n] = best == 0 ? EMPTY : d == best ? 6 : 2;
+                if (e.BOARD[n] != kBorder) e.BOARD[n] = best == 0 ? kEmpty : d == best ? 6 : 2;
             }
             e.BOARD[s] = 4;
             const int16_t reply = best == 0 ? 0 : 100;
@@ -67,17 +67,17 @@ TEST(Evaluation, LeafEvalSeesEachNeighbourAndNothingElse) {
 }
 
 TEST(Evaluation, MakeAndUnmakeKeepTheDifferenceFromTheSideToMove) {
-    Engine e = board_with(CENTRE, {{CENTRE + 1, 6}, {CENTRE + 2, 3}}, 30);
-    MAKE_MOVE(e, CENTRE + 1, 6);  // the mover had +30 and takes 100; the other side now sees -130
+    Engine e = board_with(kCentre, {{kCentre + 1, 6}, {kCentre + 2, 3}}, 30);
+    make_move(e, kCentre + 1, 6);  // the mover had +30 and takes 100; the other side now sees -130
     EXPECT_EQ(e.DIFF, -130);
-    EXPECT_EQ(e.BOARD[CENTRE + 1], EMPTY);
-    MAKE_MOVE(e, CENTRE + 2, 3);
+    EXPECT_EQ(e.BOARD[kCentre + 1], kEmpty);
+    make_move(e, kCentre + 2, 3);
     EXPECT_EQ(e.DIFF, 120);
-    UNMAKE_MOVE(e, CENTRE + 2, 3);
-    UNMAKE_MOVE(e, CENTRE + 1, 6);
+    unmake_move(e, kCentre + 2, 3);
+    unmake_move(e, kCentre + 1, 6);
     EXPECT_EQ(e.DIFF, 30);
-    EXPECT_EQ(e.BOARD[CENTRE + 1], 6);
-    EXPECT_EQ(e.BOARD[CENTRE + 2], 3);
+    EXPECT_EQ(e.BOARD[kCentre + 1], 6);
+    EXPECT_EQ(e.BOARD[kCentre + 2], 3);
 }
 
 }  // namespace

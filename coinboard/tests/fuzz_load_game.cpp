@@ -19,18 +19,18 @@ bool same_game(const coinboard::Engine& a, const coinboard::Engine& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     coinboard::Engine e;
-    e.RANDOM.seed(size);
+    e.random.seed(size);
     coinboard::NEW_GAME(e);
     coinboard::PLAY_HUMAN(e, 4, 4);
     const coinboard::Engine before = e;
-    int error = coinboard::LOAD_GAME_BYTES(e, data, size);
+    int error = coinboard::load_game_bytes(e, data, size);
     if (error != 0 && !same_game(e, before)) std::abort();
     if (error == 0) {
         // A loaded game is a real position: replaying it gives the same.
         coinboard::Engine replayed = e;
         coinboard::REPLAY(replayed, replayed.MOVE_COUNT);
         if (!same_game(e, replayed)) std::abort();
-        if (e.BOARD[e.MARKER] != coinboard::EMPTY) std::abort();
+        if (e.BOARD[e.MARKER] != coinboard::kEmpty) std::abort();
     }
     return 0;
 }

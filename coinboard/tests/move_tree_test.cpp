@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "coinboard/evaluation.h"
 #include "coinboard/move_tree.h"
 #include "coinboard/search.h"
+#include "coinboard/values.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {
@@ -28,18 +28,18 @@ TEST(MoveTree, BuildChildrenListsTheMovesInGenMovesOrder) {
     std::mt19937 random(8);
     Arena arena;
     for (int round = 0; round < 300; ++round) {
-        Engine e = board_with(CENTRE, {});
+        Engine e = board_with(kCentre, {});
         for (int i = 12; i <= 100; ++i)
-            if (e.BOARD[i] != BORDER) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
+            if (e.BOARD[i] != kBorder) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
         for (int s = 12; s <= 100; ++s) {
-            if (e.BOARD[s] == BORDER) continue;
+            if (e.BOARD[s] == kBorder) continue;
             MoveList list;
             GEN_MOVES(e, s, list);
-            TREE_NODE* head = BUILD_CHILDREN(POSITION_OF(e), arena, s);
+            TREE_NODE* head = BUILD_CHILDREN(position_of(e), arena, s);
             ASSERT_EQ(squares_of(head), std::vector<int>(list.square, list.square + list.count)) << s;
             for (const TREE_NODE* n = head; n != nullptr; n = n->next) {
                 EXPECT_EQ(n->coin, e.BOARD[n->square]);
-                EXPECT_EQ(n->value, MIN_VALUE);
+                EXPECT_EQ(n->value, kMinValue);
                 EXPECT_EQ(n->children, nullptr);
             }
         }
@@ -89,7 +89,7 @@ void check_tree(const TREE_NODE* node, int ply) {
     for (const TREE_NODE* n = node->children; n != nullptr; n = n->next) {
         EXPECT_LE(n->value, last);
         last = n->value;
-        if (n->value == MIN_VALUE || ply == 5) {
+        if (n->value == kMinValue || ply == 5) {
             EXPECT_EQ(n->children, nullptr);
         }
         if (n->children != nullptr) check_tree(n, ply + 1);
@@ -101,18 +101,18 @@ TEST(MoveTree, FirstPassSortsTheTreeAndRootListStartsWithTheBestMove) {
         Engine e = dealt(seed, 4);
         set_diff(e);
         Engine plain = e;
-        Position p = POSITION_OF(e);
+        Position p = position_of(e);
         Arena arena;
         TREE_NODE* root = arena.make_node(0, 0);
         int best = -1;
-        int16_t v = TREE_ALPHA_BETA(p, arena, MIN_VALUE, MAX_VALUE, 6, e.MARKER, best, root);
+        int16_t v = TREE_ALPHA_BETA(p, arena, kMinValue, kMaxValue, 6, e.MARKER, best, root);
         ASSERT_NE(root->children, nullptr);
         EXPECT_EQ(root->children->value, v);
         EXPECT_EQ(root->children->square, best);
         check_tree(root, 0);
         // The first pass is an alpha-beta search in every count but the order.
         int plain_best = -1;
-        EXPECT_EQ(ALPHA_BETA(plain, MIN_VALUE, MAX_VALUE, 6, plain.MARKER, plain_best), v);
+        EXPECT_EQ(ALPHA_BETA(plain, kMinValue, kMaxValue, 6, plain.MARKER, plain_best), v);
         EXPECT_EQ(plain_best, best);
         EXPECT_EQ(p.NODES, plain.NODES);
         EXPECT_EQ(p.BRANCHES, plain.BRANCHES);
@@ -130,7 +130,7 @@ TEST(MoveTree, IterPvsFindsTheAlphaBetaValueAtDepthEight) {
             Engine plain = e;
             int best = -1, plain_best = -1;
             int16_t v = ITER_PVS(e, 8, e.MARKER, best);
-            EXPECT_EQ(v, ALPHA_BETA(plain, MIN_VALUE, MAX_VALUE, 8, plain.MARKER, plain_best));
+            EXPECT_EQ(v, ALPHA_BETA(plain, kMinValue, kMaxValue, 8, plain.MARKER, plain_best));
             EXPECT_EQ(e.BOARD, board);
             EXPECT_EQ(e.DIFF, diff);
             MoveList list;
@@ -176,7 +176,7 @@ TEST(MoveTree, ArenaHandsOutDistinctNodesAcrossBlocksAndReleasesThemAll) {
     const int n = (1 << 16) * 2 + 5;
     for (int i = 0; i < n; ++i) {
         TREE_NODE* node = arena.make_node(static_cast<uint8_t>(i), 3);
-        ASSERT_EQ(node->value, MIN_VALUE);
+        ASSERT_EQ(node->value, kMinValue);
         ASSERT_EQ(node->next, nullptr);
         ASSERT_EQ(node->children, nullptr);
         node->value = 1;
@@ -186,7 +186,7 @@ TEST(MoveTree, ArenaHandsOutDistinctNodesAcrossBlocksAndReleasesThemAll) {
     EXPECT_EQ(arena.node_count(), static_cast<size_t>(n));
     arena.release();
     EXPECT_EQ(arena.node_count(), 0u);
-    EXPECT_EQ(arena.make_node(1, 1)->value, MIN_VALUE);
+    EXPECT_EQ(arena.make_node(1, 1)->value, kMinValue);
 }
 
 }  // namespace

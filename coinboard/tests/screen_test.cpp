@@ -19,8 +19,8 @@ std::string text_at(const MemoryConsole& con, int x, int y, std::size_t length) 
 class FirstScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        SET_DEFAULTS(e);
-        e.RANDOM.seed(7);
+        set_defaults(e);
+        e.random.seed(7);
         NEW_GAME(e);
         DRAW_SCREEN(con);
         DRAW_BOARD(e, con);
@@ -74,7 +74,7 @@ TEST_F(FirstScreen, BoardHasItsGridAndColouredCoinLabels) {
         for (int row = 1; row <= 9; ++row) {
             if (col == 5 && row == 5) continue;
             const uint8_t k = e.BOARD[square_index(col, row)];
-            ASSERT_LT(k, EMPTY);
+            ASSERT_LT(k, kEmpty);
             EXPECT_EQ(text_at(con, 6 * col, 2 * row + 1, 3), COIN_LABEL[k]) << col << "," << row;
             expect_colours(6 * col, 2 * row + 1, 3, expected_colour[k], kBlue);
             // Each letter stands over the middle of its column's labels.
@@ -135,7 +135,7 @@ TEST(Panel, ScoresAndCountersTakeTheRoomTheyNeed) {
     Engine e;
     MemoryConsole con;
     e.IS_COMPUTER = {true, true};
-    e.ALGORITHM = {SCOUT_LETTER, MINIMAX_LETTER};
+    e.ALGORITHM = {kScoutLetter, kMinimaxLetter};
     e.DEPTH = {255, 3};
     e.SCORE = {125, 12345};
     e.NODES = 1234567;
@@ -175,14 +175,14 @@ TEST(Panel, AComputerThatIsToMoveKeepsItsFiguresAndAHumanIsBlanked) {
 TEST(Cursor, ColourFollowsTheCoinUnderIt) {
     const int expected[9] = {kLightGreen, kLightGreen, kLightGreen, kLightRed, kLightRed,
                              kLightRed,   kYellow,     kYellow,     kBlue};
-    for (uint8_t k = 0; k <= EMPTY; ++k) {
+    for (uint8_t k = 0; k <= kEmpty; ++k) {
         Engine e;
         MemoryConsole con;
         e.BOARD = BOARD_TEMPLATE;
         e.BOARD[square_index(2, 3)] = k;
         DRAW_CURSOR(e, con, 2, 3);
         EXPECT_EQ(con.cell(12, 7).attribute, 0x30 | expected[k] | 0x80) << int(k);
-        EXPECT_EQ(text_at(con, 12, 7, 3), k == EMPTY ? "\xDB\xDB\xDB" : COIN_LABEL[k]);
+        EXPECT_EQ(text_at(con, 12, 7, 3), k == kEmpty ? "\xDB\xDB\xDB" : COIN_LABEL[k]);
         EXPECT_EQ(con.attribute() & 0x8F, kWhite);
     }
 }
@@ -205,7 +205,7 @@ TEST(Panel, CountersFitTheirNineColumns) {
         {100000000000000, "  100000G"},
         {UINT64_MAX, "18446744T"},
     };
-    for (const auto& c : cases) EXPECT_EQ(COUNTER_TEXT(c.value), c.shown) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(counter_text(c.value), c.shown) << c.value;
 }
 
 TEST(Panel, EveryFieldCoversThePreviousFigure) {

@@ -8,10 +8,10 @@ namespace {
 
 void BM_Search(benchmark::State& state, char letter) {
     const uint8_t depth = static_cast<uint8_t>(state.range(0));
-    std::vector<coinboard::Engine> positions = coinboard::BENCH_POSITIONS();
+    std::vector<coinboard::Engine> positions = coinboard::bench_positions();
     int64_t nodes = 0;
     for (auto _ : state) {
-        for (coinboard::Engine& position : positions) nodes += coinboard::BENCH_SEARCH(position, letter, depth).nodes;
+        for (coinboard::Engine& position : positions) nodes += coinboard::bench_search(position, letter, depth).nodes;
     }
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "coinboard/evaluation.h"
 #include "coinboard/move_tree.h"
 #include "coinboard/search.h"
+#include "coinboard/values.h"
 #include "engine_fixtures.h"
 #include "coinboard/reference_search.h"
 
@@ -60,11 +60,11 @@ std::vector<Engine> positions() {
 // marker, checking that it hands the board and the difference back.
 template <typename Search>
 Outcome run_on(const Engine& e, Search search) {
-    Position p = POSITION_OF(e);
+    Position p = position_of(e);
     const Position before = p;
     int best = -1;
     int value = search(p, best);
-    EXPECT_EQ(p.CELL, before.CELL);
+    EXPECT_EQ(p.cells, before.cells);
     EXPECT_EQ(p.DIFF, before.DIFF);
     return {value, best, p.NODES, p.BRANCHES, p.LEAVES};
 }
@@ -72,26 +72,26 @@ Outcome run_on(const Engine& e, Search search) {
 // Both builds of the searches (the plain one runs everywhere, the other is
 // the one this processor picks) against the plain transcription.
 TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
-    for (const SearchProcedures* procedures : {&PLAIN_SEARCH, &SEARCH()}) {
+    for (const SearchProcedures* procedures : {&kPlainSearch, &fastest_search()}) {
         const SearchProcedures& f = *procedures;
         for (Engine e : positions()) {
             for (int depth = 1; depth <= 7; ++depth) {
                 const uint8_t d = static_cast<uint8_t>(depth);
                 const int s = e.MARKER;
-                std::string where = std::string(procedures == &PLAIN_SEARCH ? "plain" : "chosen") + " move " +
+                std::string where = std::string(procedures == &kPlainSearch ? "plain" : "chosen") + " move " +
                                     std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
                 if (depth <= 6) {
                     EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.MINIMAX(x, d, s, b); }),
                               run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
                         << "Minimax " << where;
                 }
-                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.ALPHA_BETA(x, kMinValue, kMaxValue, d, s, b); }),
                           run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
                     << "AlphaBeta " << where;
                 EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.SCOUT(x, d, s, b); }),
                           run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
                     << "Scout " << where;
-                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.PV_SEARCH(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.PV_SEARCH(x, kMinValue, kMaxValue, d, s, b); }),
                           run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
                     << "PVSearch " << where;
                 // Narrow and closed windows too, which the root never has.
@@ -131,13 +131,13 @@ TEST(Search, DeepSearchesCountAndChooseAsThePlainOnes) {
                               run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
                         << "Minimax " << where;
                 }
-                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, kMinValue, kMaxValue, d, s, b); }),
                           run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
                     << "AlphaBeta " << where;
                 EXPECT_EQ(run(e, [&](Engine& x, int& b) { return SCOUT(x, d, s, b); }),
                           run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
                     << "Scout " << where;
-                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, d, s, b); }),
+                EXPECT_EQ(run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, kMinValue, kMaxValue, d, s, b); }),
                           run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
                     << "PVSearch " << where;
                 EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ITER_PVS(x, d, s, b); }),
@@ -154,9 +154,9 @@ TEST(Search, PlainSearchesAgreeWithMinimaxOnValueAndBestSquare) {
             const int s = e.MARKER;
             Outcome minimax = run(e, [&](Engine& x, int& b) { return MINIMAX(x, depth, s, b); });
             Outcome alpha_beta =
-                run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, depth, s, b); });
+                run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, kMinValue, kMaxValue, depth, s, b); });
             Outcome scout = run(e, [&](Engine& x, int& b) { return SCOUT(x, depth, s, b); });
-            Outcome pv = run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, depth, s, b); });
+            Outcome pv = run(e, [&](Engine& x, int& b) { return PV_SEARCH(x, kMinValue, kMaxValue, depth, s, b); });
             for (const Outcome* o : {&alpha_beta, &scout, &pv}) {
                 EXPECT_EQ(o->value, minimax.value) << "depth " << int(depth);
                 EXPECT_EQ(o->best, minimax.best) << "depth " << int(depth);
@@ -175,9 +175,9 @@ TEST(Search, DepthOneTakesUpEveryMoveOnceAndBreaksTiesByListOrder) {
         Outcome o = run(e, [&](Engine& x, int& b) -> int {
             switch (letter) {
                 case 'M': return MINIMAX(x, 1, s, b);
-                case 'A': return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, 1, s, b);
+                case 'A': return ALPHA_BETA(x, kMinValue, kMaxValue, 1, s, b);
                 case 'S': return SCOUT(x, 1, s, b);
-                default: return PV_SEARCH(x, MIN_VALUE, MAX_VALUE, 1, s, b);
+                default: return PV_SEARCH(x, kMinValue, kMaxValue, 1, s, b);
             }
         });
         EXPECT_EQ(o, (Outcome{15, s - 10, 1, 3, 3})) << letter;
@@ -188,7 +188,7 @@ TEST(Search, SingleMoveAndNoMove) {
     const int s = 45;
     Engine one = board_with(s, {{s + 1, 0}, {s + 2, 7}}, 0);
     for (uint8_t depth : {1, 3}) {
-        Outcome o = run(one, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, depth, s, b); });
+        Outcome o = run(one, [&](Engine& x, int& b) { return ALPHA_BETA(x, kMinValue, kMaxValue, depth, s, b); });
         EXPECT_EQ(o.best, s + 1);
     }
     Engine none = board_with(s, {}, -3);
@@ -263,11 +263,11 @@ TEST(Search, DepthZeroSearchesToTheEndOfTheGame) {
     }
     set_diff(e);
     const int s = e.MARKER;
-    Outcome deep = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, 0, s, b); });
-    Outcome full = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, MIN_VALUE, MAX_VALUE, 30, s, b); });
+    Outcome deep = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, kMinValue, kMaxValue, 0, s, b); });
+    Outcome full = run(e, [&](Engine& x, int& b) { return ALPHA_BETA(x, kMinValue, kMaxValue, 30, s, b); });
     EXPECT_EQ(deep, full);
     EXPECT_EQ(deep.leaves, 0);
-    EXPECT_TRUE(deep.value >= WIN_BONUS || deep.value <= -WIN_BONUS || deep.value == 0) << deep;
+    EXPECT_TRUE(deep.value >= kWinBonus || deep.value <= -kWinBonus || deep.value == 0) << deep;
 }
 
 }  // namespace

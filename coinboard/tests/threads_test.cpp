@@ -30,12 +30,12 @@ std::ostream& operator<<(std::ostream& os, const Figures& f) {
 }
 
 Figures search_with(Engine e, char letter, uint8_t depth, unsigned threads) {
-    e.THREADS = threads;
+    e.threads = threads;
     e.NODES = e.BRANCHES = e.LEAVES = 0;
     set_diff(e);
     int best = -1;
-    const int value = RUN_SEARCH(e, letter, depth, best);
-    return {value, best, e.NODES, e.BRANCHES, e.LEAVES, e.ROOT_BEST};
+    const int value = run_search(e, letter, depth, best);
+    return {value, best, e.NODES, e.BRANCHES, e.LEAVES, e.root_best};
 }
 
 TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
@@ -61,9 +61,9 @@ TEST(Threads, SearchStoppedBeforeItStartsPlaysTheFirstMove) {
         for (unsigned threads : {1u, 4u}) {
             Engine e = dealt(5, 6, 1);
             e.ALGORITHM[e.SIDE] = letter;
-            e.THREADS = threads;
+            e.threads = threads;
             const std::atomic<bool> stop{true};
-            e.STOP = &stop;
+            e.stop = &stop;
             MoveList moves;
             GEN_MOVES(e, e.MARKER, moves);
             int col = 0, row = 0;
@@ -85,9 +85,9 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
                 Engine e = dealt(9, 22, 1);
                 ASSERT_FALSE(GAME_OVER(e));
                 e.ALGORITHM[e.SIDE] = letter;
-                e.THREADS = threads;
+                e.threads = threads;
                 std::atomic<bool> stop{false};
-                e.STOP = &stop;
+                e.stop = &stop;
                 const Engine before = e;
                 std::thread stopper([&] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
@@ -100,18 +100,18 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
                 MoveList moves;
                 GEN_MOVES(before, before.MARKER, moves);
                 ASSERT_NE(std::find(moves.square, moves.square + moves.count, played), moves.square + moves.count);
-                if (e.ROOT_BEST == 0) {
+                if (e.root_best == 0) {
                     EXPECT_EQ(played, moves.square[0]);
                     continue;
                 }
-                EXPECT_EQ(played, e.ROOT_BEST);
+                EXPECT_EQ(played, e.root_best);
                 // The move's exact value, searched on its own.
                 Engine child = before;
-                child.STOP = nullptr;
-                child.DIFF = static_cast<int16_t>(before.SCORE[before.SIDE] - before.SCORE[OTHER_SIDE[before.SIDE]]);
-                MAKE_MOVE(child, played, child.BOARD[played]);
+                child.stop = nullptr;
+                child.DIFF = static_cast<int16_t>(before.SCORE[before.SIDE] - before.SCORE[kOtherSide[before.SIDE]]);
+                make_move(child, played, child.BOARD[played]);
                 int ignored;
-                const int exact = -ALPHA_BETA(child, MIN_VALUE, MAX_VALUE, static_cast<uint8_t>(depth - 1), played, ignored);
+                const int exact = -ALPHA_BETA(child, kMinValue, kMaxValue, static_cast<uint8_t>(depth - 1), played, ignored);
                 EXPECT_EQ(e.LAST_EVAL, exact) << letter << " threads " << threads << " after " << wait_ms << " ms";
             }
         }
