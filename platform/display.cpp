@@ -121,13 +121,13 @@ bool Display::set_text_mode() {
     return ok;
 }
 
-void Display::scan_out() {
+void Display::take_picture() {
     if (window_) window_->scan_out(base_, stride_);
 }
 
 bool Display::carry_out(Retrace::Step step) {
     for (;;) {
-        if (step.scan_out) scan_out();
+        if (step.picture) take_picture();
         switch (step.then) {
             case Retrace::Step::Then::kAnswer:
                 return step.bit;
@@ -157,7 +157,7 @@ void Display::wait_next_retrace() { carry_out(retrace_.wait_next(Clock::now()));
 bool Display::key_waiting() {
     ++key_tests_;
     if (graphics_) record_frame();
-    retrace_.end_frame();
+    if (retrace_.end_frame()) take_picture();
     bool key = options_.frames >= 0 && key_tests_ >= options_.frames;
     if (window_) {
         window_->pump_events();

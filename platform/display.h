@@ -2,11 +2,12 @@
 // palette, shown in a window at the 4:3 shape of a VGA monitor, with the
 // vertical retrace of the emulated refresh and the keyboard of the window.
 //
-// The display scans out, at the start of every retrace that a program waits
-// for, the image described by set_scanout: `height` rows of `width` bytes,
-// the first at `base`, each `stride` bytes after the one before. Mode 13h
-// points it at its 320x200 framebuffer; the Mode X kit points it at the
-// visible window of its page.
+// The display scans out, for every retrace that a program sees begin, the
+// image described by set_scanout: `height` rows of `width` bytes, the first
+// at `base`, each `stride` bytes after the one before. Mode 13h points it at
+// its 320x200 framebuffer; the Mode X kit points it at the visible window of
+// its page. The picture is taken as the program leaves the retrace, so that
+// the window shows what the program drew in it (platform/retrace.h says when).
 //
 // It ties together the retrace (platform/retrace.h, the timing), the window
 // (platform/window.h, everything of SDL), the interrupt handlers
@@ -76,7 +77,8 @@ public:
 private:
     // Does what the retrace asks for a read or a wait; returns the bit read.
     bool carry_out(Retrace::Step step);
-    void scan_out();
+    // The image as it stands becomes the window's picture.
+    void take_picture();
     void close_window();
     static void restore_hook();
     bool start_recording(std::string& error);

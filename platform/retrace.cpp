@@ -19,6 +19,7 @@ void Retrace::start(Time now, double refresh_hz, bool paced) {
     closed_index_ = -1;
     last_bit_ = false;
     last_bit_index_ = -1;
+    picture_due_ = false;
 }
 
 Retrace::Beam Retrace::beam_at(Time now) const {
@@ -37,7 +38,29 @@ Retrace::Step Retrace::answer(bool bit, bool scan_out) const {
 Retrace::Step Retrace::begin_retrace(long index) {
     scanned_index_ = index;
     ++frames_shown_;
+    if (paced_) {
+        picture_due_ = true;
+        picture_after_ = retrace_start(index) + blanking_;
+        if (index == held_index_ && held_until_ > picture_after_) picture_after_ = held_until_;
+    }
     return answer(true, true);
+}
+
+Retrace::Step Retrace::with_picture(Step step, bool blanking_over) {
+    // Sleeping to the next retrace, the display sleeps through the end of
+    // this one's blanking, and the program draws nothing meanwhile.
+    if (blanking_over || (picture_due_ && step.then == Step::Then::kSleepUntil)) {
+        step.picture = true;
+        if (!step.scan_out) picture_due_ = false;
+    }
+    return step;
+}
+
+bool Retrace::end_frame() {
+    closed_index_ = scanned_index_;
+    const bool due = picture_due_;
+    picture_due_ = false;
+    return due;
 }
 
 Retrace::Step Retrace::sleep_until_retrace(long index) const {
@@ -52,7 +75,7 @@ Retrace::Step Retrace::unpaced_next() {
     return begin_retrace(scanned_index_ + 1);
 }
 
-Retrace::Step Retrace::woke(Time now) {
+Retrace::Step Retrace::woke_step(Time now) {
     Beam beam = beam_at(now);
     if (!beam.in_retrace) {
         held_index_ = beam.index;
@@ -63,7 +86,7 @@ Retrace::Step Retrace::woke(Time now) {
     return begin_retrace(beam.index);
 }
 
-Retrace::Step Retrace::read(Time now) {
+Retrace::Step Retrace::read_step(Time now) {
     if (!paced_) {
         if (last_bit_) {
             last_bit_ = false;
@@ -97,7 +120,7 @@ Retrace::Step Retrace::read(Time now) {
     return answer(true, scan_out);
 }
 
-Retrace::Step Retrace::napped(Time now) {
+Retrace::Step Retrace::napped_step(Time now) {
     Beam beam = beam_at(now);
     bool scan_out = false;
     if (beam.in_retrace && beam.index != scanned_index_) {
@@ -109,7 +132,7 @@ Retrace::Step Retrace::napped(Time now) {
     return answer(beam.in_retrace, scan_out);
 }
 
-Retrace::Step Retrace::wait(Time now) {
+Retrace::Step Retrace::wait_step(Time now) {
     if (!paced_) return last_bit_ ? answer(true) : unpaced_next();
     Beam beam = beam_at(now);
     if (!beam.in_retrace) return sleep_until_retrace(beam.index + 1);
@@ -123,9 +146,34 @@ Retrace::Step Retrace::wait(Time now) {
     return answer(true, scan_out);
 }
 
-Retrace::Step Retrace::wait_next(Time now) {
+Retrace::Step Retrace::wait_next_step(Time now) {
     if (!paced_) return unpaced_next();
     return sleep_until_retrace(beam_at(now).index + 1);
+}
+
+Retrace::Step Retrace::read(Time now) {
+    const bool over = blanking_over(now);
+    return with_picture(read_step(now), over);
+}
+
+Retrace::Step Retrace::wait(Time now) {
+    const bool over = blanking_over(now);
+    return with_picture(wait_step(now), over);
+}
+
+Retrace::Step Retrace::wait_next(Time now) {
+    const bool over = blanking_over(now);
+    return with_picture(wait_next_step(now), over);
+}
+
+Retrace::Step Retrace::woke(Time now) {
+    const bool over = blanking_over(now);
+    return with_picture(woke_step(now), over);
+}
+
+Retrace::Step Retrace::napped(Time now) {
+    const bool over = blanking_over(now);
+    return with_picture(napped_step(now), over);
 }
 
 }  // namespace platform

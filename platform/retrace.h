@@ -13,6 +13,13 @@
 //   per frame draws one frame per retrace however fast the machine is.
 // Unpaced (headless, or no window), the bit alternates from read to read
 // and every wait sees a new retrace at once.
+//
+// A monitor shows, from the end of a retrace's blanking on, what the program
+// drew during it. Paced, the picture of a retrace is therefore taken when
+// the program is done with that retrace: at its keystroke test, before the
+// display sleeps to the next retrace, or at its first read or wait after the
+// blanking is over. A read inside the retrace takes none: a program that
+// polls again before its second pass still draws in the same retrace.
 #pragma once
 
 #include <chrono>
@@ -24,13 +31,15 @@ public:
     using Time = std::chrono::steady_clock::time_point;
     using Duration = std::chrono::nanoseconds;
 
-    // What the display does for one read or wait. First, with `scan_out`, a
-    // retrace has begun for the program: the image is scanned out. Then, by
-    // `then`: the read returns `bit` (a wait returns); or the display sleeps
-    // until `until` and reports the time it woke to woke(); or it naps for
-    // `nap` and reports the time to napped().
+    // What the display does for one read or wait. First, with `picture`, the
+    // image as it stands is the picture of the retrace that began last, shown
+    // until the next. Then, with `scan_out`, a retrace has begun for the
+    // program. Then, by `then`: the read returns `bit` (a wait returns); or
+    // the display sleeps until `until` and reports the time it woke to
+    // woke(); or it naps for `nap` and reports the time to napped().
     struct Step {
         enum class Then { kAnswer, kSleepUntil, kNap };
+        bool picture = false;
         bool scan_out = false;
         Then then = Then::kAnswer;
         bool bit = false;
@@ -54,8 +63,9 @@ public:
     Step wait_next(Time now);
     Step woke(Time now);
     Step napped(Time now);
-    // The keystroke test: the program's frame is over.
-    void end_frame() { closed_index_ = scanned_index_; }
+    // The keystroke test: the program's frame is over. True when the image
+    // as it stands is to be taken as the picture of the retrace now.
+    bool end_frame();
 
     // The retraces at which the image was scanned out.
     long frames_shown() const { return frames_shown_; }
@@ -74,6 +84,17 @@ private:
     Step begin_retrace(long index);
     Step sleep_until_retrace(long index) const;
     Step unpaced_next();
+    // The reads and waits before the picture is considered.
+    Step read_step(Time now);
+    Step wait_step(Time now);
+    Step wait_next_step(Time now);
+    Step woke_step(Time now);
+    Step napped_step(Time now);
+    // Marks `step` to take the picture of the last retrace when its blanking
+    // was over at the call or the step sleeps to the next retrace; the
+    // picture is then no longer due.
+    Step with_picture(Step step, bool blanking_over);
+    bool blanking_over(Time now) const { return picture_due_ && now >= picture_after_; }
 
     bool paced_ = false;
     double refresh_hz_ = 70.0;
@@ -86,6 +107,8 @@ private:
     long closed_index_ = -1;    // the retrace that a keystroke test ended early
     bool last_bit_ = false;     // the retrace bit as last read
     long last_bit_index_ = -1;  // the retrace index when it was last read
+    bool picture_due_ = false;  // a retrace began whose picture is not yet taken ...
+    Time picture_after_{};      // ... and its blanking ends here
 };
 
 }  // namespace platform

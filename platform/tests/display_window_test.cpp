@@ -111,6 +111,69 @@ Uint32 window_pixel(SDL_Surface* surface, int x, int y) {
     return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
 }
 
+// The first window of the process, for a display that names its own.
+SDL_Surface* first_surface() {
+    for (Uint32 id = 1; id < 1000; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowSurface(window);
+    }
+    return nullptr;
+}
+
+// A monitor shows, from a retrace on, what the program drew in it. Both cube
+// programs draw right after their wait and test the keyboard after the
+// frame: cubex waits for the next retrace before each pass, so its picture
+// alternates between the drawn and the erased wireframe; cube13h polls for
+// the retrace before each pass and both fall in one retrace, so its
+// wireframe is always on the screen. The window must show, while the program
+// waits, the picture of the retrace it is done with, not the one before.
+TEST(DisplayWindow, TheWindowShowsWhatWasDrawnInTheRetraceItFollows) {
+    struct Case {
+        const char* name;
+        void (*wait)(Display&);
+        bool shown_after_erase_wait, shown_after_draw_wait;
+    };
+    const Case cases[] = {
+        {"cubex", [](Display& d) { d.wait_next_retrace(); }, true, false},
+        {"cube13h", [](Display& d) {
+             while (!d.in_retrace()) {
+             }
+         }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display display{ScreenOptions{}};
+        std::string error;
+        ASSERT_TRUE(display.open(error)) << error;
+        ASSERT_TRUE(display.set_graphics_mode(320, 240, 60.0, error)) << error;
+        std::vector<uint8_t> screen(320 * 240, 7);
+        display.set_scanout(screen.data(), 320);
+        SDL_Surface* surface = first_surface();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->w, 960);
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const Uint32 bright = SDL_MapRGB(surface->format, 0xCB, 0xCB, 0xCB);  // colour 29
+        // Image pixel (100, 100) covers window pixels 300 to 302 each way.
+        auto shown = [&] { return window_pixel(surface, 301, 301); };
+        uint8_t& wireframe = screen[100 * 320 + 100];
+
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            c.wait(display);
+            if (frame > 0) {
+                EXPECT_EQ(shown(), c.shown_after_erase_wait ? bright : black);
+            }
+            wireframe = 0;
+            c.wait(display);
+            if (frame > 0) {
+                EXPECT_EQ(shown(), c.shown_after_draw_wait ? bright : black);
+            }
+            wireframe = 29;
+            ASSERT_FALSE(display.key_waiting());
+        }
+        display.set_text_mode();
+    }
+}
+
 // A 320x200 image at scale 2 fills a 640x480 window: each image pixel
 // covers 2 columns and 2 or 3 rows. After the first showing, only the
 // window pixels of what changed are drawn again.

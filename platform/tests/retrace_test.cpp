@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "platform/retrace.h"
 
@@ -16,15 +17,20 @@ constexpr std::chrono::nanoseconds kPeriod{14'285'714};   // 70 Hz
 constexpr std::chrono::nanoseconds kBlanking{1'431'753};  // 45 of 449 lines
 
 // A display that does what the retrace asks: a sleep ends `late` after its
-// time, a nap takes its length, and a step of the program costs `work`.
+// time, a nap takes its length, and a step of the program costs `work`. The
+// program's screen is one wireframe, drawn or erased; each picture taken
+// records which.
 struct FakeDisplay {
     Retrace retrace;
     Retrace::Time now{};
     std::chrono::nanoseconds late{0}, work{10us};
     long scans = 0;
+    bool drawn = false;
+    std::vector<bool> pictures;
 
     bool carry_out(Retrace::Step step) {
         for (;;) {
+            if (step.picture) pictures.push_back(drawn);
             if (step.scan_out) ++scans;
             if (step.then == Then::kAnswer) {
                 now += work;
@@ -42,6 +48,9 @@ struct FakeDisplay {
     }
     bool read() { return carry_out(retrace.read(now)); }
     void wait_next() { carry_out(retrace.wait_next(now)); }
+    void end_frame() {
+        if (retrace.end_frame()) pictures.push_back(drawn);
+    }
 };
 
 Retrace::Time at(std::chrono::nanoseconds t) { return Retrace::Time{} + t; }
@@ -158,6 +167,51 @@ TEST(Retrace, FrameLoopsArePacedByTheRetraceAtAnySpeed) {
         const std::chrono::nanoseconds period60{16'666'666};
         EXPECT_GE(syncer.now - Retrace::Time{}, 2 * kFrames * period60);
         EXPECT_LT(syncer.now - Retrace::Time{}, 2 * kFrames * period60 + late + 1ms);
+    }
+}
+
+// A monitor shows after a retrace what the program drew during it. cubex
+// erases in one retrace and draws in the next, so its pictures alternate;
+// cube13h erases and draws in one retrace, so every picture holds the
+// wireframe, unless the machine is so slow that the blanking is over before
+// it polls again: then the erase goes out on its own, as on a monitor.
+TEST(Retrace, EachPictureHoldsWhatTheProgramDrewInItsRetrace) {
+    struct Case {
+        const char* name;
+        bool polls;  // cube13h's poll for the retrace, or cubex's wait for the next
+        std::chrono::nanoseconds work, late;
+        std::vector<bool> per_frame;
+    };
+    const Case cases[] = {
+        {"cubex", false, 10us, 0ns, {false, true}},
+        {"cubex, late wakes", false, 10us, 3ms, {false, true}},
+        {"cube13h", true, 10us, 0ns, {true}},
+        {"cube13h, late wakes", true, 10us, 3ms, {true}},
+        {"cube13h, slow machine", true, kBlanking + 100us, 0ns, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDisplay d;
+        d.work = c.work;
+        d.late = c.late;
+        d.retrace.start(d.now, 60.0, true);
+        auto wait = [&] {
+            if (!c.polls) return d.wait_next();
+            while (!d.read()) {
+            }
+        };
+        constexpr int kFrames = 20;
+        std::vector<bool> expected;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            wait();
+            d.drawn = false;
+            wait();
+            d.drawn = true;
+            d.end_frame();
+            expected.insert(expected.end(), c.per_frame.begin(), c.per_frame.end());
+        }
+        EXPECT_EQ(d.pictures, expected);
+        EXPECT_EQ(static_cast<long>(d.pictures.size()), d.retrace.frames_shown());  // one per retrace
     }
 }
 
