@@ -10,11 +10,11 @@ namespace coinboard {
 int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best) {
     switch (letter) {
         case MINIMAX_LETTER: return PARALLEL_MINIMAX(e, depth, e.MARKER, best, e.THREADS);
-        case SCOUT_LETTER: return SCOUT(e, depth, e.MARKER, best);
-        case PV_SEARCH_LETTER: return PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best);
+        case SCOUT_LETTER: return PARALLEL_SCOUT(e, depth, e.MARKER, best, e.THREADS);
+        case PV_SEARCH_LETTER: return PARALLEL_PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best, e.THREADS);
         case ITER_PVS_LETTER: return ITER_PVS(e, depth, e.MARKER, best);
         case ALPHA_BETA_LETTER:
-        default: return ALPHA_BETA(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best);
+        default: return PARALLEL_ALPHA_BETA(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best, e.THREADS);
     }
 }
 

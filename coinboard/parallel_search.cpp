@@ -1,7 +1,13 @@
 #include "coinboard/parallel_search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -124,6 +130,515 @@ int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsign
     const int16_t v = put_together(root, square, 0, tasks, next, best, finished, root_best, root_value);
     e.ROOT_BEST = finished ? best : root_best;
     return finished ? v : root_value;
+}
+
+// AlphaBeta, Scout and PVSearch: the positions at least SPLIT_DEPTH deep
+// hand their later moves out to a pool of threads (see the header).
+
+namespace {
+
+// Positions this deep or deeper hand their later moves out; below, a
+// move's search is too short to be worth a task.
+constexpr int SPLIT_DEPTH = 13;
+// Below this depth the whole search lasts less than starting the threads.
+constexpr int SPECULATIVE_DEPTH = 14;
+// The most moves a position has.
+constexpr int MAX_MOVES = 8;
+
+enum class Kind : uint8_t { ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH };
+
+// The search a move's position is searched with: its window (a, b) for
+// ALPHA_BETA and PV_SEARCH, its t in a for NULL_TEST, none for SCOUT.
+struct Call {
+    Kind kind;
+    int16_t a = 0;
+    int16_t b = 0;
+    bool operator==(const Call&) const = default;
+};
+
+// Where a position lies in the sequential search's order: the index of
+// each move on the way from the root. A search needs a position's result
+// sooner, and it is more likely to count, the earlier the path sorts.
+struct Path {
+    std::array<uint8_t, 96> index{};
+    uint8_t length = 0;
+
+    Path then(int i) const {
+        Path p = *this;
+        if (p.length < p.index.size()) p.index[p.length++] = static_cast<uint8_t>(i);
+        return p;
+    }
+    bool operator<(const Path& o) const {
+        return std::lexicographical_compare(index.begin(), index.begin() + length, o.index.begin(),
+                                            o.index.begin() + o.length);
+    }
+};
+
+struct Group;
+
+// One move handed out: its position, its search, and the result.
+struct Job {
+    std::array<uint8_t, CELL_BYTES> cell{};
+    int16_t diff = 0;
+    Call call{Kind::SCOUT};
+    uint8_t depth = 0;
+    int square = 0;
+    Group* group = nullptr;  // the position that handed it out; none for the caller's search
+    Path path;
+    uint64_t serial = 0;  // hand-out order, among equal paths
+    // Under the pool's lock:
+    enum class State : uint8_t { QUEUED, RUNNING, DONE } state = State::QUEUED;
+    bool taken = false;           // its result counts
+    std::vector<Group*> groups;   // the positions in its search that have moves out
+    // Read by the search as its STOP: the result is not wanted any more.
+    std::atomic<bool> cancel{false};
+    // The result, written before DONE; meaningful only when finished.
+    bool finished = false;
+    int16_t value = 0;
+    uint64_t nodes = 0;
+    uint64_t branches = 0;
+    uint64_t leaves = 0;
+};
+
+// The moves one position has out.
+struct Group {
+    Job* owner = nullptr;  // the task whose search the position is in
+    std::deque<Job> tasks;
+    std::array<Job*, MAX_MOVES> slot{};  // the task that searches move i with its current call
+    std::condition_variable done;     // one of its tasks is done
+};
+
+class Pool {
+  public:
+    Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.STOP) {
+        for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> l(lock_);
+            quit_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    Job& caller() { return caller_; }
+    uint64_t discarded() const { return discarded_; }
+
+    // A stop from the user reaches every task.
+    void check_user_stop() {
+        if (user_stop_ != nullptr && user_stop_->load(std::memory_order_relaxed) &&
+            !caller_.cancel.load(std::memory_order_relaxed)) {
+            std::lock_guard<std::mutex> l(lock_);
+            cancel(caller_);
+        }
+    }
+
+    void open(Group& g) {
+        std::lock_guard<std::mutex> l(lock_);
+        g.owner->groups.push_back(&g);
+    }
+
+    // Hands moves from..n - 1 out, all with call.
+    void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, Call call,
+                  uint8_t child) {
+        std::lock_guard<std::mutex> l(lock_);
+        const bool cancelled = g.owner->cancel.load(std::memory_order_relaxed);
+        for (int i = from; i < n; ++i) {
+            Job& t = g.tasks.emplace_back();
+            const uint8_t k = MAKE_MOVE(p, moves[i]);
+            t.cell = p.CELL;
+            t.diff = p.DIFF;
+            UNMAKE_MOVE(p, moves[i], k);
+            t.call = call;
+            t.depth = child;
+            t.square = moves[i];
+            t.group = &g;
+            t.path = path.then(i);
+            t.serial = serial_++;
+            if (cancelled) t.cancel.store(true, std::memory_order_relaxed);
+            g.slot[i] = &t;
+            if (cancelled) {
+                t.state = Job::State::DONE;
+            } else {
+                queue_.insert(&t);
+                work_.notify_one();
+            }
+        }
+    }
+
+    // Moves from..n - 1 have no task any more.
+    void discard(Group& g, int from, int n) {
+        std::lock_guard<std::mutex> l(lock_);
+        for (int i = from; i < n; ++i) {
+            if (g.slot[i] != nullptr) cancel(*g.slot[i]);
+            g.slot[i] = nullptr;
+        }
+    }
+
+    // Waits for t's result, searching t itself when no thread has started
+    // it and, meanwhile, other moves out below g. Takes the result.
+    void wait(Group& g, Job& t) {
+        std::unique_lock<std::mutex> l(lock_);
+        while (t.state != Job::State::DONE) {
+            if (t.state == Job::State::QUEUED) {
+                queue_.erase(&t);
+                execute(t, l);
+            } else if (Job* other = queued(g)) {
+                queue_.erase(other);
+                execute(*other, l);
+            } else {
+                g.done.wait_for(l, std::chrono::milliseconds(1));
+                l.unlock();
+                check_user_stop();
+                l.lock();
+            }
+        }
+        t.taken = true;
+    }
+
+    // The position is done with its moves: what is still out is not
+    // wanted; its search is waited for, being on this position's stack.
+    void close(Group& g) {
+        std::unique_lock<std::mutex> l(lock_);
+        for (Job& t : g.tasks)
+            if (!t.taken) cancel(t);
+        for (Job& t : g.tasks) {
+            while (t.state != Job::State::DONE) g.done.wait(l);
+            if (!t.taken) discarded_ += t.nodes;
+        }
+        std::vector<Group*>& open = g.owner->groups;
+        open.erase(std::find(open.begin(), open.end(), &g));
+    }
+
+  private:
+    // Under the lock: t and everything handed out below it. A queued task
+    // is done at once, without a result.
+    void cancel(Job& t) {
+        t.cancel.store(true, std::memory_order_relaxed);
+        if (t.state == Job::State::QUEUED) {
+            queue_.erase(&t);
+            t.state = Job::State::DONE;
+            return;
+        }
+        for (Group* g : t.groups)
+            for (Job& below : g->tasks)
+                if (below.state != Job::State::DONE && !below.cancel.load(std::memory_order_relaxed)) cancel(below);
+    }
+
+    // Under the lock: the first of g's tasks that no thread has started.
+    static Job* queued(Group& g) {
+        for (Job& t : g.tasks)
+            if (t.state == Job::State::QUEUED) return &t;
+        return nullptr;
+    }
+
+    // Under the lock: the queued task to search next, the first in the
+    // sequential order.
+    Job* pick() {
+        auto chosen = queue_.begin();
+        if (chosen == queue_.end()) return nullptr;
+        Job* t = *chosen;
+        queue_.erase(chosen);
+        return t;
+    }
+
+    // Searches a task taken off the queue; the lock is let go meanwhile.
+    void execute(Job& t, std::unique_lock<std::mutex>& l);
+
+    void work() {
+        std::unique_lock<std::mutex> l(lock_);
+        while (!quit_) {
+            if (Job* t = pick())
+                execute(*t, l);
+            else
+                work_.wait(l);
+        }
+    }
+
+    const Position base_;  // the root as the search began: the neighbour lists
+    const std::atomic<bool>* user_stop_;
+    Job caller_;          // the caller's search
+    std::mutex lock_;
+    std::condition_variable work_;  // idle threads: a task is queued
+    struct Earlier {
+        bool operator()(const Job* a, const Job* b) const {
+            if (a->path < b->path) return true;
+            if (b->path < a->path) return false;
+            return a->serial < b->serial;
+        }
+    };
+    std::set<Job*, Earlier> queue_;
+    uint64_t serial_ = 0;
+    uint64_t discarded_ = 0;
+    bool quit_ = false;
+    std::vector<std::thread> workers_;
+};
+
+struct Context {
+    Pool& pool;
+    Job* owner;        // the task the search runs in
+    const Path* path;  // the position's
+};
+
+int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best);
+
+void Pool::execute(Job& t, std::unique_lock<std::mutex>& l) {
+    t.state = Job::State::RUNNING;
+    l.unlock();
+    Position w = base_;
+    w.CELL = t.cell;
+    w.DIFF = t.diff;
+    w.NODES = w.BRANCHES = w.LEAVES = 0;
+    w.STOP = &t.cancel;
+    w.STOPPED = false;
+    w.ROOT_DEPTH = -1;
+    int ignored;
+    const int16_t v = speculative_search(Context{*this, &t, &t.path}, t.call, w, t.depth, t.square, ignored);
+    l.lock();
+    t.value = v;
+    t.nodes = w.NODES;
+    t.branches = w.BRANCHES;
+    t.leaves = w.LEAVES;
+    t.finished = !w.STOPPED;
+    t.state = Job::State::DONE;
+    t.group->done.notify_all();
+}
+
+// The moves of one position at least SPLIT_DEPTH deep, each move's value
+// (from the moved-to position's side) taken in the sequential order.
+class Split {
+  public:
+    Split(Context c, Position& p, int square, uint8_t depth) : c_(c), p_(p), child_(static_cast<uint8_t>(depth - 1)) {
+        Moves moves = MOVES(p, square);
+        while (moves != 0) moves_[count_++] = NEXT_MOVE(p, moves, square);
+        group_.owner = c.owner;
+        c_.pool.open(group_);
+    }
+    ~Split() { c_.pool.close(group_); }
+    Split(const Split&) = delete;
+    Split& operator=(const Split&) = delete;
+
+    int count() const { return count_; }
+    int move(int i) const { return moves_[i]; }
+
+    // Searched here, in the position itself.
+    int16_t searched(int i, Call call) {
+        int ignored;
+        const uint8_t k = MAKE_MOVE(p_, moves_[i]);
+        const Path path = c_.path->then(i);
+        const int16_t v = speculative_search(Context{c_.pool, c_.owner, &path}, call, p_, child_, moves_[i], ignored);
+        UNMAKE_MOVE(p_, moves_[i], k);
+        return v;
+    }
+
+    // From the task that searched it with call; when the move has none, it
+    // and the later moves are handed out (again) with call. A result cut
+    // short by a stop stops this position too.
+    int16_t handed_out(int i, Call call) {
+        Job* t = group_.slot[i];
+        if (t == nullptr || !(t->call == call)) {
+            c_.pool.discard(group_, i, count_);
+            c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, call, child_);
+            t = group_.slot[i];
+        }
+        c_.pool.wait(group_, *t);
+        group_.slot[i] = nullptr;
+        if (!t->finished) {
+            p_.STOPPED = true;
+            return 0;
+        }
+        p_.NODES += t->nodes;
+        p_.BRANCHES += t->branches;
+        p_.LEAVES += t->leaves;
+        return t->value;
+    }
+
+    // The first move is searched here; the later ones are handed out.
+    int16_t value(int i, Call call) { return i == 0 ? searched(i, call) : handed_out(i, call); }
+
+    // The later moves' results will not be wanted.
+    void drop_after(int i) { c_.pool.discard(group_, i + 1, count_); }
+
+  private:
+    Context c_;
+    Position& p_;
+    uint8_t child_;
+    std::array<int, MAX_MOVES> moves_{};
+    int count_ = 0;
+    Group group_;
+};
+
+inline void improved_root(Position& p, uint8_t depth, int t, int16_t v) {
+    if (depth == p.ROOT_DEPTH) {
+        p.ROOT_BEST = t;
+        p.ROOT_VALUE = v;
+    }
+}
+
+bool entered(Context c, Position& p) {
+    c.pool.check_user_stop();
+    if (POLL_STOP(p)) return false;
+    ++p.NODES;
+    return true;
+}
+
+int16_t split_alpha_beta(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = MIN_VALUE;
+    int best_square = 0;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        const int16_t v = static_cast<int16_t>(
+            -s.value(i, {Kind::ALPHA_BETA, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
+        if (p.STOPPED) return max;
+        if (v > max) {
+            max = v;
+            best_square = t;
+            improved_root(p, depth, t, v);
+        }
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    best = best_square;
+    return max;
+}
+
+int16_t split_null_test(Context c, Position& p, int16_t t, uint8_t depth, int square) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = MIN_VALUE;
+    const Call call{Kind::NULL_TEST, static_cast<int16_t>(-t - 1)};
+    for (int i = 0; i < s.count() && max <= t; ++i) {
+        ++p.BRANCHES;
+        const int16_t v = static_cast<int16_t>(-s.value(i, call));
+        if (p.STOPPED) return max;
+        if (v > max) max = v;
+    }
+    return max;
+}
+
+int16_t split_scout(Context c, Position& p, uint8_t depth, int square, int& best) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = MIN_VALUE;
+    int best_square = 0;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        int16_t v;
+        if (i == 0) {
+            v = static_cast<int16_t>(-s.searched(i, {Kind::SCOUT}));
+        } else {
+            v = static_cast<int16_t>(-s.value(i, {Kind::NULL_TEST, static_cast<int16_t>(-max - 1)}));
+            // The move beats the best so far: the later moves' tests, made
+            // against the old best, are not wanted.
+            if (!p.STOPPED && v > max) {
+                s.drop_after(i);
+                ++p.BRANCHES;
+                v = static_cast<int16_t>(-s.searched(i, {Kind::SCOUT}));
+            }
+        }
+        if (p.STOPPED) return max;
+        if (v > max) {
+            max = v;
+            best_square = t;
+            improved_root(p, depth, t, v);
+        }
+    }
+    best = best_square;
+    return max;
+}
+
+int16_t split_pv_search(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = MIN_VALUE;
+    int best_square = 0;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        int16_t v;
+        if (i == 0) {
+            v = static_cast<int16_t>(
+                -s.searched(i, {Kind::PV_SEARCH, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
+        } else {
+            v = static_cast<int16_t>(-s.value(i, {Kind::NULL_TEST, static_cast<int16_t>(-alpha - 1)}));
+            if (!p.STOPPED && alpha < v && v < beta && depth > 2) {
+                s.drop_after(i);
+                ++p.BRANCHES;
+                v = static_cast<int16_t>(
+                    -s.searched(i, {Kind::PV_SEARCH, static_cast<int16_t>(-beta), static_cast<int16_t>(-v)}));
+            }
+        }
+        if (p.STOPPED) return max;
+        if (v > max) {
+            max = v;
+            best_square = t;
+            improved_root(p, depth, t, v);
+        }
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    best = best_square;
+    return max;
+}
+
+int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best) {
+    const SearchProcedures& sequential = SEARCH();
+    if (depth < SPLIT_DEPTH) {
+        switch (call.kind) {
+            case Kind::ALPHA_BETA: return sequential.ALPHA_BETA(p, call.a, call.b, depth, square, best);
+            case Kind::NULL_TEST: return sequential.NULL_TEST(p, call.a, depth, square);
+            case Kind::SCOUT: return sequential.SCOUT(p, depth, square, best);
+            case Kind::PV_SEARCH: return sequential.PV_SEARCH(p, call.a, call.b, depth, square, best);
+        }
+    }
+    switch (call.kind) {
+        case Kind::ALPHA_BETA: return split_alpha_beta(c, p, call.a, call.b, depth, square, best);
+        case Kind::NULL_TEST: return split_null_test(c, p, call.a, depth, square);
+        case Kind::SCOUT: return split_scout(c, p, depth, square, best);
+        case Kind::PV_SEARCH: return split_pv_search(c, p, call.a, call.b, depth, square, best);
+    }
+    return 0;
+}
+
+int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
+                         uint64_t* discarded) {
+    return SEARCH_FROM(e, depth, best, [&](Position& p) {
+        Pool pool(p, threads);
+        const Path root;
+        const int16_t v = speculative_search(Context{pool, &pool.caller(), &root}, call, p, depth, square, best);
+        if (discarded != nullptr) *discarded += pool.discarded();
+        return v;
+    });
+}
+
+}  // namespace
+
+int16_t PARALLEL_ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+                            unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return ALPHA_BETA(e, alpha, beta, depth, square, best);
+    return speculative_root(e, {Kind::ALPHA_BETA, alpha, beta}, depth, square, best, threads, discarded);
+}
+
+int16_t PARALLEL_SCOUT(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return SCOUT(e, depth, square, best);
+    return speculative_root(e, {Kind::SCOUT}, depth, square, best, threads, discarded);
+}
+
+int16_t PARALLEL_PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+                           unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return PV_SEARCH(e, alpha, beta, depth, square, best);
+    return speculative_root(e, {Kind::PV_SEARCH, alpha, beta}, depth, square, best, threads, discarded);
 }
 
 }  // namespace coinboard

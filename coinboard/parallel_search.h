@@ -1,7 +1,21 @@
-// Minimax on several threads: the top plies are walked once to hand out
-// their subtrees, which the threads search with the sequential MINIMAX;
-// the values are then put together in the sequential order, so the value,
-// the best square and every count are those of the sequential search.
+// The searches on several threads, with the value, the best square and
+// every count of the sequential search.
+//
+// Minimax: the top plies are walked once to hand out their subtrees, which
+// the threads search with the sequential MINIMAX; the values are then put
+// together in the sequential order.
+//
+// AlphaBeta, Scout and PVSearch: every position at least SPLIT_DEPTH deep
+// searches its first move itself, then hands its later moves out at once,
+// each with the window the sequential search would pass it if no later
+// move changed it. Those searches split again in the same way. The
+// position then takes the results in the sequential order: a move whose
+// window is still the one it was searched with keeps its result (its
+// counts are the sequential ones, a search being a function of position,
+// window and depth); once the window changes, the later moves are handed
+// out again with the new one and the earlier results are discarded, and
+// after a cut-off every result still out is discarded. Only the results
+// taken count.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +29,18 @@ namespace coinboard {
 // is the best of the root's moves whose subtrees were all searched to the
 // end (0 when none was).
 int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
+
+// As ALPHA_BETA, SCOUT and PV_SEARCH (Engine&, ...) with up to `threads`
+// threads; a search too small to be worth them runs sequentially. After a
+// stop, ROOT_BEST is the root's last improvement in the sequential order
+// whose value was established (0 when none was). When `discarded` is
+// given, the nodes searched whose results were thrown away are added to
+// it.
+int16_t PARALLEL_ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+                            unsigned threads, uint64_t* discarded = nullptr);
+int16_t PARALLEL_SCOUT(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
+                       uint64_t* discarded = nullptr);
+int16_t PARALLEL_PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+                           unsigned threads, uint64_t* discarded = nullptr);
 
 }  // namespace coinboard
