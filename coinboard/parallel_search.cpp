@@ -142,6 +142,9 @@ namespace {
 constexpr int SPLIT_DEPTH = 13;
 // Below this depth the whole search lasts less than starting the threads.
 constexpr int SPECULATIVE_DEPTH = 14;
+// How long a thread looks for work or a result before it sleeps: some
+// tens of microseconds.
+constexpr int SPINS = 2000;
 // The most moves a position has.
 constexpr int MAX_MOVES = 8;
 
@@ -187,7 +190,8 @@ struct Job {
     Path path;
     uint64_t serial = 0;  // hand-out order, among equal paths
     // Under the pool's lock:
-    enum class State : uint8_t { QUEUED, RUNNING, DONE } state = State::QUEUED;
+    enum class State : uint8_t { QUEUED, RUNNING, DONE };
+    std::atomic<State> state{State::QUEUED};  // written under the lock
     bool taken = false;           // its result counts
     std::vector<Group*> groups;   // the positions in its search that have moves out
     // Read by the search as its STOP: the result is not wanted any more.
@@ -206,6 +210,7 @@ struct Group {
     std::deque<Job> tasks;
     std::array<Job*, MAX_MOVES> slot{};  // the task that searches move i with its current call
     std::condition_variable done;     // one of its tasks is done
+    int sleepers = 0;                 // threads waiting on done; under the lock
 };
 
 class Pool {
@@ -236,15 +241,13 @@ class Pool {
         }
     }
 
-    void open(Group& g) {
-        std::lock_guard<std::mutex> l(lock_);
-        g.owner->groups.push_back(&g);
-    }
-
     // Hands moves from..n - 1 out, all with call.
     void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, Call call,
                   uint8_t child) {
         std::lock_guard<std::mutex> l(lock_);
+        // The first hand-out makes the moves reachable from the owner's
+        // cancel.
+        if (g.tasks.empty()) g.owner->groups.push_back(&g);
         const bool cancelled = g.owner->cancel.load(std::memory_order_relaxed);
         for (int i = from; i < n; ++i) {
             Job& t = g.tasks.emplace_back();
@@ -264,9 +267,10 @@ class Pool {
                 t.state = Job::State::DONE;
             } else {
                 queue_.insert(&t);
-                work_.notify_one();
+                if (sleepers_ > 0) work_.notify_one();
             }
         }
+        queued_.store(queue_.size(), std::memory_order_relaxed);
     }
 
     // Moves from..n - 1 have no task any more.
@@ -284,16 +288,19 @@ class Pool {
         std::unique_lock<std::mutex> l(lock_);
         while (t.state != Job::State::DONE) {
             if (t.state == Job::State::QUEUED) {
-                queue_.erase(&t);
+                take(t);
                 execute(t, l);
             } else if (Job* other = queued(g)) {
-                queue_.erase(other);
+                take(*other);
                 execute(*other, l);
             } else {
-                g.done.wait_for(l, std::chrono::milliseconds(1));
+                // Only this thread hands out g's moves: until t is done
+                // there is nothing here to search.
                 l.unlock();
+                for (int i = 0; i < SPINS && t.state != Job::State::DONE; ++i) pause();
                 check_user_stop();
                 l.lock();
+                if (t.state != Job::State::DONE) sleep(g, l);
             }
         }
         t.taken = true;
@@ -302,11 +309,12 @@ class Pool {
     // The position is done with its moves: what is still out is not
     // wanted; its search is waited for, being on this position's stack.
     void close(Group& g) {
+        if (g.tasks.empty()) return;
         std::unique_lock<std::mutex> l(lock_);
         for (Job& t : g.tasks)
             if (!t.taken) cancel(t);
         for (Job& t : g.tasks) {
-            while (t.state != Job::State::DONE) g.done.wait(l);
+            while (t.state != Job::State::DONE) sleep(g, l);
             if (!t.taken) discarded_ += t.nodes;
         }
         std::vector<Group*>& open = g.owner->groups;
@@ -319,7 +327,7 @@ class Pool {
     void cancel(Job& t) {
         t.cancel.store(true, std::memory_order_relaxed);
         if (t.state == Job::State::QUEUED) {
-            queue_.erase(&t);
+            take(t);
             t.state = Job::State::DONE;
             return;
         }
@@ -341,20 +349,51 @@ class Pool {
         auto chosen = queue_.begin();
         if (chosen == queue_.end()) return nullptr;
         Job* t = *chosen;
-        queue_.erase(chosen);
+        take(*t);
         return t;
+    }
+
+    // Under the lock: t off the queue.
+    void take(Job& t) {
+        queue_.erase(&t);
+        queued_.store(queue_.size(), std::memory_order_relaxed);
+    }
+
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    // Under the lock: until one of g's tasks is done (or a while).
+    void sleep(Group& g, std::unique_lock<std::mutex>& l) {
+        ++g.sleepers;
+        g.done.wait_for(l, std::chrono::milliseconds(1));
+        --g.sleepers;
     }
 
     // Searches a task taken off the queue; the lock is let go meanwhile.
     void execute(Job& t, std::unique_lock<std::mutex>& l);
 
+    // A thread without a task looks for one a while before it sleeps:
+    // tasks come and go faster than sleeping and waking.
     void work() {
         std::unique_lock<std::mutex> l(lock_);
         while (!quit_) {
-            if (Job* t = pick())
+            if (Job* t = pick()) {
                 execute(*t, l);
-            else
+                continue;
+            }
+            l.unlock();
+            for (int i = 0; i < SPINS && queued_.load(std::memory_order_relaxed) == 0; ++i) pause();
+            l.lock();
+            if (queue_.empty() && !quit_) {
+                ++sleepers_;
                 work_.wait(l);
+                --sleepers_;
+            }
         }
     }
 
@@ -371,6 +410,8 @@ class Pool {
         }
     };
     std::set<Job*, Earlier> queue_;
+    std::atomic<std::size_t> queued_{0};  // the queue's size, read without the lock
+    int sleepers_ = 0;                     // threads waiting on work_
     uint64_t serial_ = 0;
     uint64_t discarded_ = 0;
     bool quit_ = false;
@@ -404,7 +445,7 @@ void Pool::execute(Job& t, std::unique_lock<std::mutex>& l) {
     t.leaves = w.LEAVES;
     t.finished = !w.STOPPED;
     t.state = Job::State::DONE;
-    t.group->done.notify_all();
+    if (t.group->sleepers > 0) t.group->done.notify_all();
 }
 
 // The moves of one position at least SPLIT_DEPTH deep, each move's value
@@ -415,7 +456,6 @@ class Split {
         Moves moves = MOVES(p, square);
         while (moves != 0) moves_[count_++] = NEXT_MOVE(p, moves, square);
         group_.owner = c.owner;
-        c_.pool.open(group_);
     }
     ~Split() { c_.pool.close(group_); }
     Split(const Split&) = delete;
