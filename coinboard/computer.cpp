@@ -12,7 +12,7 @@ int16_t RUN_SEARCH(Engine& e, char letter, uint8_t depth, int& best) {
         case MINIMAX_LETTER: return PARALLEL_MINIMAX(e, depth, e.MARKER, best, e.THREADS);
         case SCOUT_LETTER: return PARALLEL_SCOUT(e, depth, e.MARKER, best, e.THREADS);
         case PV_SEARCH_LETTER: return PARALLEL_PV_SEARCH(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best, e.THREADS);
-        case ITER_PVS_LETTER: return ITER_PVS(e, depth, e.MARKER, best);
+        case ITER_PVS_LETTER: return PARALLEL_ITER_PVS(e, depth, e.MARKER, best, e.THREADS);
         case ALPHA_BETA_LETTER:
         default: return PARALLEL_ALPHA_BETA(e, MIN_VALUE, MAX_VALUE, depth, e.MARKER, best, e.THREADS);
     }

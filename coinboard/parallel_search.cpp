@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "coinboard/move_tree.h"
 #include "coinboard/search.h"
 
 namespace coinboard {
@@ -148,14 +149,16 @@ constexpr int SPINS = 2000;
 // The most moves a position has.
 constexpr int MAX_MOVES = 8;
 
-enum class Kind : uint8_t { ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH };
+enum class Kind : uint8_t { ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH, TREE_TEST, TREE_PVS };
 
 // The search a move's position is searched with: its window (a, b) for
-// ALPHA_BETA and PV_SEARCH, its t in a for NULL_TEST, none for SCOUT.
+// ALPHA_BETA, PV_SEARCH and TREE_PVS, its t in a for NULL_TEST and
+// TREE_TEST, none for SCOUT; the tree searches' node.
 struct Call {
     Kind kind;
     int16_t a = 0;
     int16_t b = 0;
+    TREE_NODE* node = nullptr;
     bool operator==(const Call&) const = default;
 };
 
@@ -215,7 +218,8 @@ struct Group {
 
 class Pool {
   public:
-    Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.STOP) {
+    Pool(const Position& root, unsigned threads, int split_depth)
+        : split_depth(split_depth), base_(root), user_stop_(root.STOP) {
         for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
     }
     ~Pool() {
@@ -228,6 +232,9 @@ class Pool {
     }
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
+
+    // Positions this deep or deeper hand their later moves out.
+    const int split_depth;
 
     Job& caller() { return caller_; }
     uint64_t discarded() const { return discarded_; }
@@ -242,7 +249,7 @@ class Pool {
     }
 
     // Hands moves from..n - 1 out, all with call.
-    void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, Call call,
+    void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, const Call* calls,
                   uint8_t child) {
         std::lock_guard<std::mutex> l(lock_);
         // The first hand-out makes the moves reachable from the owner's
@@ -255,7 +262,7 @@ class Pool {
             t.cell = p.CELL;
             t.diff = p.DIFF;
             UNMAKE_MOVE(p, moves[i], k);
-            t.call = call;
+            t.call = calls[i];
             t.depth = child;
             t.square = moves[i];
             t.group = &g;
@@ -457,6 +464,15 @@ class Split {
         while (moves != 0) moves_[count_++] = NEXT_MOVE(p, moves, square);
         group_.owner = c.owner;
     }
+    // The moves of IterPVS's tree node, in the tree's order.
+    Split(Context c, Position& p, TREE_NODE* node, uint8_t depth)
+        : c_(c), p_(p), child_(static_cast<uint8_t>(depth - 1)) {
+        for (TREE_NODE* cur = node->children; cur != nullptr; cur = cur->next) {
+            nodes_[count_] = cur;
+            moves_[count_++] = cur->square;
+        }
+        group_.owner = c.owner;
+    }
     ~Split() { c_.pool.close(group_); }
     Split(const Split&) = delete;
     Split& operator=(const Split&) = delete;
@@ -466,6 +482,7 @@ class Split {
 
     // Searched here, in the position itself.
     int16_t searched(int i, Call call) {
+        call = of_move(i, call);
         int ignored;
         const uint8_t k = MAKE_MOVE(p_, moves_[i]);
         const Path path = c_.path->then(i);
@@ -479,9 +496,11 @@ class Split {
     // short by a stop stops this position too.
     int16_t handed_out(int i, Call call) {
         Job* t = group_.slot[i];
-        if (t == nullptr || !(t->call == call)) {
+        if (t == nullptr || !(t->call == of_move(i, call))) {
+            std::array<Call, MAX_MOVES> calls;
+            for (int j = i; j < count_; ++j) calls[j] = of_move(j, call);
             c_.pool.discard(group_, i, count_);
-            c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, call, child_);
+            c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, calls.data(), child_);
             t = group_.slot[i];
         }
         c_.pool.wait(group_, *t);
@@ -503,10 +522,23 @@ class Split {
     void drop_after(int i) { c_.pool.discard(group_, i + 1, count_); }
 
   private:
+    // A tree search goes on in the move's node, or, where the tree ends,
+    // as the search it stands for.
+    Call of_move(int i, Call call) const {
+        if (call.kind != Kind::TREE_TEST && call.kind != Kind::TREE_PVS) return call;
+        call.node = nodes_[i];
+        if (call.node->children == nullptr) {
+            call.kind = call.kind == Kind::TREE_TEST ? Kind::NULL_TEST : Kind::ALPHA_BETA;
+            call.node = nullptr;
+        }
+        return call;
+    }
+
     Context c_;
     Position& p_;
     uint8_t child_;
     std::array<int, MAX_MOVES> moves_{};
+    std::array<TREE_NODE*, MAX_MOVES> nodes_{};
     int count_ = 0;
     Group group_;
 };
@@ -632,14 +664,65 @@ int16_t split_pv_search(Context c, Position& p, int16_t alpha, int16_t beta, uin
     return max;
 }
 
+// IterPVS's second pass in a tree node, as TREE_TEST and TREE_PVS.
+int16_t split_tree_test(Context c, Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, node, depth);
+    int16_t max = MIN_VALUE;
+    const Call call{Kind::TREE_TEST, static_cast<int16_t>(-t - 1)};
+    for (int i = 0; i < s.count(); ++i) {
+        ++p.BRANCHES;
+        const int16_t v = static_cast<int16_t>(-s.value(i, call));
+        if (p.STOPPED) return max;
+        if (v > max) max = v;
+        if (v > t) break;
+    }
+    return max;
+}
+
+int16_t split_tree_pvs(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best,
+                       TREE_NODE* node) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, node, depth);
+    int16_t max = MIN_VALUE;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        int16_t v;
+        if (i == 0) {
+            v = static_cast<int16_t>(
+                -s.searched(i, {Kind::TREE_PVS, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
+        } else {
+            v = static_cast<int16_t>(-s.value(i, {Kind::TREE_TEST, static_cast<int16_t>(-alpha - 1)}));
+            if (!p.STOPPED && alpha < v && v < beta) {
+                s.drop_after(i);
+                ++p.BRANCHES;
+                v = static_cast<int16_t>(
+                    -s.searched(i, {Kind::TREE_PVS, static_cast<int16_t>(-beta), static_cast<int16_t>(-v)}));
+            }
+        }
+        if (p.STOPPED) return max;
+        if (v > max) {
+            max = v;
+            best = t;
+            improved_root(p, depth, t, v);
+        }
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    return max;
+}
+
 int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best) {
     const SearchProcedures& sequential = SEARCH();
-    if (depth < SPLIT_DEPTH) {
+    if (depth < c.pool.split_depth) {
         switch (call.kind) {
             case Kind::ALPHA_BETA: return sequential.ALPHA_BETA(p, call.a, call.b, depth, square, best);
             case Kind::NULL_TEST: return sequential.NULL_TEST(p, call.a, depth, square);
             case Kind::SCOUT: return sequential.SCOUT(p, depth, square, best);
             case Kind::PV_SEARCH: return sequential.PV_SEARCH(p, call.a, call.b, depth, square, best);
+            case Kind::TREE_TEST: return TREE_TEST(p, call.a, depth, call.node);
+            case Kind::TREE_PVS: return TREE_PVS(p, call.a, call.b, depth, best, call.node);
         }
     }
     switch (call.kind) {
@@ -647,6 +730,8 @@ int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int
         case Kind::NULL_TEST: return split_null_test(c, p, call.a, depth, square);
         case Kind::SCOUT: return split_scout(c, p, depth, square, best);
         case Kind::PV_SEARCH: return split_pv_search(c, p, call.a, call.b, depth, square, best);
+        case Kind::TREE_TEST: return split_tree_test(c, p, call.a, depth, call.node);
+        case Kind::TREE_PVS: return split_tree_pvs(c, p, call.a, call.b, depth, best, call.node);
     }
     return 0;
 }
@@ -654,7 +739,7 @@ int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int
 int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
                          uint64_t* discarded) {
     return SEARCH_FROM(e, depth, best, [&](Position& p) {
-        Pool pool(p, threads);
+        Pool pool(p, threads, SPLIT_DEPTH);
         const Path root;
         const int16_t v = speculative_search(Context{pool, &pool.caller(), &root}, call, p, depth, square, best);
         if (discarded != nullptr) *discarded += pool.discarded();
@@ -668,6 +753,25 @@ int16_t PARALLEL_ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t dept
                             unsigned threads, uint64_t* discarded) {
     if (threads <= 1 || depth < SPECULATIVE_DEPTH) return ALPHA_BETA(e, alpha, beta, depth, square, best);
     return speculative_root(e, {Kind::ALPHA_BETA, alpha, beta}, depth, square, best, threads, discarded);
+}
+
+int16_t PARALLEL_ITER_PVS(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < SPECULATIVE_DEPTH) return ITER_PVS(e, depth, square, best);
+    // ITER_PVS's steps: the tree pass is short and stays on this thread.
+    return SEARCH_FROM(e, depth, best, [&](Position& p) {
+        Arena arena;
+        TREE_NODE* root = arena.make_node(0, 0);
+        int16_t v = TREE_ALPHA_BETA(p, arena, MIN_VALUE, MAX_VALUE, 6, square, best, root);
+        if (root->children != nullptr && !p.STOPPED) {
+            Pool pool(p, threads, SPLIT_DEPTH);
+            const Path path;
+            v = speculative_search(Context{pool, &pool.caller(), &path}, {Kind::TREE_PVS, MIN_VALUE, MAX_VALUE, root},
+                                   p, depth, square, best);
+            if (discarded != nullptr) *discarded += pool.discarded();
+        }
+        arena.release();
+        return v;
+    });
 }
 
 int16_t PARALLEL_SCOUT(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {

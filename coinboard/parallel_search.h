@@ -40,6 +40,9 @@ int16_t PARALLEL_ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t dept
                             unsigned threads, uint64_t* discarded = nullptr);
 int16_t PARALLEL_SCOUT(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
                        uint64_t* discarded = nullptr);
+// As ITER_PVS(Engine&, ...), the searches below its tree as those above.
+int16_t PARALLEL_ITER_PVS(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
+                          uint64_t* discarded = nullptr);
 int16_t PARALLEL_PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                            unsigned threads, uint64_t* discarded = nullptr);
 

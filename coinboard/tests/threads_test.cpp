@@ -45,7 +45,7 @@ TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
             if (GAME_OVER(e)) continue;
             for (char letter : std::string("MASPI")) {
                 // Deep enough for the threads to split several plies.
-                const uint8_t depth = letter == 'M' ? 9 : letter == 'I' ? 12 : 16;
+                const uint8_t depth = letter == 'M' ? 9 : 16;
                 const Figures one = search_with(e, letter, depth, 1);
                 EXPECT_EQ(one.root_best, one.best) << letter;
                 for (unsigned threads : {2u, 8u}) {
@@ -81,7 +81,7 @@ TEST(Threads, SearchStoppedBeforeItStartsPlaysTheFirstMove) {
 TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
     for (unsigned threads : {1u, 4u}) {
         for (int wait_ms : {1, 4, 12}) {
-            for (char letter : std::string("MASP")) {
+            for (char letter : std::string("MASPI")) {
                 const uint8_t depth = letter == 'M' ? 10 : 18;
                 Engine e = dealt(9, 22, 1);
                 ASSERT_FALSE(GAME_OVER(e));
