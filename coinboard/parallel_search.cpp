@@ -140,7 +140,7 @@ namespace {
 
 // Positions this deep or deeper hand their later moves out; below, a
 // move's search is too short to be worth a task.
-constexpr int SPLIT_DEPTH = 13;
+constexpr int SPLIT_DEPTH = 12;
 // Below this depth the whole search lasts less than starting the threads.
 constexpr int SPECULATIVE_DEPTH = 14;
 // How long a thread looks for work or a result before it sleeps: some
@@ -148,6 +148,34 @@ constexpr int SPECULATIVE_DEPTH = 14;
 constexpr int SPINS = 2000;
 // The most moves a position has.
 constexpr int MAX_MOVES = 8;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// The pool's lock: held for a few hundred instructions at most, so a
+// thread that finds it taken waits awake (sleeping and waking on a mutex
+// cost more than the searches of small tasks).
+class SpinLock {
+  public:
+    void lock() {
+        for (int n = 0; flag_.exchange(true, std::memory_order_acquire);) {
+            while (flag_.load(std::memory_order_relaxed)) {
+                pause();
+                if (++n % 256 == 0) std::this_thread::yield();
+            }
+        }
+    }
+    bool try_lock() { return !flag_.exchange(true, std::memory_order_acquire); }
+    void unlock() { flag_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> flag_{false};
+};
 
 enum class Kind : uint8_t { ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH, TREE_TEST, TREE_PVS };
 
@@ -177,6 +205,10 @@ struct Path {
     bool operator<(const Path& o) const {
         return std::lexicographical_compare(index.begin(), index.begin() + length, o.index.begin(),
                                             o.index.begin() + o.length);
+    }
+    // Whether the position lies below this one.
+    bool leads_to(const Path& o) const {
+        return length <= o.length && std::equal(index.begin(), index.begin() + length, o.index.begin());
     }
 };
 
@@ -212,19 +244,18 @@ struct Group {
     Job* owner = nullptr;  // the task whose search the position is in
     std::deque<Job> tasks;
     std::array<Job*, MAX_MOVES> slot{};  // the task that searches move i with its current call
-    std::condition_variable done;     // one of its tasks is done
+    std::condition_variable_any done;     // one of its tasks is done
     int sleepers = 0;                 // threads waiting on done; under the lock
 };
 
 class Pool {
   public:
-    Pool(const Position& root, unsigned threads, int split_depth)
-        : split_depth(split_depth), base_(root), user_stop_(root.STOP) {
+    Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.STOP) {
         for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
     }
     ~Pool() {
         {
-            std::lock_guard<std::mutex> l(lock_);
+            std::lock_guard<SpinLock> l(lock_);
             quit_ = true;
         }
         work_.notify_all();
@@ -233,9 +264,6 @@ class Pool {
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    // Positions this deep or deeper hand their later moves out.
-    const int split_depth;
-
     Job& caller() { return caller_; }
     uint64_t discarded() const { return discarded_; }
 
@@ -243,7 +271,7 @@ class Pool {
     void check_user_stop() {
         if (user_stop_ != nullptr && user_stop_->load(std::memory_order_relaxed) &&
             !caller_.cancel.load(std::memory_order_relaxed)) {
-            std::lock_guard<std::mutex> l(lock_);
+            std::lock_guard<SpinLock> l(lock_);
             cancel(caller_);
         }
     }
@@ -251,7 +279,7 @@ class Pool {
     // Hands moves from..n - 1 out, all with call.
     void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, const Call* calls,
                   uint8_t child) {
-        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<SpinLock> l(lock_);
         // The first hand-out makes the moves reachable from the owner's
         // cancel.
         if (g.tasks.empty()) g.owner->groups.push_back(&g);
@@ -278,11 +306,12 @@ class Pool {
             }
         }
         queued_.store(queue_.size(), std::memory_order_relaxed);
+        hand_outs_.fetch_add(1, std::memory_order_relaxed);
     }
 
     // Moves from..n - 1 have no task any more.
     void discard(Group& g, int from, int n) {
-        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<SpinLock> l(lock_);
         for (int i = from; i < n; ++i) {
             if (g.slot[i] != nullptr) cancel(*g.slot[i]);
             g.slot[i] = nullptr;
@@ -292,22 +321,30 @@ class Pool {
     // Waits for t's result, searching t itself when no thread has started
     // it and, meanwhile, other moves out below g. Takes the result.
     void wait(Group& g, Job& t) {
-        std::unique_lock<std::mutex> l(lock_);
+        std::unique_lock<SpinLock> l(lock_);
         while (t.state != Job::State::DONE) {
             if (t.state == Job::State::QUEUED) {
                 take(t);
                 execute(t, l);
+            } else if (Job* other = queued_below(t)) {
+                take(*other);
+                execute(*other, l);
             } else if (Job* other = queued(g)) {
                 take(*other);
                 execute(*other, l);
             } else {
-                // Only this thread hands out g's moves: until t is done
-                // there is nothing here to search.
+                // Nothing to search here until t is done or moves below
+                // it are handed out.
                 l.unlock();
-                for (int i = 0; i < SPINS && t.state != Job::State::DONE; ++i) pause();
+                const uint64_t seen = hand_outs_.load(std::memory_order_relaxed);
+                int i = 0;
+                while (i < SPINS && t.state != Job::State::DONE && hand_outs_.load(std::memory_order_relaxed) == seen) {
+                    pause();
+                    ++i;
+                }
                 check_user_stop();
                 l.lock();
-                if (t.state != Job::State::DONE) sleep(g, l);
+                if (i == SPINS && t.state != Job::State::DONE) sleep(g, l);
             }
         }
         t.taken = true;
@@ -317,7 +354,7 @@ class Pool {
     // wanted; its search is waited for, being on this position's stack.
     void close(Group& g) {
         if (g.tasks.empty()) return;
-        std::unique_lock<std::mutex> l(lock_);
+        std::unique_lock<SpinLock> l(lock_);
         for (Job& t : g.tasks)
             if (!t.taken) cancel(t);
         for (Job& t : g.tasks) {
@@ -343,6 +380,13 @@ class Pool {
                 if (below.state != Job::State::DONE && !below.cancel.load(std::memory_order_relaxed)) cancel(below);
     }
 
+    // Under the lock: the first queued task below t's position, whose
+    // search speeds up t's.
+    Job* queued_below(const Job& t) {
+        auto i = queue_.lower_bound(t.path);
+        return i != queue_.end() && t.path.leads_to((*i)->path) ? *i : nullptr;
+    }
+
     // Under the lock: the first of g's tasks that no thread has started.
     static Job* queued(Group& g) {
         for (Job& t : g.tasks)
@@ -366,28 +410,20 @@ class Pool {
         queued_.store(queue_.size(), std::memory_order_relaxed);
     }
 
-    static void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
-
     // Under the lock: until one of g's tasks is done (or a while).
-    void sleep(Group& g, std::unique_lock<std::mutex>& l) {
+    void sleep(Group& g, std::unique_lock<SpinLock>& l) {
         ++g.sleepers;
         g.done.wait_for(l, std::chrono::milliseconds(1));
         --g.sleepers;
     }
 
     // Searches a task taken off the queue; the lock is let go meanwhile.
-    void execute(Job& t, std::unique_lock<std::mutex>& l);
+    void execute(Job& t, std::unique_lock<SpinLock>& l);
 
     // A thread without a task looks for one a while before it sleeps:
     // tasks come and go faster than sleeping and waking.
     void work() {
-        std::unique_lock<std::mutex> l(lock_);
+        std::unique_lock<SpinLock> l(lock_);
         while (!quit_) {
             if (Job* t = pick()) {
                 execute(*t, l);
@@ -407,17 +443,21 @@ class Pool {
     const Position base_;  // the root as the search began: the neighbour lists
     const std::atomic<bool>* user_stop_;
     Job caller_;          // the caller's search
-    std::mutex lock_;
-    std::condition_variable work_;  // idle threads: a task is queued
+    SpinLock lock_;
+    std::condition_variable_any work_;  // idle threads: a task is queued
     struct Earlier {
+        using is_transparent = void;
         bool operator()(const Job* a, const Job* b) const {
             if (a->path < b->path) return true;
             if (b->path < a->path) return false;
             return a->serial < b->serial;
         }
+        bool operator()(const Job* a, const Path& b) const { return a->path < b; }
+        bool operator()(const Path& a, const Job* b) const { return a < b->path; }
     };
     std::set<Job*, Earlier> queue_;
     std::atomic<std::size_t> queued_{0};  // the queue's size, read without the lock
+    std::atomic<uint64_t> hand_outs_{0};  // how often moves were handed out
     int sleepers_ = 0;                     // threads waiting on work_
     uint64_t serial_ = 0;
     uint64_t discarded_ = 0;
@@ -433,7 +473,7 @@ struct Context {
 
 int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best);
 
-void Pool::execute(Job& t, std::unique_lock<std::mutex>& l) {
+void Pool::execute(Job& t, std::unique_lock<SpinLock>& l) {
     t.state = Job::State::RUNNING;
     l.unlock();
     Position w = base_;
@@ -715,7 +755,7 @@ int16_t split_tree_pvs(Context c, Position& p, int16_t alpha, int16_t beta, uint
 
 int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best) {
     const SearchProcedures& sequential = SEARCH();
-    if (depth < c.pool.split_depth) {
+    if (depth < SPLIT_DEPTH) {
         switch (call.kind) {
             case Kind::ALPHA_BETA: return sequential.ALPHA_BETA(p, call.a, call.b, depth, square, best);
             case Kind::NULL_TEST: return sequential.NULL_TEST(p, call.a, depth, square);
@@ -739,7 +779,7 @@ int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int
 int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
                          uint64_t* discarded) {
     return SEARCH_FROM(e, depth, best, [&](Position& p) {
-        Pool pool(p, threads, SPLIT_DEPTH);
+        Pool pool(p, threads);
         const Path root;
         const int16_t v = speculative_search(Context{pool, &pool.caller(), &root}, call, p, depth, square, best);
         if (discarded != nullptr) *discarded += pool.discarded();
@@ -763,7 +803,7 @@ int16_t PARALLEL_ITER_PVS(Engine& e, uint8_t depth, int square, int& best, unsig
         TREE_NODE* root = arena.make_node(0, 0);
         int16_t v = TREE_ALPHA_BETA(p, arena, MIN_VALUE, MAX_VALUE, 6, square, best, root);
         if (root->children != nullptr && !p.STOPPED) {
-            Pool pool(p, threads, SPLIT_DEPTH);
+            Pool pool(p, threads);
             const Path path;
             v = speculative_search(Context{pool, &pool.caller(), &path}, {Kind::TREE_PVS, MIN_VALUE, MAX_VALUE, root},
                                    p, depth, square, best);
