@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -133,8 +134,9 @@ int16_t PARALLEL_MINIMAX(Engine& e, uint8_t depth, int square, int& best, unsign
     return finished ? v : root_value;
 }
 
-// AlphaBeta, Scout and PVSearch: the positions at least SPLIT_DEPTH deep
-// hand their later moves out to a pool of threads (see the header).
+// AlphaBeta, Scout, PVSearch and IterPVS: the positions at least
+// SPLIT_DEPTH deep hand their later moves out to a pool of threads (see
+// the header).
 
 namespace {
 
@@ -224,11 +226,11 @@ struct Job {
     Group* group = nullptr;  // the position that handed it out; none for the caller's search
     Path path;
     uint64_t serial = 0;  // hand-out order, among equal paths
-    // Under the pool's lock:
+    // Written under the pool's lock; the state is also read without it.
     enum class State : uint8_t { QUEUED, RUNNING, DONE };
-    std::atomic<State> state{State::QUEUED};  // written under the lock
-    bool taken = false;           // its result counts
-    std::vector<Group*> groups;   // the positions in its search that have moves out
+    std::atomic<State> state{State::QUEUED};
+    bool taken = false;          // its result counts
+    std::vector<Group*> groups;  // the positions in its search that have moves out
     // Read by the search as its STOP: the result is not wanted any more.
     std::atomic<bool> cancel{false};
     // The result, written before DONE; meaningful only when finished.
@@ -244,14 +246,20 @@ struct Group {
     Job* owner = nullptr;  // the task whose search the position is in
     std::deque<Job> tasks;
     std::array<Job*, MAX_MOVES> slot{};  // the task that searches move i with its current call
-    std::condition_variable_any done;     // one of its tasks is done
-    int sleepers = 0;                 // threads waiting on done; under the lock
+    std::condition_variable_any done;    // one of its tasks is done
+    int sleepers = 0;                    // threads waiting on done; under the lock
 };
 
 class Pool {
   public:
+    // The calling thread is one of the threads. When the system has fewer
+    // to give, the search runs on those it got: a waiting position
+    // searches its own handed-out moves.
     Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.STOP) {
-        for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
+        try {
+            for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
     }
     ~Pool() {
         {
@@ -276,7 +284,7 @@ class Pool {
         }
     }
 
-    // Hands moves from..n - 1 out, all with call.
+    // Hands moves from..n - 1 out, move i with calls[i].
     void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, const Call* calls,
                   uint8_t child) {
         std::lock_guard<SpinLock> l(lock_);
@@ -319,7 +327,8 @@ class Pool {
     }
 
     // Waits for t's result, searching t itself when no thread has started
-    // it and, meanwhile, other moves out below g. Takes the result.
+    // it, and meanwhile the moves handed out below t, then g's later ones.
+    // Takes the result.
     void wait(Group& g, Job& t) {
         std::unique_lock<SpinLock> l(lock_);
         while (t.state != Job::State::DONE) {
