@@ -144,7 +144,7 @@ namespace {
 // move's search is too short to be worth a task.
 constexpr int SPLIT_DEPTH = 12;
 // Below this depth the whole search lasts less than starting the threads.
-constexpr int SPECULATIVE_DEPTH = 14;
+constexpr int SPECULATIVE_DEPTH = 15;
 // How long a thread looks for work or a result before it sleeps: some
 // tens of microseconds.
 constexpr int SPINS = 2000;
