@@ -326,7 +326,9 @@ start z
 wait_for z "(F)in"
 keys z o h o m
 wait_for z "Profondeur:"
-type_line z 13
+# Minimax to depth 13 ends within a second on 15 threads; 15 lasts long
+# enough to be stopped on any number of them.
+type_line z 15
 keys z KP8 Enter
 wait_for z "Je réfléchis... [0-9]*,[0-9] s  < Échap : jouer tout de suite >" 5
 sleep 1
