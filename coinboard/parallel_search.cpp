@@ -229,7 +229,9 @@ struct Job {
     // Written under the pool's lock; the state is also read without it.
     enum class State : uint8_t { QUEUED, RUNNING, DONE };
     std::atomic<State> state{State::QUEUED};
+    uint8_t index = 0;           // the move's in its position
     bool taken = false;          // its result counts
+    bool dropped = false;        // cancelled by drop_after
     std::vector<Group*> groups;  // the positions in its search that have moves out
     // Read by the search as its STOP: the result is not wanted any more.
     std::atomic<bool> cancel{false};
@@ -303,6 +305,7 @@ class Pool {
             t.square = moves[i];
             t.group = &g;
             t.path = path.then(i);
+            t.index = static_cast<uint8_t>(i);
             t.serial = serial_++;
             if (cancelled) t.cancel.store(true, std::memory_order_relaxed);
             g.slot[i] = &t;
@@ -328,8 +331,8 @@ class Pool {
 
     // Waits for t's result, searching t itself when no thread has started
     // it, and meanwhile the moves handed out below t, then g's later ones.
-    // Takes the result.
-    void wait(Group& g, Job& t) {
+    // Takes the result; false when t was dropped instead.
+    bool wait(Group& g, Job& t) {
         std::unique_lock<SpinLock> l(lock_);
         while (t.state != Job::State::DONE) {
             if (t.state == Job::State::QUEUED) {
@@ -356,7 +359,9 @@ class Pool {
                 if (i == SPINS && t.state != Job::State::DONE) sleep(g, l);
             }
         }
+        if (t.dropped && !t.finished) return false;
         t.taken = true;
+        return true;
     }
 
     // The position is done with its moves: what is still out is not
@@ -428,6 +433,26 @@ class Pool {
 
     // Searches a task taken off the queue; the lock is let go meanwhile.
     void execute(Job& t, std::unique_lock<SpinLock>& l);
+
+    // Under the lock, t's result known. When it beats the window t was
+    // handed out with (a test that fails for the moved-to side, an
+    // alpha-beta value below its beta), the position, taking it, raises
+    // its bound or cuts off, unless the window changed before t anyway:
+    // the tasks handed out after t with the same window are not wanted.
+    // (Should one be wanted after all, it is handed out again.)
+    void drop_after(Job& t) {
+        const bool beats = t.call.kind == Kind::ALPHA_BETA ? t.value < t.call.b
+                           : t.call.kind == Kind::NULL_TEST || t.call.kind == Kind::TREE_TEST ? t.value <= t.call.a
+                                                                                               : false;
+        if (!beats) return;
+        for (Job& later : t.group->tasks) {
+            if (later.index > t.index && later.call.a == t.call.a && later.call.b == t.call.b && !later.taken &&
+                later.state != Job::State::DONE) {
+                later.dropped = true;
+                cancel(later);
+            }
+        }
+    }
 
     // A thread without a task looks for one a while before it sleeps:
     // tasks come and go faster than sleeping and waking.
@@ -501,6 +526,7 @@ void Pool::execute(Job& t, std::unique_lock<SpinLock>& l) {
     t.leaves = w.LEAVES;
     t.finished = !w.STOPPED;
     t.state = Job::State::DONE;
+    if (t.finished) drop_after(t);
     if (t.group->sleepers > 0) t.group->done.notify_all();
 }
 
@@ -544,15 +570,13 @@ class Split {
     // and the later moves are handed out (again) with call. A result cut
     // short by a stop stops this position too.
     int16_t handed_out(int i, Call call) {
+        std::array<Call, MAX_MOVES> calls;
+        for (int j = i; j < count_; ++j) calls[j] = of_move(j, call);
         Job* t = group_.slot[i];
-        if (t == nullptr || !(t->call == of_move(i, call))) {
-            std::array<Call, MAX_MOVES> calls;
-            for (int j = i; j < count_; ++j) calls[j] = of_move(j, call);
-            c_.pool.discard(group_, i, count_);
-            c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, calls.data(), child_);
-            t = group_.slot[i];
-        }
-        c_.pool.wait(group_, *t);
+        // A task dropped early (see Pool::drop_after) though the window
+        // stayed is handed out again, with those after it.
+        if (t == nullptr || !(t->call == calls[i])) t = hand_out_from(i, calls);
+        while (!c_.pool.wait(group_, *t)) t = hand_out_from(i, calls);
         group_.slot[i] = nullptr;
         if (!t->finished) {
             p_.STOPPED = true;
@@ -571,6 +595,12 @@ class Split {
     void drop_after(int i) { c_.pool.discard(group_, i + 1, count_); }
 
   private:
+    Job* hand_out_from(int i, const std::array<Call, MAX_MOVES>& calls) {
+        c_.pool.discard(group_, i, count_);
+        c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, calls.data(), child_);
+        return group_.slot[i];
+    }
+
     // A tree search goes on in the move's node, or, where the tree ends,
     // as the search it stands for.
     Call of_move(int i, Call call) const {
