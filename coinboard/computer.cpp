@@ -10,11 +10,11 @@ namespace coinboard {
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
     switch (letter) {
         case kMinimaxLetter: return parallel_minimax(e, depth, e.MARKER, best, e.threads);
-        case kScoutLetter: return SCOUT(e, depth, e.MARKER, best);
-        case kPvSearchLetter: return PV_SEARCH(e, kMinValue, kMaxValue, depth, e.MARKER, best);
-        case kIterPvsLetter: return ITER_PVS(e, depth, e.MARKER, best);
+        case kScoutLetter: return parallel_scout(e, depth, e.MARKER, best, e.threads);
+        case kPvSearchLetter: return parallel_pv_search(e, kMinValue, kMaxValue, depth, e.MARKER, best, e.threads);
+        case kIterPvsLetter: return parallel_iter_pvs(e, depth, e.MARKER, best, e.threads);
         case kAlphaBetaLetter:
-        default: return ALPHA_BETA(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+        default: return parallel_alpha_beta(e, kMinValue, kMaxValue, depth, e.MARKER, best, e.threads);
     }
 }
 

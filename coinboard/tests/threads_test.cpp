@@ -44,7 +44,8 @@ TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
             const Engine e = dealt(seed, moves, 1);
             if (GAME_OVER(e)) continue;
             for (char letter : std::string("MASPI")) {
-                const uint8_t depth = letter == 'M' ? 9 : 12;
+                // Deep enough for the threads to split several plies.
+                const uint8_t depth = letter == 'M' ? 9 : 16;
                 const Figures one = search_with(e, letter, depth, 1);
                 EXPECT_EQ(one.root_best, one.best) << letter;
                 for (unsigned threads : {2u, 8u}) {
@@ -80,8 +81,8 @@ TEST(Threads, SearchStoppedBeforeItStartsPlaysTheFirstMove) {
 TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
     for (unsigned threads : {1u, 4u}) {
         for (int wait_ms : {1, 4, 12}) {
-            for (char letter : std::string("MA")) {
-                const uint8_t depth = letter == 'M' ? 10 : 16;
+            for (char letter : std::string("MASPI")) {
+                const uint8_t depth = letter == 'M' ? 10 : 18;
                 Engine e = dealt(9, 22, 1);
                 ASSERT_FALSE(GAME_OVER(e));
                 e.ALGORITHM[e.SIDE] = letter;
