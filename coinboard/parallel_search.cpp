@@ -101,8 +101,8 @@ int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsign
 
     std::atomic<std::size_t> next_task{0};
     std::vector<Position> workers(std::clamp<std::size_t>(tasks.size(), 1, threads), root);
+    for (Position& p : workers) p.NODES = p.BRANCHES = p.LEAVES = 0;
     auto work = [&](Position& p) {
-        p.NODES = p.BRANCHES = p.LEAVES = 0;
         for (std::size_t i; (i = next_task.fetch_add(1, std::memory_order_relaxed)) < tasks.size();) {
             Task& t = tasks[i];
             uint8_t k[kSplitPly];
@@ -113,8 +113,13 @@ int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsign
             for (int ply = kSplitPly - 1; ply >= 0; --ply) unmake_move(p, t.path[ply], k[ply]);
         }
     };
+    // The threads take the tasks in turn, so a thread the system refuses
+    // leaves its share to the others.
     std::vector<std::thread> pool;
-    for (std::size_t w = 1; w < workers.size(); ++w) pool.emplace_back(work, std::ref(workers[w]));
+    try {
+        for (std::size_t w = 1; w < workers.size(); ++w) pool.emplace_back(work, std::ref(workers[w]));
+    } catch (const std::system_error&) {
+    }
     work(workers[0]);
     for (std::thread& thread : pool) thread.join();
 

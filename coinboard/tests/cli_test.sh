@@ -73,6 +73,19 @@ four=$("$program" --analyse "$games/nine_moves" --depth 9 --algorithm M --thread
 expect 0 '^6 positions, 3 threads' -- taskset -c 0-2 "$program" bench 3
 expect 0 'ratio +[0-9.]+$' -- "$program" bench 3 --reference
 
+# Threads the system refuses leave their work to the others: the same count,
+# no crash. A process limit binds only a user other than root, so as root the
+# check runs as nobody where nobody can reach the program.
+if [ "$(id -u)" -ne 0 ]; then
+    as_limited=(bash -c 'ulimit -u 3 && exec "$@"' limited)
+elif command -v setpriv >/dev/null && setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$program"; then
+    as_limited=(setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'ulimit -u 3 && exec "$@"' limited)
+fi
+if [ -n "${as_limited+x}" ]; then
+    all=$("$program" bench 11 --threads 15 | grep 'Nodes searched')
+    expect 0 "^${all}\$" -- bash -c '"$@" | grep "Nodes searched"' limited "${as_limited[@]}" "$program" bench 11 --threads 15
+fi
+
 # Nothing on our own command line is ignored.
 expect 2 'unexpected argument -d' -- "$program" --analyse "$games/new_game" -d 5
 expect 2 'unexpected argument extra' -- "$program" --analyse "$games/new_game" extra
