@@ -45,7 +45,7 @@ template <int LEVEL>
         const uint8_t k = MAKE_MOVE(p, t, child);
         int16_t v;
         if constexpr (LEVEL == 2)
-            v = static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
+            v = static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, square, ignored));
         else if constexpr (LEVEL == 3)
             v = static_cast<int16_t>(-MINIMAX_STEPS<2>(p, child, t, ignored));
         else
@@ -83,7 +83,7 @@ template <int LEVEL>
         const int16_t b = static_cast<int16_t>(-alpha);
         int16_t v;
         if constexpr (LEVEL == 2)
-            v = static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
+            v = static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, square, ignored));
         else if constexpr (LEVEL == 3)
             v = static_cast<int16_t>(-ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored));
         else
@@ -119,7 +119,7 @@ template <int LEVEL>
         const uint8_t k = MAKE_MOVE(p, s, child);
         int16_t v;
         if constexpr (LEVEL == 2)
-            v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, child_t, s));
+            v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, child_t, s, square));
         else if constexpr (LEVEL == 3)
             v = static_cast<int16_t>(-NULL_TEST_STEPS<2>(p, child_t, child, s));
         else
@@ -146,7 +146,7 @@ template <int LEVEL>
     const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) {
         if constexpr (LEVEL == 2)
-            return static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, ignored));
+            return static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, square, ignored));
         else
             return static_cast<int16_t>(
                 -(child == 2 ? SCOUT_STEPS<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
@@ -162,7 +162,7 @@ template <int LEVEL>
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
             if constexpr (LEVEL == 2)
-                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
+                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t, square));
             else
                 v = static_cast<int16_t>(
                     -(child == 2 ? NULL_TEST_STEPS<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
@@ -198,7 +198,7 @@ template <int LEVEL>
     const uint8_t child = LEVEL != 0 ? LEVEL - 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) {
         if constexpr (LEVEL == 2)
-            return static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, ignored));
+            return static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, square, ignored));
         else
             return static_cast<int16_t>(
                 -(child == 2 ? PV_SEARCH_STEPS<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
@@ -214,7 +214,7 @@ template <int LEVEL>
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             if constexpr (LEVEL == 2)
-                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t));
+                v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, test, t, square));
             else
                 v = static_cast<int16_t>(
                     -(child == 2 ? NULL_TEST_STEPS<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
@@ -241,21 +241,21 @@ template <int LEVEL>
 // The procedures at any depth.
 
 int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
+    if (depth == 1) return LAST_PLY_MINIMAX(p, square, square, best);
     if (depth == 2) return MINIMAX_STEPS<2>(p, depth, square, best);
     if (depth == 3) return MINIMAX_STEPS<3>(p, depth, square, best);
     return MINIMAX_STEPS<0>(p, depth, square, best);
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
+    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, square, best);
     if (depth == 2) return ALPHA_BETA_STEPS<2>(p, alpha, beta, depth, square, best);
     if (depth == 3) return ALPHA_BETA_STEPS<3>(p, alpha, beta, depth, square, best);
     return ALPHA_BETA_STEPS<0>(p, alpha, beta, depth, square, best);
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
-    if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square);
+    if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square, square);
     if (depth == 2) return NULL_TEST_STEPS<2>(p, t, depth, square);
     if (depth == 3) return NULL_TEST_STEPS<3>(p, t, depth, square);
     return NULL_TEST_STEPS<0>(p, t, depth, square);
@@ -264,13 +264,13 @@ int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_MINIMAX(p, square, best);
+    if (depth == 1) return LAST_PLY_MINIMAX(p, square, square, best);
     if (depth == 2) return SCOUT_STEPS<2>(p, depth, square, best);
     return SCOUT_STEPS<0>(p, depth, square, best);
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, best);
+    if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, square, best);
     if (depth == 2) return PV_SEARCH_STEPS<2>(p, alpha, beta, depth, square, best);
     return PV_SEARCH_STEPS<0>(p, alpha, beta, depth, square, best);
 }
