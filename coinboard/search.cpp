@@ -21,9 +21,11 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best);
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 
 // The root's improvements, established exactly, are what a stopped search
-// plays.
+// plays. Only positions deeper than 3 poll the stop flag, so a root at depth
+// 3 or less always finishes and its improvements need no record.
+template <int LEVEL>
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
-    if (depth == p.ROOT_DEPTH) {
+    if (LEVEL == 0 && depth == p.ROOT_DEPTH) {
         p.ROOT_BEST = t;
         p.ROOT_VALUE = v;
     }
@@ -57,7 +59,7 @@ template <int LEVEL>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<LEVEL>(p, depth, t, v);
         }
     } while (moves != 0);
     best = best_square;
@@ -95,7 +97,7 @@ template <int LEVEL>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<LEVEL>(p, depth, t, v);
         }
         if (v > alpha) alpha = v;
         // Tested after the move, so the first move is always taken up.
@@ -177,7 +179,7 @@ template <int LEVEL>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<LEVEL>(p, depth, t, v);
         }
     } while (moves != 0);
     best = best_square;
@@ -230,7 +232,7 @@ template <int LEVEL>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<LEVEL>(p, depth, t, v);
         }
         if (v > alpha) alpha = v;
     } while (moves != 0 && alpha < beta);
