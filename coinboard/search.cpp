@@ -2,12 +2,12 @@
 // kind (plain, SSE4.1); position.h holds what differs between them.
 //
 // Each search's steps are written once, in a template on LEVEL: 2 for
-// positions at depth 2, whose children are last plies, 3 (Minimax,
-// AlphaBeta and the null-window test) for depth 3, 0 for every deeper
-// position. Positions at depths 2 and 3 are searched inline in their
+// positions at depth 2, whose children are last plies, 3 and 4 (Minimax,
+// AlphaBeta and the null-window test) for depths 3 and 4, 0 for every
+// deeper position. Positions at depths 2 to 4 are searched inline in their
 // parent, without a call: together with the last ply, which the
-// representation values at once, they are nine in ten of a search's
-// positions.
+// representation values at once, they are more than nine in ten of a
+// search's positions.
 #include "coinboard/search.h"
 
 namespace coinboard {
@@ -21,8 +21,11 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best);
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 
 // The root's improvements, established exactly, are what a stopped search
-// plays. Only positions deeper than 3 poll the stop flag, so a root at depth
-// 3 or less always finishes and its improvements need no record.
+// plays. Only positions at STOP_DEPTH or deeper poll the stop flag, so a
+// root searched inline (LEVEL 2 to 4) always finishes and its improvements
+// need no record.
+static_assert(STOP_DEPTH > 4, "the inline levels never poll");
+
 template <int LEVEL>
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
     if (LEVEL == 0 && depth == p.ROOT_DEPTH) {
@@ -48,10 +51,11 @@ template <int LEVEL>
         int16_t v;
         if constexpr (LEVEL == 2)
             v = static_cast<int16_t>(-LAST_PLY_MINIMAX(p, t, square, ignored));
-        else if constexpr (LEVEL == 3)
-            v = static_cast<int16_t>(-MINIMAX_STEPS<2>(p, child, t, ignored));
+        else if constexpr (LEVEL > 2)
+            v = static_cast<int16_t>(-MINIMAX_STEPS<LEVEL - 1>(p, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 3   ? MINIMAX_STEPS<3>(p, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 4   ? MINIMAX_STEPS<4>(p, child, t, ignored)
+                                       : child == 3 ? MINIMAX_STEPS<3>(p, child, t, ignored)
                                        : child == 2 ? MINIMAX_STEPS<2>(p, child, t, ignored)
                                                     : MINIMAX(p, child, t, ignored)));
         UNMAKE_MOVE(p, t, k, child);
@@ -86,10 +90,11 @@ template <int LEVEL>
         int16_t v;
         if constexpr (LEVEL == 2)
             v = static_cast<int16_t>(-LAST_PLY_ALPHA_BETA(p, a, b, t, square, ignored));
-        else if constexpr (LEVEL == 3)
-            v = static_cast<int16_t>(-ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored));
+        else if constexpr (LEVEL > 2)
+            v = static_cast<int16_t>(-ALPHA_BETA_STEPS<LEVEL - 1>(p, a, b, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 3   ? ALPHA_BETA_STEPS<3>(p, a, b, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 4   ? ALPHA_BETA_STEPS<4>(p, a, b, child, t, ignored)
+                                       : child == 3 ? ALPHA_BETA_STEPS<3>(p, a, b, child, t, ignored)
                                        : child == 2 ? ALPHA_BETA_STEPS<2>(p, a, b, child, t, ignored)
                                                     : ALPHA_BETA(p, a, b, child, t, ignored)));
         UNMAKE_MOVE(p, t, k, child);
@@ -122,10 +127,11 @@ template <int LEVEL>
         int16_t v;
         if constexpr (LEVEL == 2)
             v = static_cast<int16_t>(-LAST_PLY_NULL_TEST(p, child_t, s, square));
-        else if constexpr (LEVEL == 3)
-            v = static_cast<int16_t>(-NULL_TEST_STEPS<2>(p, child_t, child, s));
+        else if constexpr (LEVEL > 2)
+            v = static_cast<int16_t>(-NULL_TEST_STEPS<LEVEL - 1>(p, child_t, child, s));
         else
-            v = static_cast<int16_t>(-(child == 3   ? NULL_TEST_STEPS<3>(p, child_t, child, s)
+            v = static_cast<int16_t>(-(child == 4   ? NULL_TEST_STEPS<4>(p, child_t, child, s)
+                                       : child == 3 ? NULL_TEST_STEPS<3>(p, child_t, child, s)
                                        : child == 2 ? NULL_TEST_STEPS<2>(p, child_t, child, s)
                                                     : NULL_TEST(p, child_t, child, s)));
         UNMAKE_MOVE(p, s, k, child);
@@ -246,6 +252,7 @@ int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return LAST_PLY_MINIMAX(p, square, square, best);
     if (depth == 2) return MINIMAX_STEPS<2>(p, depth, square, best);
     if (depth == 3) return MINIMAX_STEPS<3>(p, depth, square, best);
+    if (depth == 4) return MINIMAX_STEPS<4>(p, depth, square, best);
     return MINIMAX_STEPS<0>(p, depth, square, best);
 }
 
@@ -253,6 +260,7 @@ int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int 
     if (depth == 1) return LAST_PLY_ALPHA_BETA(p, alpha, beta, square, square, best);
     if (depth == 2) return ALPHA_BETA_STEPS<2>(p, alpha, beta, depth, square, best);
     if (depth == 3) return ALPHA_BETA_STEPS<3>(p, alpha, beta, depth, square, best);
+    if (depth == 4) return ALPHA_BETA_STEPS<4>(p, alpha, beta, depth, square, best);
     return ALPHA_BETA_STEPS<0>(p, alpha, beta, depth, square, best);
 }
 
@@ -260,6 +268,7 @@ int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
     if (depth == 1) return LAST_PLY_NULL_TEST(p, t, square, square);
     if (depth == 2) return NULL_TEST_STEPS<2>(p, t, depth, square);
     if (depth == 3) return NULL_TEST_STEPS<3>(p, t, depth, square);
+    if (depth == 4) return NULL_TEST_STEPS<4>(p, t, depth, square);
     return NULL_TEST_STEPS<0>(p, t, depth, square);
 }
 
