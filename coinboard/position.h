@@ -39,10 +39,10 @@
 //   byte:        1   2  3 |  5   6   7 | 11 13
 //
 // and one byte shuffle per cell (neighbours[s].lane) puts them, and the
-// candidates' own coins, in move order. The marker square s itself is
-// cleared in the registers, so the position one ply up never has to store
-// the move that led here: a byte store followed by a wide load over it
-// costs more than the whole last ply.
+// candidates' own coins, in move order. The marker square s and the square
+// the position one ply up was reached on are cleared in the registers, so
+// neither of the two moves that led here has to be stored: a byte store
+// followed by a wide load over it costs more than the whole last ply.
 #pragma once
 
 #include <array>
@@ -156,19 +156,24 @@ inline int16_t END_SCORE(int16_t diff) {
 }
 
 // Making the move onto t empties it and changes the side to move;
-// unmaking refills it. A move into a last-ply position leaves the cell as
-// it is: the last ply clears its own square.
+// unmaking refills it. Moves into positions at depths 1 and 2 leave the
+// cell as it is: the position at depth 2 leaves its own square out of its
+// loads, and the last ply clears its own square and the one it came from
+// in its registers. A byte store followed by a wide load over it costs
+// more than the whole last ply.
+inline bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 2; }
+
 inline uint8_t make_move(Position& p, int t, uint8_t child_depth) {
     const uint8_t k = cell(p, t);
     const int16_t diff = p.DIFF;
-    if (child_depth != 1) cell(p, t) = 0;
+    if (stores(child_depth)) cell(p, t) = 0;
     p.DIFF = static_cast<int16_t>(-diff - k);
     return k;
 }
 
 inline void unmake_move(Position& p, int t, uint8_t k, uint8_t child_depth) {
     const int16_t diff = p.DIFF;
-    if (child_depth != 1) cell(p, t) = k;
+    if (stores(child_depth)) cell(p, t) = k;
     p.DIFF = static_cast<int16_t>(-diff - k);
 }
 
@@ -207,17 +212,41 @@ struct LastPly {
     Moves moves;
 };
 
-inline LastPly last_ply(const Position& p, int s) {
+// For the last ply at s reached from `from` (s itself at a root), the
+// bytes of its four loads that stay: all but s and `from`, which the two
+// moves that led here emptied without storing. Indexed by from - s + 11.
+struct alignas(16) LastPlyKeep {
+    std::array<std::array<uint8_t, 16>, 4> load;
+};
+
+inline constexpr int kLastPlyLoadStart[4] = {-22, -12, -2, 8};
+
+inline constexpr auto kLastPlyKeep = [] {
+    std::array<LastPlyKeep, 23> keep{};
+    for (int o = -11; o <= 11; ++o) {
+        for (int k = 0; k < 4; ++k) {
+            for (int b = 0; b < 16; ++b) {
+                const int at = kLastPlyLoadStart[k] + b;
+                keep[o + 11].load[k][b] = at == 0 || at == o ? 0 : 0xFF;
+            }
+        }
+    }
+    return keep;
+}();
+
+inline LastPly last_ply(const Position& p, int s, int from) {
     const Neighbours& n = p.neighbours[s];
 #if defined(__SSE4_1__)
     const uint8_t* c = p.cells.data() + kCellOffset + s;
-    auto load = [](const uint8_t* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); };
-    const __m128i keep_1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1);
-    const __m128i keep_2 = _mm_setr_epi8(-1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i p0 = load(c - 22);
-    const __m128i p1 = _mm_and_si128(load(c - 12), keep_1);
-    const __m128i p2 = _mm_and_si128(load(c - 2), keep_2);
-    const __m128i p3 = load(c + 8);
+    const LastPlyKeep& keep = kLastPlyKeep[from - s + 11];
+    auto load = [&](int k) {
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k])),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(keep.load[k].data())));
+    };
+    const __m128i p0 = load(0);
+    const __m128i p1 = load(1);
+    const __m128i p2 = load(2);
+    const __m128i p3 = load(3);
     auto h2 = [](__m128i x) { return _mm_max_epu8(_mm_slli_si128(x, 1), _mm_srli_si128(x, 1)); };
     const __m128i h3_0 = _mm_max_epu8(h2(p0), p0);
     const __m128i h2_1 = h2(p1);
@@ -243,12 +272,12 @@ inline LastPly last_ply(const Position& p, int s) {
     l.moves = 0;
     for (int i = 0; i < n.count; ++i) {
         const int t = s + n.step[i];
-        const uint8_t own = cell(p, t);
+        const uint8_t own = t == from ? 0 : cell(p, t);
         if (own == 0) continue;
         uint8_t m = 0;
         for (int d = 1; d <= 8; ++d) {
             const int around = t + DIRECTION[d];
-            if (around != s) m = std::max(m, cell(p, around));
+            if (around != s && around != from) m = std::max(m, cell(p, around));
         }
         l.u[i] = static_cast<int16_t>(m - own);
         l.moves |= Moves{1} << i;
@@ -298,9 +327,9 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
 
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
-[[gnu::always_inline]] inline int16_t last_ply_minimax(Position& p, int s, int& best) {
+[[gnu::always_inline]] inline int16_t last_ply_minimax(Position& p, int s, int from, int& best) {
     ++p.NODES;
-    const LastPly l = last_ply(p, s);
+    const LastPly l = last_ply(p, s, from);
     if (l.moves == 0) return END_SCORE(p.DIFF);
     const int n = std::popcount(l.moves);
     p.BRANCHES += n;
@@ -314,9 +343,9 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
 // A position at depth 1 whose move loop stops after the first move worth
 // `cut` or more, or after the first move when `first_only`: ALPHA_BETA's
 // and NULL_TEST's last ply.
-[[gnu::always_inline]] inline int16_t last_ply_cut(Position& p, int s, int cut, bool first_only, int& best) {
+[[gnu::always_inline]] inline int16_t last_ply_cut(Position& p, int s, int from, int cut, bool first_only, int& best) {
     ++p.NODES;
-    const LastPly l = last_ply(p, s);
+    const LastPly l = last_ply(p, s, from);
     if (l.moves == 0) return END_SCORE(p.DIFF);
     const Moves cuts = reaching(l, p.DIFF, cut);
     const int last = first_only ? std::countr_zero(l.moves) : cuts != 0 ? std::countr_zero(cuts) : 7;
@@ -329,13 +358,13 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
     return static_cast<int16_t>(p.DIFF - u);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Position& p, int16_t alpha, int16_t beta, int s, int& best) {
-    return last_ply_cut(p, s, beta, alpha >= beta, best);
+[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Position& p, int16_t alpha, int16_t beta, int s, int from, int& best) {
+    return last_ply_cut(p, s, from, beta, alpha >= beta, best);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_null_test(Position& p, int16_t t, int s) {
+[[gnu::always_inline]] inline int16_t last_ply_null_test(Position& p, int16_t t, int s, int from) {
     int ignored;
-    return last_ply_cut(p, s, t + 1, false, ignored);
+    return last_ply_cut(p, s, from, t + 1, false, ignored);
 }
 
 }  // inline namespace

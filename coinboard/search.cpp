@@ -2,12 +2,12 @@
 // kind (plain, SSE4.1); position.h holds what differs between them.
 //
 // Each search's steps are written once, in a template on Level: 2 for
-// positions at depth 2, whose children are last plies, 3 (Minimax,
-// AlphaBeta and the null-window test) for depth 3, 0 for every deeper
-// position. Positions at depths 2 and 3 are searched inline in their
+// positions at depth 2, whose children are last plies, 3 and 4 (Minimax,
+// AlphaBeta and the null-window test) for depths 3 and 4, 0 for every
+// deeper position. Positions at depths 2 to 4 are searched inline in their
 // parent, without a call: together with the last ply, which the
-// representation values at once, they are nine in ten of a search's
-// positions.
+// representation values at once, they are more than nine in ten of a
+// search's positions.
 #include "coinboard/search.h"
 
 namespace coinboard {
@@ -21,9 +21,14 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best);
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 
 // The root's improvements, established exactly, are what a stopped search
-// plays.
+// plays. Only positions at kStopDepth or deeper poll the stop flag, so a
+// root searched inline (Level 2 to 4) always finishes and its improvements
+// need no record.
+static_assert(kStopDepth > 4, "the inline levels never poll");
+
+template <int Level>
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
-    if (depth == p.root_depth) {
+    if (Level == 0 && depth == p.root_depth) {
         p.root_best = t;
         p.root_value = v;
     }
@@ -45,11 +50,12 @@ template <int Level>
         const uint8_t k = make_move(p, t, child);
         int16_t v;
         if constexpr (Level == 2)
-            v = static_cast<int16_t>(-last_ply_minimax(p, t, ignored));
-        else if constexpr (Level == 3)
-            v = static_cast<int16_t>(-minimax_steps<2>(p, child, t, ignored));
+            v = static_cast<int16_t>(-last_ply_minimax(p, t, square, ignored));
+        else if constexpr (Level > 2)
+            v = static_cast<int16_t>(-minimax_steps<Level - 1>(p, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 3   ? minimax_steps<3>(p, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 4   ? minimax_steps<4>(p, child, t, ignored)
+                                       : child == 3 ? minimax_steps<3>(p, child, t, ignored)
                                        : child == 2 ? minimax_steps<2>(p, child, t, ignored)
                                                     : MINIMAX(p, child, t, ignored)));
         unmake_move(p, t, k, child);
@@ -57,7 +63,7 @@ template <int Level>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<Level>(p, depth, t, v);
         }
     } while (moves != 0);
     best = best_square;
@@ -83,11 +89,12 @@ template <int Level>
         const int16_t b = static_cast<int16_t>(-alpha);
         int16_t v;
         if constexpr (Level == 2)
-            v = static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, ignored));
-        else if constexpr (Level == 3)
-            v = static_cast<int16_t>(-alpha_beta_steps<2>(p, a, b, child, t, ignored));
+            v = static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, square, ignored));
+        else if constexpr (Level > 2)
+            v = static_cast<int16_t>(-alpha_beta_steps<Level - 1>(p, a, b, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 3   ? alpha_beta_steps<3>(p, a, b, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 4   ? alpha_beta_steps<4>(p, a, b, child, t, ignored)
+                                       : child == 3 ? alpha_beta_steps<3>(p, a, b, child, t, ignored)
                                        : child == 2 ? alpha_beta_steps<2>(p, a, b, child, t, ignored)
                                                     : ALPHA_BETA(p, a, b, child, t, ignored)));
         unmake_move(p, t, k, child);
@@ -95,7 +102,7 @@ template <int Level>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<Level>(p, depth, t, v);
         }
         if (v > alpha) alpha = v;
         // Tested after the move, so the first move is always taken up.
@@ -119,11 +126,12 @@ template <int Level>
         const uint8_t k = make_move(p, s, child);
         int16_t v;
         if constexpr (Level == 2)
-            v = static_cast<int16_t>(-last_ply_null_test(p, child_t, s));
-        else if constexpr (Level == 3)
-            v = static_cast<int16_t>(-null_test_steps<2>(p, child_t, child, s));
+            v = static_cast<int16_t>(-last_ply_null_test(p, child_t, s, square));
+        else if constexpr (Level > 2)
+            v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, child_t, child, s));
         else
-            v = static_cast<int16_t>(-(child == 3   ? null_test_steps<3>(p, child_t, child, s)
+            v = static_cast<int16_t>(-(child == 4   ? null_test_steps<4>(p, child_t, child, s)
+                                       : child == 3 ? null_test_steps<3>(p, child_t, child, s)
                                        : child == 2 ? null_test_steps<2>(p, child_t, child, s)
                                                     : NULL_TEST(p, child_t, child, s)));
         unmake_move(p, s, k, child);
@@ -146,7 +154,7 @@ template <int Level>
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) {
         if constexpr (Level == 2)
-            return static_cast<int16_t>(-last_ply_minimax(p, t, ignored));
+            return static_cast<int16_t>(-last_ply_minimax(p, t, square, ignored));
         else
             return static_cast<int16_t>(
                 -(child == 2 ? scout_steps<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
@@ -162,7 +170,7 @@ template <int Level>
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
             if constexpr (Level == 2)
-                v = static_cast<int16_t>(-last_ply_null_test(p, test, t));
+                v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
             else
                 v = static_cast<int16_t>(
                     -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
@@ -177,7 +185,7 @@ template <int Level>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<Level>(p, depth, t, v);
         }
     } while (moves != 0);
     best = best_square;
@@ -198,7 +206,7 @@ template <int Level>
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) {
         if constexpr (Level == 2)
-            return static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, ignored));
+            return static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, square, ignored));
         else
             return static_cast<int16_t>(
                 -(child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
@@ -214,7 +222,7 @@ template <int Level>
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             if constexpr (Level == 2)
-                v = static_cast<int16_t>(-last_ply_null_test(p, test, t));
+                v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
             else
                 v = static_cast<int16_t>(
                     -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
@@ -230,7 +238,7 @@ template <int Level>
         if (v > max) {
             max = v;
             best_square = t;
-            improved(p, depth, t, v);
+            improved<Level>(p, depth, t, v);
         }
         if (v > alpha) alpha = v;
     } while (moves != 0 && alpha < beta);
@@ -241,36 +249,39 @@ template <int Level>
 // The procedures at any depth.
 
 int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_minimax(p, square, best);
+    if (depth == 1) return last_ply_minimax(p, square, square, best);
     if (depth == 2) return minimax_steps<2>(p, depth, square, best);
     if (depth == 3) return minimax_steps<3>(p, depth, square, best);
+    if (depth == 4) return minimax_steps<4>(p, depth, square, best);
     return minimax_steps<0>(p, depth, square, best);
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, best);
+    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
     if (depth == 2) return alpha_beta_steps<2>(p, alpha, beta, depth, square, best);
     if (depth == 3) return alpha_beta_steps<3>(p, alpha, beta, depth, square, best);
+    if (depth == 4) return alpha_beta_steps<4>(p, alpha, beta, depth, square, best);
     return alpha_beta_steps<0>(p, alpha, beta, depth, square, best);
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
-    if (depth == 1) return last_ply_null_test(p, t, square);
+    if (depth == 1) return last_ply_null_test(p, t, square, square);
     if (depth == 2) return null_test_steps<2>(p, t, depth, square);
     if (depth == 3) return null_test_steps<3>(p, t, depth, square);
+    if (depth == 4) return null_test_steps<4>(p, t, depth, square);
     return null_test_steps<0>(p, t, depth, square);
 }
 
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_minimax(p, square, best);
+    if (depth == 1) return last_ply_minimax(p, square, square, best);
     if (depth == 2) return scout_steps<2>(p, depth, square, best);
     return scout_steps<0>(p, depth, square, best);
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, best);
+    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
     if (depth == 2) return pv_search_steps<2>(p, alpha, beta, depth, square, best);
     return pv_search_steps<0>(p, alpha, beta, depth, square, best);
 }
