@@ -2,9 +2,8 @@
 // kind (plain, SSE4.1); position.h holds what differs between them.
 //
 // Each search's steps are written once, in a template on Level: 2 for
-// positions at depth 2, whose children are last plies, 3 and 4 (Minimax,
-// AlphaBeta and the null-window test) for depths 3 and 4, 0 for every
-// deeper position. Positions at depths 2 to 4 are searched inline in their
+// positions at depth 2, whose children are last plies, 3 and 4 for depths
+// 3 and 4, 0 for every deeper position. Positions at depths 2 to 4 are searched inline in their
 // parent, without a call: together with the last ply, which the
 // representation values at once, they are more than nine in ten of a
 // search's positions.
@@ -155,9 +154,13 @@ template <int Level>
     auto scout = [&](int t) {
         if constexpr (Level == 2)
             return static_cast<int16_t>(-last_ply_minimax(p, t, square, ignored));
+        else if constexpr (Level > 2)
+            return static_cast<int16_t>(-scout_steps<Level - 1>(p, child, t, ignored));
         else
-            return static_cast<int16_t>(
-                -(child == 2 ? scout_steps<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
+            return static_cast<int16_t>(-(child == 4   ? scout_steps<4>(p, child, t, ignored)
+                                          : child == 3 ? scout_steps<3>(p, child, t, ignored)
+                                          : child == 2 ? scout_steps<2>(p, child, t, ignored)
+                                                       : SCOUT(p, child, t, ignored)));
     };
     do {
         const int t = next_move(p, moves, square);
@@ -171,9 +174,13 @@ template <int Level>
             const int16_t test = static_cast<int16_t>(-max - 1);
             if constexpr (Level == 2)
                 v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
+            else if constexpr (Level > 2)
+                v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, test, child, t));
             else
-                v = static_cast<int16_t>(
-                    -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                v = static_cast<int16_t>(-(child == 4   ? null_test_steps<4>(p, test, child, t)
+                                           : child == 3 ? null_test_steps<3>(p, test, child, t)
+                                           : child == 2 ? null_test_steps<2>(p, test, child, t)
+                                                        : NULL_TEST(p, test, child, t)));
             // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++p.BRANCHES;
@@ -207,9 +214,13 @@ template <int Level>
     auto pv_search = [&](int16_t a, int16_t b, int t) {
         if constexpr (Level == 2)
             return static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, square, ignored));
+        else if constexpr (Level > 2)
+            return static_cast<int16_t>(-pv_search_steps<Level - 1>(p, a, b, child, t, ignored));
         else
-            return static_cast<int16_t>(
-                -(child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
+            return static_cast<int16_t>(-(child == 4   ? pv_search_steps<4>(p, a, b, child, t, ignored)
+                                          : child == 3 ? pv_search_steps<3>(p, a, b, child, t, ignored)
+                                          : child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored)
+                                                       : PV_SEARCH(p, a, b, child, t, ignored)));
     };
     do {
         const int t = next_move(p, moves, square);
@@ -223,9 +234,13 @@ template <int Level>
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             if constexpr (Level == 2)
                 v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
+            else if constexpr (Level > 2)
+                v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, test, child, t));
             else
-                v = static_cast<int16_t>(
-                    -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                v = static_cast<int16_t>(-(child == 4   ? null_test_steps<4>(p, test, child, t)
+                                           : child == 3 ? null_test_steps<3>(p, test, child, t)
+                                           : child == 2 ? null_test_steps<2>(p, test, child, t)
+                                                        : NULL_TEST(p, test, child, t)));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
@@ -277,12 +292,16 @@ int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_minimax(p, square, square, best);
     if (depth == 2) return scout_steps<2>(p, depth, square, best);
+    if (depth == 3) return scout_steps<3>(p, depth, square, best);
+    if (depth == 4) return scout_steps<4>(p, depth, square, best);
     return scout_steps<0>(p, depth, square, best);
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
     if (depth == 2) return pv_search_steps<2>(p, alpha, beta, depth, square, best);
+    if (depth == 3) return pv_search_steps<3>(p, alpha, beta, depth, square, best);
+    if (depth == 4) return pv_search_steps<4>(p, alpha, beta, depth, square, best);
     return pv_search_steps<0>(p, alpha, beta, depth, square, best);
 }
 
