@@ -4,9 +4,9 @@
 // Each search's steps are written once, in a template on Level: 2 for
 // positions at depth 2, whose children are last plies, 3 to 5 for depths
 // 3 to 5, 0 for every deeper position. Positions at depths 2 to 5 are
-// searched inline in their parent, without a call: together with the last ply, which the
-// representation values at once, they are more than nine in ten of a
-// search's positions.
+// searched inline in their parent, without a call: together with the last
+// ply, which the representation values at once, they are more than nine in
+// ten of a search's positions.
 #include "coinboard/search.h"
 
 namespace coinboard {
