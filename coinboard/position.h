@@ -66,7 +66,7 @@ inline constexpr int kCellBytes = 144;
 // A search polls its stop flag at positions this deep or deeper (and at a
 // root searched to the end of the game): far enough above the leaves to
 // cost nothing, close enough to stop within microseconds.
-inline constexpr int kStopDepth = 5;
+inline constexpr int kStopDepth = 6;
 
 // The coin-holding neighbours of one cell at the start of a search, in
 // move order.

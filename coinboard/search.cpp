@@ -2,12 +2,11 @@
 // kind (plain, SSE4.1); position.h holds what differs between them.
 //
 // Each search's steps are written once, in a template on Level: 2 for
-// positions at depth 2, whose children are last plies, 3 and 4 (Minimax,
-// AlphaBeta and the null-window test) for depths 3 and 4, 0 for every
-// deeper position. Positions at depths 2 to 4 are searched inline in their
-// parent, without a call: together with the last ply, which the
-// representation values at once, they are more than nine in ten of a
-// search's positions.
+// positions at depth 2, whose children are last plies, 3 to 5 for depths
+// 3 to 5, 0 for every deeper position. Positions at depths 2 to 5 are
+// searched inline in their parent, without a call: together with the last
+// ply, which the representation values at once, they are more than nine in
+// ten of a search's positions.
 #include "coinboard/search.h"
 
 namespace coinboard {
@@ -22,9 +21,9 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
 
 // The root's improvements, established exactly, are what a stopped search
 // plays. Only positions at kStopDepth or deeper poll the stop flag, so a
-// root searched inline (Level 2 to 4) always finishes and its improvements
+// root searched inline (Level 2 to 5) always finishes and its improvements
 // need no record.
-static_assert(kStopDepth > 4, "the inline levels never poll");
+static_assert(kStopDepth > 5, "the inline levels never poll");
 
 template <int Level>
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
@@ -54,7 +53,8 @@ template <int Level>
         else if constexpr (Level > 2)
             v = static_cast<int16_t>(-minimax_steps<Level - 1>(p, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 4   ? minimax_steps<4>(p, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 5   ? minimax_steps<5>(p, child, t, ignored)
+                                       : child == 4 ? minimax_steps<4>(p, child, t, ignored)
                                        : child == 3 ? minimax_steps<3>(p, child, t, ignored)
                                        : child == 2 ? minimax_steps<2>(p, child, t, ignored)
                                                     : MINIMAX(p, child, t, ignored)));
@@ -93,7 +93,8 @@ template <int Level>
         else if constexpr (Level > 2)
             v = static_cast<int16_t>(-alpha_beta_steps<Level - 1>(p, a, b, child, t, ignored));
         else
-            v = static_cast<int16_t>(-(child == 4   ? alpha_beta_steps<4>(p, a, b, child, t, ignored)
+            v = static_cast<int16_t>(-(child == 5   ? alpha_beta_steps<5>(p, a, b, child, t, ignored)
+                                       : child == 4 ? alpha_beta_steps<4>(p, a, b, child, t, ignored)
                                        : child == 3 ? alpha_beta_steps<3>(p, a, b, child, t, ignored)
                                        : child == 2 ? alpha_beta_steps<2>(p, a, b, child, t, ignored)
                                                     : ALPHA_BETA(p, a, b, child, t, ignored)));
@@ -130,7 +131,8 @@ template <int Level>
         else if constexpr (Level > 2)
             v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, child_t, child, s));
         else
-            v = static_cast<int16_t>(-(child == 4   ? null_test_steps<4>(p, child_t, child, s)
+            v = static_cast<int16_t>(-(child == 5   ? null_test_steps<5>(p, child_t, child, s)
+                                       : child == 4 ? null_test_steps<4>(p, child_t, child, s)
                                        : child == 3 ? null_test_steps<3>(p, child_t, child, s)
                                        : child == 2 ? null_test_steps<2>(p, child_t, child, s)
                                                     : NULL_TEST(p, child_t, child, s)));
@@ -155,9 +157,14 @@ template <int Level>
     auto scout = [&](int t) {
         if constexpr (Level == 2)
             return static_cast<int16_t>(-last_ply_minimax(p, t, square, ignored));
+        else if constexpr (Level > 2)
+            return static_cast<int16_t>(-scout_steps<Level - 1>(p, child, t, ignored));
         else
-            return static_cast<int16_t>(
-                -(child == 2 ? scout_steps<2>(p, child, t, ignored) : SCOUT(p, child, t, ignored)));
+            return static_cast<int16_t>(-(child == 5   ? scout_steps<5>(p, child, t, ignored)
+                                          : child == 4 ? scout_steps<4>(p, child, t, ignored)
+                                          : child == 3 ? scout_steps<3>(p, child, t, ignored)
+                                          : child == 2 ? scout_steps<2>(p, child, t, ignored)
+                                                       : SCOUT(p, child, t, ignored)));
     };
     do {
         const int t = next_move(p, moves, square);
@@ -171,9 +178,14 @@ template <int Level>
             const int16_t test = static_cast<int16_t>(-max - 1);
             if constexpr (Level == 2)
                 v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
+            else if constexpr (Level > 2)
+                v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, test, child, t));
             else
-                v = static_cast<int16_t>(
-                    -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                v = static_cast<int16_t>(-(child == 5   ? null_test_steps<5>(p, test, child, t)
+                                           : child == 4 ? null_test_steps<4>(p, test, child, t)
+                                           : child == 3 ? null_test_steps<3>(p, test, child, t)
+                                           : child == 2 ? null_test_steps<2>(p, test, child, t)
+                                                        : NULL_TEST(p, test, child, t)));
             // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++p.BRANCHES;
@@ -207,9 +219,14 @@ template <int Level>
     auto pv_search = [&](int16_t a, int16_t b, int t) {
         if constexpr (Level == 2)
             return static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, square, ignored));
+        else if constexpr (Level > 2)
+            return static_cast<int16_t>(-pv_search_steps<Level - 1>(p, a, b, child, t, ignored));
         else
-            return static_cast<int16_t>(
-                -(child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored) : PV_SEARCH(p, a, b, child, t, ignored)));
+            return static_cast<int16_t>(-(child == 5   ? pv_search_steps<5>(p, a, b, child, t, ignored)
+                                          : child == 4 ? pv_search_steps<4>(p, a, b, child, t, ignored)
+                                          : child == 3 ? pv_search_steps<3>(p, a, b, child, t, ignored)
+                                          : child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored)
+                                                       : PV_SEARCH(p, a, b, child, t, ignored)));
     };
     do {
         const int t = next_move(p, moves, square);
@@ -223,9 +240,14 @@ template <int Level>
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             if constexpr (Level == 2)
                 v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
+            else if constexpr (Level > 2)
+                v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, test, child, t));
             else
-                v = static_cast<int16_t>(
-                    -(child == 2 ? null_test_steps<2>(p, test, child, t) : NULL_TEST(p, test, child, t)));
+                v = static_cast<int16_t>(-(child == 5   ? null_test_steps<5>(p, test, child, t)
+                                           : child == 4 ? null_test_steps<4>(p, test, child, t)
+                                           : child == 3 ? null_test_steps<3>(p, test, child, t)
+                                           : child == 2 ? null_test_steps<2>(p, test, child, t)
+                                                        : NULL_TEST(p, test, child, t)));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
@@ -253,6 +275,7 @@ int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 2) return minimax_steps<2>(p, depth, square, best);
     if (depth == 3) return minimax_steps<3>(p, depth, square, best);
     if (depth == 4) return minimax_steps<4>(p, depth, square, best);
+    if (depth == 5) return minimax_steps<5>(p, depth, square, best);
     return minimax_steps<0>(p, depth, square, best);
 }
 
@@ -261,6 +284,7 @@ int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int 
     if (depth == 2) return alpha_beta_steps<2>(p, alpha, beta, depth, square, best);
     if (depth == 3) return alpha_beta_steps<3>(p, alpha, beta, depth, square, best);
     if (depth == 4) return alpha_beta_steps<4>(p, alpha, beta, depth, square, best);
+    if (depth == 5) return alpha_beta_steps<5>(p, alpha, beta, depth, square, best);
     return alpha_beta_steps<0>(p, alpha, beta, depth, square, best);
 }
 
@@ -269,6 +293,7 @@ int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
     if (depth == 2) return null_test_steps<2>(p, t, depth, square);
     if (depth == 3) return null_test_steps<3>(p, t, depth, square);
     if (depth == 4) return null_test_steps<4>(p, t, depth, square);
+    if (depth == 5) return null_test_steps<5>(p, t, depth, square);
     return null_test_steps<0>(p, t, depth, square);
 }
 
@@ -277,12 +302,18 @@ int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_minimax(p, square, square, best);
     if (depth == 2) return scout_steps<2>(p, depth, square, best);
+    if (depth == 3) return scout_steps<3>(p, depth, square, best);
+    if (depth == 4) return scout_steps<4>(p, depth, square, best);
+    if (depth == 5) return scout_steps<5>(p, depth, square, best);
     return scout_steps<0>(p, depth, square, best);
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
     if (depth == 2) return pv_search_steps<2>(p, alpha, beta, depth, square, best);
+    if (depth == 3) return pv_search_steps<3>(p, alpha, beta, depth, square, best);
+    if (depth == 4) return pv_search_steps<4>(p, alpha, beta, depth, square, best);
+    if (depth == 5) return pv_search_steps<5>(p, alpha, beta, depth, square, best);
     return pv_search_steps<0>(p, alpha, beta, depth, square, best);
 }
 
