@@ -9,6 +9,8 @@
 // ten of a search's positions.
 #include "coinboard/search.h"
 
+#include <type_traits>
+
 namespace coinboard {
 
 namespace {
@@ -24,6 +26,37 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
 // root searched inline (Level 2 to 5) always finishes and its improvements
 // need no record.
 static_assert(kStopDepth > 5, "the inline levels never poll");
+
+// Lambdas that hand a search's steps to the helpers below are inlined as
+// the steps themselves are.
+#define INLINE_STEPS __attribute__((always_inline))
+
+// The inline levels in one place: a position `depth` deep is searched by
+// `steps` with its Level (2 to 5) when it is searched inline, else by
+// `deeper`.
+template <class Steps, class Deeper>
+[[gnu::always_inline]] inline int16_t at_level(uint8_t depth, Steps steps, Deeper deeper) {
+    using std::integral_constant;
+    return depth == 5   ? steps(integral_constant<int, 5>{})
+           : depth == 4 ? steps(integral_constant<int, 4>{})
+           : depth == 3 ? steps(integral_constant<int, 3>{})
+           : depth == 2 ? steps(integral_constant<int, 2>{})
+                        : deeper();
+}
+
+// The value of a child `child` deep of a position at Level: the last ply
+// below Level 2, the next level down below Levels 3 to 5, and below a
+// deeper position the level of the child's depth, or for a child deeper
+// than the inline levels the call of the procedure (`deeper`).
+template <int Level, class Last, class Steps, class Deeper>
+[[gnu::always_inline]] inline int16_t child_value(uint8_t child, Last last, Steps steps, Deeper deeper) {
+    if constexpr (Level == 2)
+        return last();
+    else if constexpr (Level > 2)
+        return steps(std::integral_constant<int, Level - 1>{});
+    else
+        return at_level(child, steps, deeper);
+}
 
 template <int Level>
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
@@ -47,17 +80,10 @@ template <int Level>
         const int t = next_move(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = make_move(p, t, child);
-        int16_t v;
-        if constexpr (Level == 2)
-            v = static_cast<int16_t>(-last_ply_minimax(p, t, square, ignored));
-        else if constexpr (Level > 2)
-            v = static_cast<int16_t>(-minimax_steps<Level - 1>(p, child, t, ignored));
-        else
-            v = static_cast<int16_t>(-(child == 5   ? minimax_steps<5>(p, child, t, ignored)
-                                       : child == 4 ? minimax_steps<4>(p, child, t, ignored)
-                                       : child == 3 ? minimax_steps<3>(p, child, t, ignored)
-                                       : child == 2 ? minimax_steps<2>(p, child, t, ignored)
-                                                    : MINIMAX(p, child, t, ignored)));
+        const int16_t v = static_cast<int16_t>(-child_value<Level>(
+            child, [&]() INLINE_STEPS { return last_ply_minimax(p, t, square, ignored); },
+            [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(p, child, t, ignored); },
+            [&]() { return MINIMAX(p, child, t, ignored); }));
         unmake_move(p, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
@@ -87,17 +113,10 @@ template <int Level>
         const uint8_t k = make_move(p, t, child);
         const int16_t a = static_cast<int16_t>(-beta);
         const int16_t b = static_cast<int16_t>(-alpha);
-        int16_t v;
-        if constexpr (Level == 2)
-            v = static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, square, ignored));
-        else if constexpr (Level > 2)
-            v = static_cast<int16_t>(-alpha_beta_steps<Level - 1>(p, a, b, child, t, ignored));
-        else
-            v = static_cast<int16_t>(-(child == 5   ? alpha_beta_steps<5>(p, a, b, child, t, ignored)
-                                       : child == 4 ? alpha_beta_steps<4>(p, a, b, child, t, ignored)
-                                       : child == 3 ? alpha_beta_steps<3>(p, a, b, child, t, ignored)
-                                       : child == 2 ? alpha_beta_steps<2>(p, a, b, child, t, ignored)
-                                                    : ALPHA_BETA(p, a, b, child, t, ignored)));
+        const int16_t v = static_cast<int16_t>(-child_value<Level>(
+            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(p, a, b, t, square, ignored); },
+            [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(p, a, b, child, t, ignored); },
+            [&]() { return ALPHA_BETA(p, a, b, child, t, ignored); }));
         unmake_move(p, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
@@ -125,17 +144,10 @@ template <int Level>
         const int s = next_move(p, moves, square);
         ++p.BRANCHES;
         const uint8_t k = make_move(p, s, child);
-        int16_t v;
-        if constexpr (Level == 2)
-            v = static_cast<int16_t>(-last_ply_null_test(p, child_t, s, square));
-        else if constexpr (Level > 2)
-            v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, child_t, child, s));
-        else
-            v = static_cast<int16_t>(-(child == 5   ? null_test_steps<5>(p, child_t, child, s)
-                                       : child == 4 ? null_test_steps<4>(p, child_t, child, s)
-                                       : child == 3 ? null_test_steps<3>(p, child_t, child, s)
-                                       : child == 2 ? null_test_steps<2>(p, child_t, child, s)
-                                                    : NULL_TEST(p, child_t, child, s)));
+        const int16_t v = static_cast<int16_t>(-child_value<Level>(
+            child, [&]() INLINE_STEPS { return last_ply_null_test(p, child_t, s, square); },
+            [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, child_t, child, s); },
+            [&]() { return NULL_TEST(p, child_t, child, s); }));
         unmake_move(p, s, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) max = v;
@@ -155,16 +167,10 @@ template <int Level>
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) {
-        if constexpr (Level == 2)
-            return static_cast<int16_t>(-last_ply_minimax(p, t, square, ignored));
-        else if constexpr (Level > 2)
-            return static_cast<int16_t>(-scout_steps<Level - 1>(p, child, t, ignored));
-        else
-            return static_cast<int16_t>(-(child == 5   ? scout_steps<5>(p, child, t, ignored)
-                                          : child == 4 ? scout_steps<4>(p, child, t, ignored)
-                                          : child == 3 ? scout_steps<3>(p, child, t, ignored)
-                                          : child == 2 ? scout_steps<2>(p, child, t, ignored)
-                                                       : SCOUT(p, child, t, ignored)));
+        return static_cast<int16_t>(-child_value<Level>(
+            child, [&]() INLINE_STEPS { return last_ply_minimax(p, t, square, ignored); },
+            [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(p, child, t, ignored); },
+            [&]() { return SCOUT(p, child, t, ignored); }));
     };
     do {
         const int t = next_move(p, moves, square);
@@ -176,16 +182,10 @@ template <int Level>
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
-            if constexpr (Level == 2)
-                v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
-            else if constexpr (Level > 2)
-                v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, test, child, t));
-            else
-                v = static_cast<int16_t>(-(child == 5   ? null_test_steps<5>(p, test, child, t)
-                                           : child == 4 ? null_test_steps<4>(p, test, child, t)
-                                           : child == 3 ? null_test_steps<3>(p, test, child, t)
-                                           : child == 2 ? null_test_steps<2>(p, test, child, t)
-                                                        : NULL_TEST(p, test, child, t)));
+            v = static_cast<int16_t>(-child_value<Level>(
+                child, [&]() INLINE_STEPS { return last_ply_null_test(p, test, t, square); },
+                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, test, child, t); },
+                [&]() { return NULL_TEST(p, test, child, t); }));
             // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++p.BRANCHES;
@@ -217,16 +217,10 @@ template <int Level>
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) {
-        if constexpr (Level == 2)
-            return static_cast<int16_t>(-last_ply_alpha_beta(p, a, b, t, square, ignored));
-        else if constexpr (Level > 2)
-            return static_cast<int16_t>(-pv_search_steps<Level - 1>(p, a, b, child, t, ignored));
-        else
-            return static_cast<int16_t>(-(child == 5   ? pv_search_steps<5>(p, a, b, child, t, ignored)
-                                          : child == 4 ? pv_search_steps<4>(p, a, b, child, t, ignored)
-                                          : child == 3 ? pv_search_steps<3>(p, a, b, child, t, ignored)
-                                          : child == 2 ? pv_search_steps<2>(p, a, b, child, t, ignored)
-                                                       : PV_SEARCH(p, a, b, child, t, ignored)));
+        return static_cast<int16_t>(-child_value<Level>(
+            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(p, a, b, t, square, ignored); },
+            [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(p, a, b, child, t, ignored); },
+            [&]() { return PV_SEARCH(p, a, b, child, t, ignored); }));
     };
     do {
         const int t = next_move(p, moves, square);
@@ -238,16 +232,10 @@ template <int Level>
             first = false;
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
-            if constexpr (Level == 2)
-                v = static_cast<int16_t>(-last_ply_null_test(p, test, t, square));
-            else if constexpr (Level > 2)
-                v = static_cast<int16_t>(-null_test_steps<Level - 1>(p, test, child, t));
-            else
-                v = static_cast<int16_t>(-(child == 5   ? null_test_steps<5>(p, test, child, t)
-                                           : child == 4 ? null_test_steps<4>(p, test, child, t)
-                                           : child == 3 ? null_test_steps<3>(p, test, child, t)
-                                           : child == 2 ? null_test_steps<2>(p, test, child, t)
-                                                        : NULL_TEST(p, test, child, t)));
+            v = static_cast<int16_t>(-child_value<Level>(
+                child, [&]() INLINE_STEPS { return last_ply_null_test(p, test, t, square); },
+                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, test, child, t); },
+                [&]() { return NULL_TEST(p, test, child, t); }));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
@@ -272,49 +260,39 @@ template <int Level>
 
 int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_minimax(p, square, square, best);
-    if (depth == 2) return minimax_steps<2>(p, depth, square, best);
-    if (depth == 3) return minimax_steps<3>(p, depth, square, best);
-    if (depth == 4) return minimax_steps<4>(p, depth, square, best);
-    if (depth == 5) return minimax_steps<5>(p, depth, square, best);
-    return minimax_steps<0>(p, depth, square, best);
+    return at_level(
+        depth, [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(p, depth, square, best); },
+        [&]() INLINE_STEPS { return minimax_steps<0>(p, depth, square, best); });
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
-    if (depth == 2) return alpha_beta_steps<2>(p, alpha, beta, depth, square, best);
-    if (depth == 3) return alpha_beta_steps<3>(p, alpha, beta, depth, square, best);
-    if (depth == 4) return alpha_beta_steps<4>(p, alpha, beta, depth, square, best);
-    if (depth == 5) return alpha_beta_steps<5>(p, alpha, beta, depth, square, best);
-    return alpha_beta_steps<0>(p, alpha, beta, depth, square, best);
+    return at_level(
+        depth, [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(p, alpha, beta, depth, square, best); },
+        [&]() INLINE_STEPS { return alpha_beta_steps<0>(p, alpha, beta, depth, square, best); });
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
     if (depth == 1) return last_ply_null_test(p, t, square, square);
-    if (depth == 2) return null_test_steps<2>(p, t, depth, square);
-    if (depth == 3) return null_test_steps<3>(p, t, depth, square);
-    if (depth == 4) return null_test_steps<4>(p, t, depth, square);
-    if (depth == 5) return null_test_steps<5>(p, t, depth, square);
-    return null_test_steps<0>(p, t, depth, square);
+    return at_level(
+        depth, [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, t, depth, square); },
+        [&]() INLINE_STEPS { return null_test_steps<0>(p, t, depth, square); });
 }
 
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_minimax(p, square, square, best);
-    if (depth == 2) return scout_steps<2>(p, depth, square, best);
-    if (depth == 3) return scout_steps<3>(p, depth, square, best);
-    if (depth == 4) return scout_steps<4>(p, depth, square, best);
-    if (depth == 5) return scout_steps<5>(p, depth, square, best);
-    return scout_steps<0>(p, depth, square, best);
+    return at_level(
+        depth, [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(p, depth, square, best); },
+        [&]() INLINE_STEPS { return scout_steps<0>(p, depth, square, best); });
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
     if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
-    if (depth == 2) return pv_search_steps<2>(p, alpha, beta, depth, square, best);
-    if (depth == 3) return pv_search_steps<3>(p, alpha, beta, depth, square, best);
-    if (depth == 4) return pv_search_steps<4>(p, alpha, beta, depth, square, best);
-    if (depth == 5) return pv_search_steps<5>(p, alpha, beta, depth, square, best);
-    return pv_search_steps<0>(p, alpha, beta, depth, square, best);
+    return at_level(
+        depth, [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(p, alpha, beta, depth, square, best); },
+        [&]() INLINE_STEPS { return pv_search_steps<0>(p, alpha, beta, depth, square, best); });
 }
 
 }  // namespace
