@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "coinboard/bench.h"
-#include "coinboard/board.h"
-#include "coinboard/computer.h"
+#include "coinboard/engine/bench.h"
+#include "coinboard/engine/board.h"
+#include "coinboard/engine/computer.h"
 #include "coinboard/game_file.h"
 #include "coinboard/game_loop.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 
 #include <cstdlib>
 

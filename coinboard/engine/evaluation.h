@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "coinboard/board.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/board.h"
+#include "coinboard/engine/values.h"
 
 namespace coinboard {
 

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <thread>
 
-#include "coinboard/computer.h"
-#include "coinboard/reference_search.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/computer.h"
+#include "coinboard/engine/reference_search.h"
+#include "coinboard/engine/values.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "coinboard/board.h"
-#include "coinboard/position.h"
+#include "coinboard/engine/board.h"
+#include "coinboard/engine/position.h"
 
 namespace coinboard {
 

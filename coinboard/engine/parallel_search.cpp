@@ -1,4 +1,4 @@
-#include "coinboard/parallel_search.h"
+#include "coinboard/engine/parallel_search.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "coinboard/move_tree.h"
-#include "coinboard/search.h"
+#include "coinboard/engine/move_tree.h"
+#include "coinboard/engine/search.h"
 
 namespace coinboard {
 

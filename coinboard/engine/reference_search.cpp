@@ -1,9 +1,9 @@
-#include "coinboard/reference_search.h"
+#include "coinboard/engine/reference_search.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "coinboard/evaluation.h"
+#include "coinboard/engine/evaluation.h"
 
 namespace coinboard::reference {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "coinboard/board.h"
-#include "coinboard/position.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/board.h"
+#include "coinboard/engine/position.h"
+#include "coinboard/engine/values.h"
 
 namespace coinboard {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "coinboard/computer.h"
-#include "coinboard/evaluation.h"
-#include "coinboard/search.h"
+#include "coinboard/engine/computer.h"
+#include "coinboard/engine/evaluation.h"
+#include "coinboard/engine/search.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "coinboard/evaluation.h"
+#include "coinboard/engine/evaluation.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {
