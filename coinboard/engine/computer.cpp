@@ -2,7 +2,7 @@
 
 #include "coinboard/engine/values.h"
 #include "coinboard/engine/move_tree.h"
-#include "coinboard/engine/parallel_search.h"
+#include "coinboard/engine/speculative_search.h"
 #include "coinboard/engine/search.h"
 
 namespace coinboard {

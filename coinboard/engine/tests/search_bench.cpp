@@ -9,7 +9,7 @@
 
 #include "coinboard/engine/bench.h"
 #include "coinboard/engine/evaluation.h"
-#include "coinboard/engine/parallel_search.h"
+#include "coinboard/engine/speculative_search.h"
 
 namespace {
 

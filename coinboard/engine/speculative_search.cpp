@@ -1,4 +1,4 @@
-#include "coinboard/engine/parallel_search.h"
+#include "coinboard/engine/speculative_search.h"
 
 #include <algorithm>
 #include <array>
