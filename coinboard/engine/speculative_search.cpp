@@ -1,147 +1,19 @@
 #include "coinboard/engine/speculative_search.h"
 
-#include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <set>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <cstdint>
 
 #include "coinboard/engine/move_tree.h"
 #include "coinboard/engine/search.h"
+#include "coinboard/engine/work_pool.h"
 
 namespace coinboard {
-
-namespace {
-
-// Below this depth a search lasts less than starting the threads.
-constexpr int kParallelDepth = 8;
-// The subtrees handed out start this many plies below the root: some
-// hundred of them, enough to keep every thread busy to the end.
-constexpr int kSplitPly = 3;
-
-// One subtree: the moves from the root that lead to it.
-struct Task {
-    uint8_t path[kSplitPly];
-    int16_t value = 0;
-    bool finished = false;
-};
-
-// Walks the plies above kSplitPly as MINIMAX would, counting their nodes
-// and branches, and lists the subtrees below them in order.
-void hand_out(Position& p, uint8_t depth, int square, int ply, Task& task, std::vector<Task>& tasks) {
-    if (ply == kSplitPly) {
-        tasks.push_back(task);
-        return;
-    }
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    while (moves != 0) {
-        const int t = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, t);
-        task.path[ply] = static_cast<uint8_t>(t);
-        hand_out(p, static_cast<uint8_t>(depth - 1), t, ply + 1, task, tasks);
-        unmake_move(p, t, k);
-    }
-}
-
-// The same walk in the same order, taking each subtree's value from its
-// task: MINIMAX's value and best square. `finished` becomes false when a
-// subtree below was stopped.
-int16_t put_together(Position& p, int square, int ply, const std::vector<Task>& tasks, std::size_t& next,
-                     int& best, bool& finished, int& root_best, int16_t& root_value) {
-    if (ply == kSplitPly) {
-        const Task& task = tasks[next++];
-        finished = finished && task.finished;
-        return task.value;
-    }
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    int ignored;
-    bool root_found = false;
-    while (moves != 0) {
-        const int t = next_move(p, moves, square);
-        const uint8_t k = make_move(p, t);
-        bool child_finished = true;
-        const int16_t v = static_cast<int16_t>(
-            -put_together(p, t, ply + 1, tasks, next, ignored, child_finished, root_best, root_value));
-        unmake_move(p, t, k);
-        finished = finished && child_finished;
-        if (v > max) {
-            max = v;
-            best = t;
-        }
-        // At the root, every move whose whole subtree was searched has an
-        // exact value.
-        if (ply == 0 && child_finished && (!root_found || v > root_value)) {
-            root_found = true;
-            root_best = t;
-            root_value = v;
-        }
-    }
-    return max;
-}
-
-}  // namespace
-
-int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsigned threads) {
-    if (threads <= 1 || depth < kParallelDepth) return MINIMAX(e, depth, square, best);
-    Position root = position_of(e);
-    std::vector<Task> tasks;
-    Task task;
-    hand_out(root, depth, square, 0, task, tasks);
-    const uint8_t task_depth = static_cast<uint8_t>(depth - kSplitPly);
-
-    std::atomic<std::size_t> next_task{0};
-    std::vector<Position> workers(std::clamp<std::size_t>(tasks.size(), 1, threads), root);
-    for (Position& p : workers) p.NODES = p.BRANCHES = p.LEAVES = 0;
-    auto work = [&](Position& p) {
-        for (std::size_t i; (i = next_task.fetch_add(1, std::memory_order_relaxed)) < tasks.size();) {
-            Task& t = tasks[i];
-            uint8_t k[kSplitPly];
-            for (int ply = 0; ply < kSplitPly; ++ply) k[ply] = make_move(p, t.path[ply]);
-            int ignored;
-            t.value = fastest_search().MINIMAX(p, task_depth, t.path[kSplitPly - 1], ignored);
-            t.finished = !p.stopped;
-            for (int ply = kSplitPly - 1; ply >= 0; --ply) unmake_move(p, t.path[ply], k[ply]);
-        }
-    };
-    // The threads take the tasks in turn, so a thread the system refuses
-    // leaves its share to the others.
-    std::vector<std::thread> pool;
-    try {
-        for (std::size_t w = 1; w < workers.size(); ++w) pool.emplace_back(work, std::ref(workers[w]));
-    } catch (const std::system_error&) {
-    }
-    work(workers[0]);
-    for (std::thread& thread : pool) thread.join();
-
-    e.NODES += root.NODES;
-    e.BRANCHES += root.BRANCHES;
-    for (const Position& p : workers) {
-        e.NODES += p.NODES;
-        e.BRANCHES += p.BRANCHES;
-        e.LEAVES += p.LEAVES;
-    }
-    std::size_t next = 0;
-    bool finished = true;
-    int root_best = 0;
-    int16_t root_value = 0;
-    const int16_t v = put_together(root, square, 0, tasks, next, best, finished, root_best, root_value);
-    e.root_best = finished ? best : root_best;
-    return finished ? v : root_value;
-}
 
 // AlphaBeta, Scout, PVSearch and IterPVS: the positions at least
 // kSplitDepth deep hand their later moves out to a pool of threads (see
 // the header).
+
+namespace speculative {
 
 namespace {
 
@@ -150,390 +22,6 @@ namespace {
 constexpr int kSplitDepth = 12;
 // Below this depth the whole search lasts less than starting the threads.
 constexpr int kSpeculativeDepth = 15;
-// How long a thread looks for work or a result before it sleeps: some
-// tens of microseconds.
-constexpr int kSpins = 2000;
-// The most moves a position has.
-constexpr int kMaxMoves = 8;
-
-inline void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// The pool's lock: held for a few hundred instructions at most, so a
-// thread that finds it taken waits awake (sleeping and waking on a mutex
-// cost more than the searches of small tasks).
-class SpinLock {
-  public:
-    void lock() {
-        for (int n = 0; flag_.exchange(true, std::memory_order_acquire);) {
-            while (flag_.load(std::memory_order_relaxed)) {
-                pause();
-                if (++n % 256 == 0) std::this_thread::yield();
-            }
-        }
-    }
-    bool try_lock() { return !flag_.exchange(true, std::memory_order_acquire); }
-    void unlock() { flag_.store(false, std::memory_order_release); }
-
-  private:
-    std::atomic<bool> flag_{false};
-};
-
-enum class Kind : uint8_t { ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH, TREE_TEST, TREE_PVS };
-
-// The search a move's position is searched with: its window (a, b) for
-// ALPHA_BETA, PV_SEARCH and TREE_PVS, its t in a for NULL_TEST and
-// TREE_TEST, none for SCOUT; the tree searches' node.
-struct Call {
-    Kind kind;
-    int16_t a = 0;
-    int16_t b = 0;
-    TREE_NODE* node = nullptr;
-    bool operator==(const Call&) const = default;
-};
-
-// Where a position lies in the sequential search's order: the index of
-// each move on the way from the root. A search needs a position's result
-// sooner, and it is more likely to count, the earlier the path sorts.
-struct Path {
-    std::array<uint8_t, 96> index{};
-    uint8_t length = 0;
-
-    Path then(int i) const {
-        Path p = *this;
-        if (p.length < p.index.size()) p.index[p.length++] = static_cast<uint8_t>(i);
-        return p;
-    }
-    bool operator<(const Path& o) const {
-        return std::lexicographical_compare(index.begin(), index.begin() + length, o.index.begin(),
-                                            o.index.begin() + o.length);
-    }
-    // Whether the position lies below this one.
-    bool leads_to(const Path& o) const {
-        return length <= o.length && std::equal(index.begin(), index.begin() + length, o.index.begin());
-    }
-};
-
-struct Group;
-
-// One move handed out: its position, its search, and the result.
-struct Job {
-    std::array<uint8_t, kCellBytes> cell{};
-    int16_t diff = 0;
-    Call call{Kind::SCOUT};
-    uint8_t depth = 0;
-    int square = 0;
-    Group* group = nullptr;  // the position that handed it out; none for the caller's search
-    Path path;
-    uint64_t serial = 0;  // hand-out order, among equal paths
-    // Written under the pool's lock; the state is also read without it.
-    enum class State : uint8_t { kQueued, kRunning, kDone };
-    std::atomic<State> state{State::kQueued};
-    uint8_t index = 0;           // the move's in its position
-    bool taken = false;          // its result counts
-    bool dropped = false;        // cancelled by drop_after
-    std::vector<Group*> groups;  // the positions in its search that have moves out
-    // Read by the search as its stop flag: the result is not wanted any more.
-    std::atomic<bool> cancel{false};
-    // The result, written before kDone; meaningful only when finished.
-    bool finished = false;
-    int16_t value = 0;
-    uint64_t nodes = 0;
-    uint64_t branches = 0;
-    uint64_t leaves = 0;
-};
-
-// The moves one position has out.
-struct Group {
-    Job* owner = nullptr;  // the task whose search the position is in
-    std::deque<Job> tasks;
-    std::array<Job*, kMaxMoves> slot{};  // the task that searches move i with its current call
-    std::condition_variable_any done;    // one of its tasks is done
-    int sleepers = 0;                    // threads waiting on done; under the lock
-};
-
-class Pool {
-  public:
-    // The calling thread is one of the threads. When the system has fewer
-    // to give, the search runs on those it got: a waiting position
-    // searches its own handed-out moves.
-    Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.stop) {
-        try {
-            for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-        }
-    }
-    ~Pool() {
-        {
-            std::lock_guard<SpinLock> l(lock_);
-            quit_ = true;
-        }
-        work_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-    Job& caller() { return caller_; }
-    uint64_t discarded() const { return discarded_; }
-
-    // A stop from the user reaches every task.
-    void check_user_stop() {
-        if (user_stop_ != nullptr && user_stop_->load(std::memory_order_relaxed) &&
-            !caller_.cancel.load(std::memory_order_relaxed)) {
-            std::lock_guard<SpinLock> l(lock_);
-            cancel(caller_);
-        }
-    }
-
-    // Hands moves from..n - 1 out, move i with calls[i].
-    void hand_out(Group& g, Position& p, const Path& path, const int* moves, int from, int n, const Call* calls,
-                  uint8_t child) {
-        std::lock_guard<SpinLock> l(lock_);
-        // The first hand-out makes the moves reachable from the owner's
-        // cancel.
-        if (g.tasks.empty()) g.owner->groups.push_back(&g);
-        const bool cancelled = g.owner->cancel.load(std::memory_order_relaxed);
-        for (int i = from; i < n; ++i) {
-            Job& t = g.tasks.emplace_back();
-            const uint8_t k = make_move(p, moves[i]);
-            t.cell = p.cells;
-            t.diff = p.DIFF;
-            unmake_move(p, moves[i], k);
-            t.call = calls[i];
-            t.depth = child;
-            t.square = moves[i];
-            t.group = &g;
-            t.path = path.then(i);
-            t.index = static_cast<uint8_t>(i);
-            t.serial = serial_++;
-            if (cancelled) t.cancel.store(true, std::memory_order_relaxed);
-            g.slot[i] = &t;
-            if (cancelled) {
-                t.state = Job::State::kDone;
-            } else {
-                queue_.insert(&t);
-                if (sleepers_ > 0) work_.notify_one();
-            }
-        }
-        queued_.store(queue_.size(), std::memory_order_relaxed);
-        hand_outs_.fetch_add(1, std::memory_order_relaxed);
-    }
-
-    // Moves from..n - 1 have no task any more.
-    void discard(Group& g, int from, int n) {
-        std::lock_guard<SpinLock> l(lock_);
-        for (int i = from; i < n; ++i) {
-            if (g.slot[i] != nullptr) cancel(*g.slot[i]);
-            g.slot[i] = nullptr;
-        }
-    }
-
-    // Waits for t's result, searching t itself when no thread has started
-    // it, and meanwhile the moves handed out below t, then g's later ones.
-    // Takes the result; false when t was dropped instead.
-    bool wait(Group& g, Job& t) {
-        std::unique_lock<SpinLock> l(lock_);
-        while (t.state != Job::State::kDone) {
-            if (t.state == Job::State::kQueued) {
-                take(t);
-                execute(t, l);
-            } else if (Job* other = queued_below(t)) {
-                take(*other);
-                execute(*other, l);
-            } else if (Job* other = queued(g)) {
-                take(*other);
-                execute(*other, l);
-            } else {
-                // Nothing to search here until t is done or moves below
-                // it are handed out.
-                l.unlock();
-                const uint64_t seen = hand_outs_.load(std::memory_order_relaxed);
-                int i = 0;
-                while (i < kSpins && t.state != Job::State::kDone && hand_outs_.load(std::memory_order_relaxed) == seen) {
-                    pause();
-                    ++i;
-                }
-                check_user_stop();
-                l.lock();
-                if (i == kSpins && t.state != Job::State::kDone) sleep(g, l);
-            }
-        }
-        if (t.dropped && !t.finished) return false;
-        t.taken = true;
-        return true;
-    }
-
-    // The position is done with its moves: what is still out is not
-    // wanted; its search is waited for, being on this position's stack.
-    void close(Group& g) {
-        if (g.tasks.empty()) return;
-        std::unique_lock<SpinLock> l(lock_);
-        for (Job& t : g.tasks)
-            if (!t.taken) cancel(t);
-        for (Job& t : g.tasks) {
-            while (t.state != Job::State::kDone) sleep(g, l);
-            if (!t.taken) discarded_ += t.nodes;
-        }
-        std::vector<Group*>& open = g.owner->groups;
-        open.erase(std::find(open.begin(), open.end(), &g));
-    }
-
-  private:
-    // Under the lock: t and everything handed out below it. A queued task
-    // is done at once, without a result.
-    void cancel(Job& t) {
-        t.cancel.store(true, std::memory_order_relaxed);
-        if (t.state == Job::State::kQueued) {
-            take(t);
-            t.state = Job::State::kDone;
-            return;
-        }
-        for (Group* g : t.groups)
-            for (Job& below : g->tasks)
-                if (below.state != Job::State::kDone && !below.cancel.load(std::memory_order_relaxed)) cancel(below);
-    }
-
-    // Under the lock: the first queued task below t's position, whose
-    // search speeds up t's.
-    Job* queued_below(const Job& t) {
-        auto i = queue_.lower_bound(t.path);
-        return i != queue_.end() && t.path.leads_to((*i)->path) ? *i : nullptr;
-    }
-
-    // Under the lock: the first of g's tasks that no thread has started.
-    static Job* queued(Group& g) {
-        for (Job& t : g.tasks)
-            if (t.state == Job::State::kQueued) return &t;
-        return nullptr;
-    }
-
-    // Under the lock: the queued task to search next, the first in the
-    // sequential order.
-    Job* pick() {
-        auto chosen = queue_.begin();
-        if (chosen == queue_.end()) return nullptr;
-        Job* t = *chosen;
-        take(*t);
-        return t;
-    }
-
-    // Under the lock: t off the queue.
-    void take(Job& t) {
-        queue_.erase(&t);
-        queued_.store(queue_.size(), std::memory_order_relaxed);
-    }
-
-    // Under the lock: until one of g's tasks is done (or a while).
-    void sleep(Group& g, std::unique_lock<SpinLock>& l) {
-        ++g.sleepers;
-        g.done.wait_for(l, std::chrono::milliseconds(1));
-        --g.sleepers;
-    }
-
-    // Searches a task taken off the queue; the lock is let go meanwhile.
-    void execute(Job& t, std::unique_lock<SpinLock>& l);
-
-    // Under the lock, t's result known. When it beats the window t was
-    // handed out with (a test that fails for the moved-to side, an
-    // alpha-beta value below its beta), the position, taking it, raises
-    // its bound or cuts off, unless the window changed before t anyway:
-    // the tasks handed out after t with the same window are not wanted.
-    // (Should one be wanted after all, it is handed out again.)
-    void drop_after(Job& t) {
-        const bool beats = t.call.kind == Kind::ALPHA_BETA ? t.value < t.call.b
-                           : t.call.kind == Kind::NULL_TEST || t.call.kind == Kind::TREE_TEST ? t.value <= t.call.a
-                                                                                               : false;
-        if (!beats) return;
-        for (Job& later : t.group->tasks) {
-            if (later.index > t.index && later.call.a == t.call.a && later.call.b == t.call.b && !later.taken &&
-                later.state != Job::State::kDone) {
-                later.dropped = true;
-                cancel(later);
-            }
-        }
-    }
-
-    // A thread without a task looks for one a while before it sleeps:
-    // tasks come and go faster than sleeping and waking.
-    void work() {
-        std::unique_lock<SpinLock> l(lock_);
-        while (!quit_) {
-            if (Job* t = pick()) {
-                execute(*t, l);
-                continue;
-            }
-            l.unlock();
-            for (int i = 0; i < kSpins && queued_.load(std::memory_order_relaxed) == 0; ++i) pause();
-            l.lock();
-            if (queue_.empty() && !quit_) {
-                ++sleepers_;
-                work_.wait(l);
-                --sleepers_;
-            }
-        }
-    }
-
-    const Position base_;  // the root as the search began: the neighbour lists
-    const std::atomic<bool>* user_stop_;
-    Job caller_;          // the caller's search
-    SpinLock lock_;
-    std::condition_variable_any work_;  // idle threads: a task is queued
-    struct Earlier {
-        using is_transparent = void;
-        bool operator()(const Job* a, const Job* b) const {
-            if (a->path < b->path) return true;
-            if (b->path < a->path) return false;
-            return a->serial < b->serial;
-        }
-        bool operator()(const Job* a, const Path& b) const { return a->path < b; }
-        bool operator()(const Path& a, const Job* b) const { return a < b->path; }
-    };
-    std::set<Job*, Earlier> queue_;
-    std::atomic<std::size_t> queued_{0};  // the queue's size, read without the lock
-    std::atomic<uint64_t> hand_outs_{0};  // how often moves were handed out
-    int sleepers_ = 0;                     // threads waiting on work_
-    uint64_t serial_ = 0;
-    uint64_t discarded_ = 0;
-    bool quit_ = false;
-    std::vector<std::thread> workers_;
-};
-
-struct Context {
-    Pool& pool;
-    Job* owner;        // the task the search runs in
-    const Path* path;  // the position's
-};
-
-int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best);
-
-void Pool::execute(Job& t, std::unique_lock<SpinLock>& l) {
-    t.state = Job::State::kRunning;
-    l.unlock();
-    Position w = base_;
-    w.cells = t.cell;
-    w.DIFF = t.diff;
-    w.NODES = w.BRANCHES = w.LEAVES = 0;
-    w.stop = &t.cancel;
-    w.stopped = false;
-    w.root_depth = -1;
-    int ignored;
-    const int16_t v = speculative_search(Context{*this, &t, &t.path}, t.call, w, t.depth, t.square, ignored);
-    l.lock();
-    t.value = v;
-    t.nodes = w.NODES;
-    t.branches = w.BRANCHES;
-    t.leaves = w.LEAVES;
-    t.finished = !w.stopped;
-    t.state = Job::State::kDone;
-    if (t.finished) drop_after(t);
-    if (t.group->sleepers > 0) t.group->done.notify_all();
-}
 
 // The moves of one position at least kSplitDepth deep, each move's value
 // (from the moved-to position's side) taken in the sequential order.
@@ -576,7 +64,9 @@ class Split {
     // short by a stop stops this position too.
     int16_t handed_out(int i, Call call) {
         std::array<Call, kMaxMoves> calls;
-        for (int j = i; j < count_; ++j) calls[j] = of_move(j, call);
+        // count_ never exceeds kMaxMoves; the second bound only tells the
+        // compiler so, the pool's calls being out of its sight.
+        for (int j = i; j < count_ && j < kMaxMoves; ++j) calls[j] = of_move(j, call);
         Job* t = group_.slot[i];
         // A task dropped early (see Pool::drop_after) though the window
         // stayed is handed out again, with those after it.
@@ -797,6 +287,8 @@ int16_t split_tree_pvs(Context c, Position& p, int16_t alpha, int16_t beta, uint
     return max;
 }
 
+}  // namespace
+
 int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best) {
     const SearchProcedures& sequential = fastest_search();
     if (depth < kSplitDepth) {
@@ -820,6 +312,8 @@ int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int
     return 0;
 }
 
+namespace {
+
 int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
                          uint64_t* discarded) {
     return search_from(e, depth, best, [&](Position& p) {
@@ -831,7 +325,18 @@ int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& b
     });
 }
 
+
 }  // namespace
+
+}  // namespace speculative
+
+using speculative::Context;
+using speculative::Kind;
+using speculative::kSpeculativeDepth;
+using speculative::Path;
+using speculative::Pool;
+using speculative::speculative_root;
+using speculative::speculative_search;
 
 int16_t parallel_alpha_beta(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                             unsigned threads, uint64_t* discarded) {
