@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "coinboard/engine/evaluation.h"
 
 namespace coinboard::reference {
 

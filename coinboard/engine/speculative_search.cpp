@@ -63,10 +63,10 @@ class Split {
     // and the later moves are handed out (again) with call. A result cut
     // short by a stop stops this position too.
     int16_t handed_out(int i, Call call) {
-        std::array<Call, kMaxMoves> calls;
-        // count_ never exceeds kMaxMoves; the second bound only tells the
-        // compiler so, the pool's calls being out of its sight.
-        for (int j = i; j < count_ && j < kMaxMoves; ++j) calls[j] = of_move(j, call);
+        std::array<Call, kMaxPositionMoves> calls;
+        // count_ never exceeds kMaxPositionMoves; the second bound only
+        // tells the compiler so, the pool's calls being out of its sight.
+        for (int j = i; j < count_ && j < kMaxPositionMoves; ++j) calls[j] = of_move(j, call);
         Job* t = group_.slot[i];
         // A task dropped early (see Pool::drop_after) though the window
         // stayed is handed out again, with those after it.
@@ -90,7 +90,7 @@ class Split {
     void drop_after(int i) { c_.pool.discard(group_, i + 1, count_); }
 
   private:
-    Job* hand_out_from(int i, const std::array<Call, kMaxMoves>& calls) {
+    Job* hand_out_from(int i, const std::array<Call, kMaxPositionMoves>& calls) {
         c_.pool.discard(group_, i, count_);
         c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, calls.data(), child_);
         return group_.slot[i];
@@ -111,8 +111,8 @@ class Split {
     Context c_;
     Position& p_;
     uint8_t child_;
-    std::array<int, kMaxMoves> moves_{};
-    std::array<TREE_NODE*, kMaxMoves> nodes_{};
+    std::array<int, kMaxPositionMoves> moves_{};
+    std::array<TREE_NODE*, kMaxPositionMoves> nodes_{};
     int count_ = 0;
     Group group_;
 };

@@ -24,8 +24,8 @@ namespace coinboard::speculative {
 // How long a thread looks for work or a result before it sleeps: some
 // tens of microseconds.
 constexpr int kSpins = 2000;
-// The most moves a position has.
-constexpr int kMaxMoves = 8;
+// The most moves a position has: its eight neighbours.
+constexpr int kMaxPositionMoves = 8;
 
 inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -124,7 +124,7 @@ struct Job {
 struct Group {
     Job* owner = nullptr;  // the task whose search the position is in
     std::deque<Job> tasks;
-    std::array<Job*, kMaxMoves> slot{};  // the task that searches move i with its current call
+    std::array<Job*, kMaxPositionMoves> slot{};  // the task that searches move i with its current call
     std::condition_variable_any done;    // one of its tasks is done
     int sleepers = 0;                    // threads waiting on done; under the lock
 };
