@@ -10,9 +10,8 @@
 namespace coinboard {
 
 // AlphaBeta, Scout, PVSearch and IterPVS: the positions at least
-// kSplitDepth deep hand their later moves out to a pool of threads (see
-// the header).
-
+// kSplitDepth deep hand their later moves out to the pool of threads of
+// work_pool.h (see the header).
 namespace speculative {
 
 namespace {
@@ -324,7 +323,6 @@ int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& b
         return v;
     });
 }
-
 
 }  // namespace
 
