@@ -1,4 +1,7 @@
-// The board, the coins, the moves and the game state of the coin game.
+// The board, the coins, the moves and the game state of the coin game: the
+// game's own board, as the screen, the game files and the reference
+// searches see it. The engine's searches run on their own representation
+// of it, position.h.
 #pragma once
 
 #include <array>
