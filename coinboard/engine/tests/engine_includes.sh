@@ -15,8 +15,8 @@ check() {
     # The headers of platform_core, the only platform library the engine
     # links: one header for each of its sources.
     local core
-    core=$(sed -n 's/^add_library(platform_core STATIC \(.*\))$/\1/p' "$top/platform/CMakeLists.txt" |
-           tr ' ' '\n' | sed -n 's/\.cpp$/.h/p')
+    core=$(tr '\n' ' ' <"$top/platform/CMakeLists.txt" |
+           sed -n 's/.*add_library(platform_core STATIC \([^)]*\)).*/\1/p' | tr ' ' '\n' | sed -n 's/\.cpp$/.h/p')
     if [ -z "$core" ]; then
         echo "engine_includes: platform_core's sources not found in $top/platform/CMakeLists.txt"
         return 1
