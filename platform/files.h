@@ -11,6 +11,17 @@
 //   - a name that does not exist: created the same way;
 //   - a character device (/dev/null, a terminal): written into directly;
 //   - a FIFO, socket, directory or block device: refused.
+// The name is resolved once: the chain of symbolic links is walked by hand to
+// a directory descriptor and a last name, and nothing is looked up by path
+// again, so that a swap of a link or a directory on the way cannot redirect
+// the write; just before the rename the name must still hold the file found
+// (or still nothing). A symbolic link is followed only when it belongs to the
+// running user or to root. A file is replaced only where it could have been
+// written in place (write permission on it, or on its directory for a new
+// one); the replacement keeps the old file's owner, group, mode, access
+// control list and extended attributes.
+// An in-place edit (begin_edit) also opens the input at the same place and
+// refuses to finish when the input has changed while it was read.
 // On SIGINT, SIGTERM and SIGHUP the working files of the run are removed, then
 // the signal takes its course; after SIGKILL a working file can be known by
 // its hidden name.
@@ -35,6 +46,9 @@ inline constexpr int kSocket = 100002;
 inline constexpr int kBlockDevice = 100003;
 inline constexpr int kCharDevice = 100004;    // as an input, which must be a file
 inline constexpr int kOther = 100005;         // any other kind of file
+inline constexpr int kForeignLink = 100006;   // a symbolic link of another user
+inline constexpr int kNameMoved = 100007;     // the name no longer holds the file found
+inline constexpr int kChangedDuringRun = 100008;  // the input changed while it was read
 }  // namespace refusal
 
 // The French reason of an error of this module: one table, every errno the
@@ -51,12 +65,42 @@ int file_error_number(int error);
 // neither send commands to the terminal nor split a one-line message.
 std::string shown_name(std::string_view name);
 
+// A name resolved once: the directory that holds it, opened, and its last
+// name there (which may not exist yet). shown is the path for messages.
+struct ResolvedName {
+    ResolvedName() = default;
+    ResolvedName(const ResolvedName&) = delete;
+    ResolvedName& operator=(const ResolvedName&) = delete;
+    ResolvedName(ResolvedName&& other) noexcept;
+    ResolvedName& operator=(ResolvedName&& other) noexcept;
+    ~ResolvedName();
+
+    int dir = -1;  // O_PATH descriptor of the directory
+    std::string name;
+    std::string shown;
+};
+
+// Walks path to the directory holding what it names, following symbolic
+// links (at most 40) by reading them, each link only when it belongs to the
+// running user or to root. Returns 0 or the error.
+int resolve_name(const std::string& path, ResolvedName& out);
+
+// Opens the regular file path (or what a symbolic link names) for reading;
+// anything other than a regular file is refused before it is opened, so a
+// FIFO cannot hang the program. out_stat receives its status when not null.
+// Returns the descriptor, or -1 with the error in error.
+int open_input(const std::string& path, int& error, struct stat* out_stat = nullptr);
+
 // Reads the regular file path (or what a symbolic link names) whole, at most
 // limit bytes of it; out_stat receives its status when not null. Anything
 // other than a regular file is refused before a byte is read, so a FIFO
 // cannot hang the program. Returns 0 or the error.
 int read_whole_file(const std::string& path, std::string& out, std::size_t limit = SIZE_MAX,
                     struct stat* out_stat = nullptr);
+
+// Whether two names stand for the same regular file (the same device and
+// inode, also through links). Names that cannot be resolved are not.
+bool same_regular_file(const std::string& a, const std::string& b);
 
 // One replacement of one file; the steps are begin, write as often as
 // needed, finish. Replacements are made from one thread at a time. A replacement that is not finished (an error, a return
@@ -75,6 +119,20 @@ public:
     // device). program names the working file: ".NAME.program-XXXXXX".
     // Returns 0 or the error.
     int begin(const std::string& path, std::string_view program);
+
+    // An in-place edit of the regular file path: opens it for reading at the
+    // place the name resolves to (input_fd) and the working file beside it.
+    // finish refuses with refusal::kChangedDuringRun when the input's size,
+    // modification or change time differ from those at the start.
+    int begin_edit(const std::string& path, std::string_view program);
+    int input_fd() const { return input_fd_; }
+
+    // A working file with no name, in the temporary directory, for a result
+    // that is only looked at (fd); it cannot be finished.
+    int begin_unnamed();
+    int fd() const { return fd_; }
+    // Writes the buffer out.
+    int flush();
 
     // Buffered; the first error sticks and is returned by every later call.
     int write(const void* data, std::size_t size);
@@ -107,11 +165,19 @@ public:
 private:
     int flush_buffer();
     int fail(Step step, int error);
+    int open_target(const std::string& path, std::string_view program, bool edit);
+    int keep_attributes(mode_t mode);
+    int check_before_rename();
 
     int fd_ = -1;
     bool device_ = false;
+    bool unnamed_ = false;
     bool existed_ = false;
     struct stat old_ {};
+    ResolvedName place_;
+    int input_fd_ = -1;   // the input of an edit
+    int source_fd_ = -1;  // the old file, read for its ACL and attributes
+    std::string working_name_;  // in place_.dir
     std::string target_;
     std::string working_;
     bool working_exists_ = false;  // ours to remove
@@ -120,6 +186,10 @@ private:
     Step failed_step_ = Step::kNone;
     int slot_ = -1;  // in the table the signal handler cleans up
 };
+
+// For tests only: called by finish just before the checks that precede the
+// rename, so that a test can swap the name or edit the input at that moment.
+extern void (*before_rename_for_tests)(const Replacement&);
 
 // The whole replacement from bytes held in memory.
 int replace_file(const std::string& path, std::string_view program, std::string_view bytes,

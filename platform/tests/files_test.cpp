@@ -340,7 +340,8 @@ TEST_F(FilesTest, TwoWritersInOneDirectoryStayApart) {
     EXPECT_EQ(read_text(dir_ / "b"), "new b");
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"a", "b"}));
 
-    // Two of the same file: the later one wins whole, the earlier is no mix.
+    // Two of the same file: the first to finish wins whole; the other finds
+    // another file at the name and leaves it.
     Replacement first;
     Replacement second;
     ASSERT_EQ(first.begin((dir_ / "a").string(), "test"), 0);
@@ -349,8 +350,8 @@ TEST_F(FilesTest, TwoWritersInOneDirectoryStayApart) {
     ASSERT_EQ(second.write(std::string(100, '2')), 0);
     ASSERT_EQ(second.finish(), 0);
     EXPECT_EQ(read_text(dir_ / "a"), std::string(100, '2'));
-    ASSERT_EQ(first.finish(), 0);
-    EXPECT_EQ(read_text(dir_ / "a"), std::string(200000, '1'));
+    EXPECT_EQ(first.finish(), refusal::kNameMoved);
+    EXPECT_EQ(read_text(dir_ / "a"), std::string(100, '2'));
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"a", "b"}));
 }
 
