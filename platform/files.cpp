@@ -559,7 +559,8 @@ Replacement::~Replacement() {
 }
 
 int Replacement::fail(Step step, int error) {
-    abandon();
+    // The input of an edit stays open: the caller may still be reading it.
+    drop_working();
     failed_step_ = step;
     error_ = error;
     return error;
@@ -590,7 +591,8 @@ int Replacement::begin_unnamed() {
 
 int Replacement::open_target(const std::string& path, std::string_view program, bool edit) {
     target_ = path;
-    if (const int error = resolve_name(path, place_); error != 0) return fail(Step::kCreate, error);
+    const Step opening = edit ? Step::kOpen : Step::kCreate;
+    if (const int error = resolve_name(path, place_); error != 0) return fail(opening, error);
     target_ = place_.shown;
     const int dir = place_.dir;
     const char* name = place_.name.c_str();
@@ -598,7 +600,7 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
     if (edit) {
         int error = 0;
         input_fd_ = open_regular(dir, place_.name, error, st);
-        if (input_fd_ < 0) return fail(Step::kCreate, error);
+        if (input_fd_ < 0) return fail(Step::kOpen, error);
     } else if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) return fail(Step::kCreate, errno);
         st.st_mode = 0;
@@ -617,7 +619,7 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
     // Only where the file itself could have been written (or, for a new
     // file, its directory): the rename alone would need the directory only.
     if (::faccessat(dir, existed_ ? name : ".", existed_ ? W_OK : W_OK | X_OK, AT_EACCESS) != 0) {
-        return fail(Step::kCreate, errno);
+        return fail(Step::kAccess, errno);
     }
     if (existed_ && !edit) {
         // The old file is read for its access control list and attributes;
@@ -791,12 +793,16 @@ int Replacement::finish() {
     return 0;
 }
 
-void Replacement::abandon() {
+void Replacement::drop_working() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (working_exists_) ::unlinkat(place_.dir, working_name_.c_str(), 0);
     working_exists_ = false;
     release_slot(slot_);
+}
+
+void Replacement::abandon() {
+    drop_working();
     if (input_fd_ >= 0) ::close(input_fd_);
     input_fd_ = -1;
     if (source_fd_ >= 0) ::close(source_fd_);

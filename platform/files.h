@@ -108,7 +108,8 @@ bool same_regular_file(const std::string& a, const std::string& b);
 class Replacement {
 public:
     // Where a failure happened, for the caller's message.
-    enum class Step { kNone, kCreate, kWrite, kReplace };
+    // kOpen: the name or the input of an edit; kAccess: the writable check.
+    enum class Step { kNone, kOpen, kAccess, kCreate, kWrite, kReplace };
 
     Replacement() = default;
     Replacement(const Replacement&) = delete;
@@ -143,7 +144,8 @@ public:
     // working file is gone and the target is as it was.
     int finish();
 
-    // Removes the working file; the target stays as it was.
+    // Removes the working file and closes the input of an edit; the target
+    // stays as it was.
     void abandon();
 
     // Copies everything written so far into the open file descriptor fd
@@ -165,6 +167,7 @@ public:
 private:
     int flush_buffer();
     int fail(Step step, int error);
+    void drop_working();
     int open_target(const std::string& path, std::string_view program, bool edit);
     int keep_attributes(mode_t mode);
     int check_before_rename();

@@ -1,17 +1,21 @@
 // vesko: rewrites a scene include file in place, computing the values of its
 // declarations from the expressions in their comments.
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/runtime.h"
-#include "vesko/line_pass.h"
+#include "vesko/run.h"
+#include "vesko/screen.h"
 
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vesko [--help] [--version] [--diff] [--pov37] FILE.inc\n"
+    "Usage: vesko [--help] [--version] [--diff] [--pov37] FILE.inc...\n"
     "\n"
     "Rewrites the scene include file FILE.inc in place. Every line holding\n"
     "\"declare NAME=VALUE\" is written as declare NAME=VALUE; a declaration with\n"
@@ -76,10 +80,9 @@ constexpr std::string_view kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Our options start with "--" and are taken out; the first argument left
-    // is the file, as on the DOS command line.
-    std::string argument;
-    bool have_argument = false;
+    // Our options start with "--" and are taken out; the arguments left are
+    // the files, each run in turn as if it had been given alone.
+    std::vector<std::string> files;
     vesko::RunOptions options;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -103,17 +106,32 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        if (!have_argument) {
-            argument = arg;
-            have_argument = true;
+        files.emplace_back(arg);
+    }
+    // A file named twice would have its values counted on twice.
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t k = 0; k < i; ++k) {
+            if (files[i] == files[k] || platform::same_regular_file(files[i], files[k])) {
+                std::cerr << "vesko: " << platform::shown_name(files[i]) << " and " << platform::shown_name(files[k])
+                          << " are the same file; each file may be given once\n";
+                return 2;
+            }
         }
     }
+    // No argument at all is one run, which shows the usage line.
+    if (files.empty()) files.emplace_back();
+    // The diff is the output; the screen lines go beside it.
+    std::ostream& screen = options.diff ? std::cerr : std::cout;
+    options.complaints = &std::cerr;
+    int status = 0;
     try {
-        // The diff is the output; the screen lines go beside it.
-        std::ostream& screen = options.diff ? std::cerr : std::cout;
-        return vesko::MAIN_SEQUENCE(argument, screen, options);
+        for (const std::string& file : files) {
+            if (files.size() > 1) vesko::write_screen_line(screen, "==> " + platform::shown_name(file) + " <==");
+            status = std::max(status, vesko::MAIN_SEQUENCE(file, screen, options));
+        }
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         platform::runtime_error(platform::error::kOutOfMemory, "vesko");
     }
+    return status;
 }

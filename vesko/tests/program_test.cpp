@@ -62,7 +62,7 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     EXPECT_EQ(unknown.text, "vesko: unknown option --frobnicate (try --help)\n");
 
     test::write_file("--odd.inc", "declare R=2\n");
-    EXPECT_EQ(vesko("-- --odd.inc extra arguments").status, 0);
+    EXPECT_EQ(vesko("-- --odd.inc").status, 0);
     EXPECT_NE(read_file("--odd.inc").find("declare R=2\n"), std::string::npos);
 
     const Output none = vesko("");
