@@ -736,6 +736,13 @@ int Replacement::keep_attributes(mode_t mode) {
 // The name must still hold the file found at the start (or still nothing),
 // and the input of an edit must be as it was read.
 int Replacement::check_before_rename() {
+    struct stat now {};
+    if (::fstatat(place_.dir, place_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT && !existed_) return 0;
+        return errno == ENOENT ? refusal::kNameMoved : errno;
+    }
+    if (!existed_ || now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) return refusal::kNameMoved;
+    // Checked after the name: a file moved away from its name changes too.
     if (input_fd_ >= 0) {
         struct stat now {};
         if (::fstat(input_fd_, &now) != 0) return errno;
@@ -744,12 +751,6 @@ int Replacement::check_before_rename() {
             return refusal::kChangedDuringRun;
         }
     }
-    struct stat now {};
-    if (::fstatat(place_.dir, place_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT && !existed_) return 0;
-        return errno == ENOENT ? refusal::kNameMoved : errno;
-    }
-    if (!existed_ || now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) return refusal::kNameMoved;
     return 0;
 }
 
