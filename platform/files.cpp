@@ -512,15 +512,19 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
     return error;
 }
 
-bool same_regular_file(const std::string& a, const std::string& b) {
+bool same_file(const std::string& a, const std::string& b) {
     ResolvedName first;
     ResolvedName second;
     if (resolve_name(a, first) != 0 || resolve_name(b, second) != 0) return false;
     struct stat sa {};
     struct stat sb {};
-    if (::fstatat(first.dir, first.name.c_str(), &sa, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (::fstatat(second.dir, second.name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const bool a_there = ::fstatat(first.dir, first.name.c_str(), &sa, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool b_there = ::fstatat(second.dir, second.name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+    if (a_there != b_there) return false;
+    if (a_there) return !S_ISCHR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Neither there yet: the same name in the same directory.
+    if (first.name != second.name || ::fstat(first.dir, &sa) != 0 || ::fstat(second.dir, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 mode_t new_file_mode() {

@@ -98,9 +98,10 @@ int open_input(const std::string& path, int& error, struct stat* out_stat = null
 int read_whole_file(const std::string& path, std::string& out, std::size_t limit = SIZE_MAX,
                     struct stat* out_stat = nullptr);
 
-// Whether two names stand for the same regular file (the same device and
-// inode, also through links). Names that cannot be resolved are not.
-bool same_regular_file(const std::string& a, const std::string& b);
+// Whether two names stand for the same file, a device aside: the same
+// device and inode, also through links, or, for a file not there yet, the
+// same name in the same directory. Names that cannot be resolved are not.
+bool same_file(const std::string& a, const std::string& b);
 
 // One replacement of one file; the steps are begin, write as often as
 // needed, finish. Replacements are made from one thread at a time. A replacement that is not finished (an error, a return

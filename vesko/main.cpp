@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     // A file named twice would have its values counted on twice.
     for (size_t i = 0; i < files.size(); ++i) {
         for (size_t k = 0; k < i; ++k) {
-            if (files[i] == files[k] || platform::same_regular_file(files[i], files[k])) {
+            if (files[i] == files[k] || platform::same_file(files[i], files[k])) {
                 std::cerr << "vesko: " << platform::shown_name(files[i]) << " and " << platform::shown_name(files[k])
                           << " are the same file; each file may be given once\n";
                 return 2;
