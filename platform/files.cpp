@@ -404,6 +404,13 @@ int resolve_name(const std::string& path, ResolvedName& out) {
                 error = ENOENT;
                 break;
             }
+            // A descriptor's link in /proc (/dev/stdout) names a pipe or a
+            // socket by a text that is no path: refused for what it is.
+            if (target.starts_with("pipe:[") || target.starts_with("socket:[") || target.starts_with("anon_inode:")) {
+                struct stat opened {};
+                error = ::fstatat(dir, name.c_str(), &opened, 0) == 0 ? refusal_for(opened.st_mode) : refusal::kOther;
+                break;
+            }
             push_names(pending, target);
             if (target[0] == '/') {
                 ::close(dir);

@@ -616,6 +616,14 @@ TEST_F(FilesTest, ReadsOnlyRegularFiles) {
     std::string text;
     EXPECT_EQ(read_whole_file((dir_ / "big").string(), text, 10), 0);
     EXPECT_EQ(text, std::string(10, 'b'));
+
+    // A descriptor's link (/dev/stdout on a pipe) names a pipe by no path.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    EXPECT_EQ(read_whole_file("/proc/self/fd/" + std::to_string(pipe_fds[0]), text), refusal::kFifo);
+    EXPECT_EQ(replace_file("/proc/self/fd/" + std::to_string(pipe_fds[1]), "test", "x"), refusal::kFifo);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
 }
 
 // One table: every error the module passes on has a French reason of its own
