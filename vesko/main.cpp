@@ -24,7 +24,10 @@ constexpr std::string_view kHelp =
     "declare D=7.1416 //[2*R+PI]. Two credit comment lines are added at the top\n"
     "of a file that has none. The result is written to a hidden working file\n"
     "beside FILE.inc (.FILE.inc.vesko-XXXXXX), which takes the place of FILE.inc\n"
-    "when it is complete. FILE.inc may be a link: the file it names is replaced.\n"
+    "when it is complete, with its owner, group, mode, ACL and attributes.\n"
+    "FILE.inc may be a link (of the user's or root's): the file it names is\n"
+    "replaced. Several files are run one after the other, each as if alone,\n"
+    "with a line \"==> FILE.inc <==\" before each.\n"
     "\n"
     "An expression that cannot be computed is shown up to the faulty place,\n"
     "followed by an \"ERREUR: \" line; its declaration keeps its value and the\n"
@@ -32,7 +35,8 @@ constexpr std::string_view kHelp =
     "left as it was.\n"
     "\n"
     "The name must contain \".inc\" (lower case). Files are code page 437 text,\n"
-    "at most 500 lines; the screen shows UTF-8.\n"
+    "at most 500 lines, read line by line (a line may hold up to 64 MiB); the\n"
+    "screen shows UTF-8.\n"
     "\n"
     "Expressions: + - * / ^ DIV MOD AND OR, ( ), PI, and the functions ABS ARCTAN\n"
     "COS EXP FRAC TRUNC LOG LN ROUND SIN SQR SQRT TAN. Spaces are removed before\n"
@@ -45,8 +49,8 @@ constexpr std::string_view kHelp =
     "             standard error. Exit status 0 when the run would succeed.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
-    "  --         end of options: the next argument is the file even if it\n"
-    "             begins with --\n"
+    "  --         end of options: the next arguments are files even if they\n"
+    "             begin with --\n"
     "\n"
     "With --pov37 a numeric declaration (#declare, #local, or the bare declare\n"
     "of the plain mode) is written in the form POV-Ray 3.5 to 3.7 reads, names\n"
@@ -75,7 +79,8 @@ constexpr std::string_view kHelp =
     "  vesko --diff --pov37 scene.inc    shows what --pov37 would change\n"
     "\n"
     "Exit status: 0 when the file has been rewritten, 1 after an error (the\n"
-    "file is then unchanged), 2 for an unknown option.\n";
+    "file is then unchanged), 2 for an unknown option or a file named twice;\n"
+    "with several files, the highest of their statuses.\n";
 
 }  // namespace
 
