@@ -580,6 +580,24 @@ TEST_F(FilesTest, KeepsAccessControlListsAndAttributes) {
         EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
         EXPECT_EQ(mode_of(x) & 0777, 0640u);
     }
+
+    // A user cannot set a security. attribute: it is passed over, the rest kept.
+    if (!is_root()) GTEST_SKIP() << "becoming another user needs root";
+    write_text(x, "old");
+    const std::string quoted = "'" + x.string() + "'";
+    ASSERT_EQ(::chown(dir_.c_str(), 1234, 1234), 0);
+    ASSERT_EQ(::chown(x.c_str(), 1234, 1234), 0);
+    if (std::system(("setfattr -n security.vesko -v root " + quoted + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no security. attribute can be set here";
+    }
+    ASSERT_EQ(std::system(("setfattr -n user.note -v kept " + quoted).c_str()), 0);
+    const int status = in_child([&] {
+        if (::setgid(1234) != 0 || ::setuid(1234) != 0) return 90;
+        return replace_file(x.string(), "test", "user's");
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_text(x), "user's");
+    EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
 }
 
 TEST_F(FilesTest, ReadsOnlyRegularFiles) {
