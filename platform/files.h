@@ -26,8 +26,8 @@
 // the signal takes its course; after SIGKILL a working file can be known by
 // its hidden name.
 //
-// Errors are errno values, or one of the refusals below; file_reason words
-// each in French, file_error_number gives its run-time error number.
+// Errors are errno values, or one of the refusals of file_errors.h, which
+// words each in French.
 #pragma once
 
 #include <cstddef>
@@ -37,33 +37,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/file_errors.h"  // the errors every call here returns
+#include "platform/shown_name.h"   // how messages about these files show names
+
 namespace platform {
-
-// Refusals of ours, beyond the range of errno values.
-namespace refusal {
-inline constexpr int kFifo = 100001;          // a named pipe would block the program
-inline constexpr int kSocket = 100002;
-inline constexpr int kBlockDevice = 100003;
-inline constexpr int kCharDevice = 100004;    // as an input, which must be a file
-inline constexpr int kOther = 100005;         // any other kind of file
-inline constexpr int kForeignLink = 100006;   // a symbolic link of another user
-inline constexpr int kNameMoved = 100007;     // the name no longer holds the file found
-inline constexpr int kChangedDuringRun = 100008;  // the input changed while it was read
-}  // namespace refusal
-
-// The French reason of an error of this module: one table, every errno the
-// module can pass on and the refusals; any other number gets a French line
-// with its number.
-std::string file_reason(int error);
-
-// The run-time error number of an error of this module (2 file not found,
-// 3 path not found, 4 too many open files, 5 access denied, 101 otherwise).
-int file_error_number(int error);
-
-// A file name as a message shows it: valid UTF-8 stays as it is, control
-// characters and bytes that are not UTF-8 become \xNN, so that a name can
-// neither send commands to the terminal nor split a one-line message.
-std::string shown_name(std::string_view name);
 
 // A name resolved once: the directory that holds it, opened, and its last
 // name there (which may not exist yet). shown is the path for messages.
