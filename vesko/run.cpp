@@ -2,6 +2,7 @@
 
 #include <new>
 #include <ostream>
+#include <string>
 
 #include "platform/files.h"
 #include "vesko/diff_preview.h"
@@ -54,8 +55,12 @@ int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen, const RunOp
     try {
         return run(v, argument, options);
     } catch (const std::bad_alloc&) {
-        // The working file goes with v; the input is untouched.
+        // The working file goes; the input is untouched. The lines held are
+        // given back first, so that the message can be made.
         v.files.TEMP_FILE.abandon();
+        std::string().swap(v.files.buffer);
+        std::string().swap(v.pass.LINE_AS_READ);
+        std::string().swap(v.pass.CURRENT_LINE);
         show_failure(screen, "Mémoire insuffisante pour traiter " + quoted(argument) + ", ligne: " +
                                  std::to_string(v.files.LINE_NO) + ". Le fichier est inchangé.");
         return 1;
