@@ -132,7 +132,6 @@ void release_slot(int& slot) {
     }
 }
 
-
 // Splits path into its names, last first, so that the walk takes them from
 // the back and a link's target can be put in front of what is left. A final
 // slash asks for a directory: it becomes a last ".".

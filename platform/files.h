@@ -1,10 +1,12 @@
-// Reading whole files and replacing files so that nothing can destroy them.
+// Resolving names, reading files and replacing files so that nothing can
+// destroy them.
 //
 // Every file the programs write goes through Replacement: the new content is
 // written into a working file of its own, created fresh and exclusively
 // beside the file it replaces under a hidden name that says what it is
-// (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner and mode,
-// and renamed over the target only when complete. What the name stands for:
+// (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner, group,
+// mode, access control list and extended attributes, and renamed over the
+// target only when complete. What the name stands for:
 //   - a regular file, or a symbolic link to one (also a link whose target
 //     does not exist yet): replaced atomically at the link's target, so the
 //     link stays a link; other hard links of the file keep the old content;
@@ -18,8 +20,7 @@
 // (or still nothing). A symbolic link is followed only when it belongs to the
 // running user or to root. A file is replaced only where it could have been
 // written in place (write permission on it, or on its directory for a new
-// one); the replacement keeps the old file's owner, group, mode, access
-// control list and extended attributes.
+// one).
 // An in-place edit (begin_edit) also opens the input at the same place and
 // refuses to finish when the input has changed while it was read.
 // On SIGINT, SIGTERM and SIGHUP the working files of the run are removed, then
@@ -117,8 +118,9 @@ public:
     int write(const void* data, std::size_t size);
     int write(std::string_view text) { return write(text.data(), text.size()); }
 
-    // Writes the buffer, syncs, sets owner and mode, renames over the target
-    // and syncs the directory. Returns 0 or the error; after an error the
+    // Writes the buffer, syncs, sets owner, mode, ACL and attributes, checks
+    // the name (and the input of an edit), renames over the target and syncs
+    // the directory. Returns 0 or the error; after an error the
     // working file is gone and the target is as it was.
     int finish();
 
