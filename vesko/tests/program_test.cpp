@@ -158,6 +158,8 @@ TEST_F(ProgramTest, WiresFilesAndScreenAsAUserExpects) {
          "vesko: ./b.inc and b.inc are the same file; each file may be given once\n", {{"b.inc", plain}}},
         {"a screen that cannot be written replaces nothing", "", "a.inc 2>&1 >/dev/full", 1,
          "Erreur: écriture impossible à l'écran. \"a.inc\" est inchangé.\n", {{"a.inc", plain}}},
+        {"a closed standard output replaces nothing", "", "bad.inc a.inc 2>/dev/null >&-", 1, "",
+         {{"a.inc", plain}, {"bad.inc", bad}}},
         {"one diff after another, the headers on standard error", "", "--diff a.inc b.inc 2>/dev/null", 0,
          "--- a.inc\n+++ a.inc\n@@ -1 +1,3 @@\n+ //cr\x82" "dit:VESKO pour POV2.2, ORLAN.\r\n+ //cr\x82"
          "dit:(fonctions d'\x82valuation:BRUNAT)\r\n declare R=2\r\n"
