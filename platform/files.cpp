@@ -520,7 +520,11 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
     int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         working_name_ = pattern.substr(0, pattern.size() - 6) + random_tail();
-        fd_ = ::openat(dir, working_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        // A new file is created as any would be (the umask, or the
+        // directory's default ACL); a file that replaces another is the
+        // user's alone until it gets the old file's rights.
+        fd_ = ::openat(dir, working_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                       existed_ ? 0600 : 0666);
         error = fd_ < 0 ? errno : 0;
         if (error != EEXIST) break;
     }
@@ -564,9 +568,10 @@ int Replacement::write(const void* data, std::size_t size) {
     return 0;
 }
 
-// Owner and group where the system allows them (a set-user-ID or
-// set-group-ID bit only goes with the owner it was for), mode, access
-// control list and extended attributes, in that order.
+// The old file's owner and group where the system allows them (a
+// set-user-ID or set-group-ID bit only goes with the owner it was for), mode,
+// access control list and extended attributes, in that order. A new file
+// keeps what its creation gave it.
 int Replacement::keep_attributes(mode_t mode) {
     const int source = input_fd_ >= 0 ? input_fd_ : source_fd_;
     if (existed_) {
@@ -582,8 +587,9 @@ int Replacement::keep_attributes(mode_t mode) {
             if (now.st_gid != old_.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
         }
     }
+    if (!existed_) return 0;
     if (::fchmod(fd_, mode) != 0) return errno;
-    if (!existed_ || source < 0) return 0;
+    if (source < 0) return 0;
 
     CopyContext copy{{note_copy_error, nullptr, nullptr}, "", {}};
     const bool acl_copied = ::perm_copy_fd(target_.c_str(), source, working_.c_str(), fd_, &copy.base) == 0;
@@ -642,7 +648,7 @@ int Replacement::finish() {
     // Every byte on disk before the name moves; a file system that cannot
     // sync says EINVAL.
     if (::fsync(fd_) != 0 && errno != EINVAL) return fail(Step::kWrite, errno);
-    if (const int error = keep_attributes(existed_ ? old_.st_mode & 07777 : new_file_mode()); error != 0) {
+    if (const int error = keep_attributes(old_.st_mode & 07777); error != 0) {
         return fail(Step::kWrite, error);
     }
     const int closed = ::close(fd_);
