@@ -581,6 +581,14 @@ TEST_F(FilesTest, KeepsAccessControlListsAndAttributes) {
         EXPECT_EQ(mode_of(x) & 0777, 0640u);
     }
 
+    // A new file gets the directory's default ACL, as any new file would.
+    fs::create_directory(dir_ / "shared");
+    const std::string shared = "'" + (dir_ / "shared").string() + "'";
+    ASSERT_EQ(std::system(("setfacl -d -m u:1000:rw " + shared).c_str()), 0);
+    ASSERT_EQ(replace_file((dir_ / "shared" / "new").string(), "test", "new"), 0);
+    EXPECT_NE(command_output("getfacl -cpn " + shared + "/new").find("user:1000:rw-"), std::string::npos);
+    EXPECT_NE(command_output("getfacl -cpn " + shared + "/new").find("mask::rw-"), std::string::npos);
+
     // A user cannot set a security. attribute: it is passed over, the rest kept.
     if (!is_root()) GTEST_SKIP() << "becoming another user needs root";
     write_text(x, "old");
