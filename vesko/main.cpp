@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/runtime.h"
 #include "vesko/run.h"
 #include "vesko/screen.h"
 
@@ -135,8 +134,10 @@ int main(int argc, char** argv) {
             status = std::max(status, vesko::MAIN_SEQUENCE(file, screen, options));
         }
     } catch (const std::bad_alloc&) {
+        // Outside a run's own handling (a header line): the files are as they were.
         std::cout.flush();
-        platform::runtime_error(platform::error::kOutOfMemory, "vesko");
+        std::cerr << "Erreur: mémoire insuffisante.\n";
+        return 1;
     }
     return status;
 }
