@@ -453,6 +453,7 @@ int Replacement::begin_edit(const std::string& path, std::string_view program) {
 int Replacement::begin_unnamed() {
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+    target_ = dir;
     fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a named one, removed at once.

@@ -107,8 +107,9 @@ public:
     int begin_edit(const std::string& path, std::string_view program);
     int input_fd() const { return input_fd_; }
 
-    // A working file with no name, in the temporary directory, for a result
-    // that is only looked at (fd); it cannot be finished.
+    // A working file with no name, in the temporary directory ($TMPDIR or
+    // /tmp, which target() then names), for a result that is only looked at
+    // (fd); it cannot be finished.
     int begin_unnamed();
     int fd() const { return fd_; }
     // Writes the buffer out.

@@ -69,8 +69,8 @@ bool OPEN_FILES(Files& f, std::ostream& screen, const std::string& name) {
         return file_error(screen, "Lecture impossible du fichier " + quoted(name) + ": " + platform::file_reason(error) + ".");
     }
     if (f.preview && (error = f.TEMP_FILE.begin_unnamed()) != 0) {
-        return file_error(screen, "Création impossible du fichier de travail de la comparaison: " +
-                                      platform::file_reason(error) + ".");
+        return file_error(screen, "Création impossible du fichier de travail de la comparaison dans " +
+                                      quoted(f.TEMP_FILE.target()) + ": " + platform::file_reason(error) + ".");
     }
     f.buffer.reserve(2 * kReadSize);
     return true;
