@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "vesko/fatal.h"
 #include "vesko/files.h"
 
 namespace vesko {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "vesko/fatal.h"
 
 namespace vesko {
 

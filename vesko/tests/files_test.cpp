@@ -12,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "vesko/fatal.h"
 #include "vesko/files.h"
 #include "vesko/tests/test_support.h"
 
