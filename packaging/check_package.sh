@@ -24,7 +24,7 @@ echo "check_package: the package holds the ${#expected[@]} expected files"
 
 # The dependencies come from the libraries the programs link (dpkg-shlibdeps).
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libncursesw6 libpng16-16 libgif7; do
+for library in libsdl2-2.0-0 libncursesw6 libpng16-16 libgif7 libacl1 libattr1; do
     grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 echo "check_package: depends on $depends"

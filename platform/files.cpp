@@ -6,73 +6,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <acl/libacl.h>
+#include <attr/error_context.h>
+#include <attr/libattr.h>
 
 #include "platform/runtime.h"
 
 namespace platform {
 namespace {
-
-struct ErrorRow {
-    int error;
-    int number;  // the run-time error number
-    const char* reason;
-};
-
-// Every error the module can pass on: what open, stat, read, write, fsync,
-// fchown, fchmod, close and rename return on Linux, and our refusals.
-constexpr ErrorRow kErrors[] = {
-    {ENOENT, 2, "fichier ou dossier introuvable"},
-    {ENOTDIR, 3, "un élément du chemin n'est pas un dossier"},
-    {ENAMETOOLONG, 3, "nom de fichier trop long"},
-    {ELOOP, 3, "trop de liens symboliques en chaîne"},
-    {EMFILE, 4, "trop de fichiers ouverts par le programme"},
-    {ENFILE, 4, "trop de fichiers ouverts sur le système"},
-    {EACCES, 5, "permission refusée"},
-    {EPERM, 5, "opération non permise"},
-    {EISDIR, 5, "c'est un dossier"},
-    {EROFS, 5, "système de fichiers en lecture seule"},
-    {ETXTBSY, 5, "fichier d'un programme en cours d'exécution"},
-    {EBUSY, 5, "fichier ou périphérique occupé"},
-    {EEXIST, 5, "le fichier existe déjà"},
-    {ENOTEMPTY, 5, "le dossier n'est pas vide"},
-    {EXDEV, 5, "autre système de fichiers"},
-    {EMLINK, 5, "trop de liens"},
-    {ENXIO, 5, "périphérique absent ou sans lecteur"},
-    {ENODEV, 5, "périphérique inconnu"},
-    {ENOSPC, 101, "disque plein"},
-    {EDQUOT, 101, "quota de disque dépassé"},
-    {EFBIG, 101, "fichier trop grand pour la limite permise"},
-    {EIO, 101, "erreur d'entrée/sortie"},
-    {ENOMEM, 101, "mémoire insuffisante"},
-    {EOVERFLOW, 101, "fichier trop grand pour être lu"},
-    {EINVAL, 101, "opération impossible sur ce fichier"},
-    {EBADF, 101, "fichier non ouvert"},
-    {EFAULT, 101, "adresse invalide"},
-    {EAGAIN, 101, "ressource momentanément indisponible"},
-    {EINTR, 101, "appel interrompu"},
-    {EPIPE, 101, "plus personne ne lit la sortie"},
-    {ESTALE, 101, "fichier réseau périmé"},
-    {ENOLCK, 101, "plus de verrou disponible"},
-    {EOPNOTSUPP, 101, "opération non prise en charge par ce système de fichiers"},
-    {ETIMEDOUT, 101, "délai dépassé"},
-    {ENOTCONN, 101, "connexion absente"},
-    {ENOBUFS, 101, "plus de tampon disponible"},
-    {refusal::kFifo, 5, "c'est un tube nommé (FIFO), pas un fichier ordinaire"},
-    {refusal::kSocket, 5, "c'est une prise de communication (socket), pas un fichier ordinaire"},
-    {refusal::kBlockDevice, 5, "c'est un périphérique en mode bloc, pas un fichier ordinaire"},
-    {refusal::kCharDevice, 5, "c'est un périphérique, pas un fichier ordinaire"},
-    {refusal::kOther, 5, "ce n'est pas un fichier ordinaire"},
-};
-
-const ErrorRow* find_row(int error) {
-    for (const ErrorRow& row : kErrors) {
-        if (row.error == error) return &row;
-    }
-    return nullptr;
-}
 
 // The refusal for a file that is neither a regular file nor a directory.
 int refusal_for(mode_t mode) {
@@ -98,52 +47,14 @@ bool write_all(int fd, const char* data, std::size_t size, int& error) {
     return true;
 }
 
-std::string parent_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Makes a rename in the directory of path durable; a failure here loses nothing.
-void sync_directory(const std::string& path) {
-    const int dir = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
-
-// The path a chain of symbolic links ends at when its last target does not
-// exist yet.
-int dangling_target(const std::string& path, std::string& out) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0) {
-            if (errno != ENOENT) return errno;
-            out = current;
-            return 0;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            out = current;
-            return 0;
-        }
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
-        if (n < 0) return errno;
-        const std::string link(buffer, static_cast<std::size_t>(n));
-        current = link[0] == '/' || current.find('/') == std::string::npos ? link : parent_of(current) + "/" + link;
-    }
-    return ELOOP;
-}
-
 // The working files of the run, for the signal handler: fixed storage, since
 // nothing else can be touched safely from a handler.
 constexpr int kSlots = 16;
 struct Slot {
     volatile std::sig_atomic_t used = 0;
     pid_t owner = 0;  // a child forked meanwhile must not remove its parent's files
-    char path[PATH_MAX + 1] = "";
+    int dir = -1;     // the working file is name in dir
+    char name[NAME_MAX + 1] = "";
 };
 Slot slots[kSlots];
 int slots_in_use = 0;
@@ -156,7 +67,7 @@ struct sigaction previous_xfsz;
 void remove_working_files() {
     const pid_t self = ::getpid();
     for (Slot& slot : slots) {
-        if (slot.used && slot.owner == self) ::unlink(slot.path);
+        if (slot.used && slot.owner == self) ::unlinkat(slot.dir, slot.name, 0);
     }
 }
 
@@ -171,11 +82,12 @@ void on_signal(int signal_number) {
     ::raise(signal_number);
 }
 
-int take_slot(const std::string& path) {
-    if (path.size() > PATH_MAX) return -1;
+int take_slot(int dir, const std::string& name) {
+    if (name.size() > NAME_MAX) return -1;
     for (int i = 0; i < kSlots; ++i) {
         if (slots[i].used) continue;
-        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].dir = dir;
+        std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
         slots[i].owner = ::getpid();
         std::atomic_signal_fence(std::memory_order_seq_cst);
         slots[i].used = 1;
@@ -220,92 +132,244 @@ void release_slot(int& slot) {
     }
 }
 
+// Splits path into its names, last first, so that the walk takes them from
+// the back and a link's target can be put in front of what is left. A final
+// slash asks for a directory: it becomes a last ".".
+void push_names(std::vector<std::string>& pending, std::string_view path) {
+    std::vector<std::string> names;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        const std::size_t slash = path.find('/', i);
+        const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+        if (end > i) names.emplace_back(path.substr(i, end - i));
+        i = end + 1;
+    }
+    if (!path.empty() && path.back() == '/') names.emplace_back(".");
+    for (auto it = names.rbegin(); it != names.rend(); ++it) pending.push_back(*it);
+}
+
+int open_directory(const char* path) { return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+bool same_times(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Six random characters for a working name.
+std::string random_tail() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned counter = 0;
+        const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++ * 40503u +
+                              static_cast<unsigned>(::time(nullptr));
+        for (unsigned k = 0; k < 6; ++k) bytes[k] = static_cast<unsigned char>(seed >> (k * 5));
+    }
+    std::string tail;
+    for (unsigned char b : bytes) tail += kLetters[b % 62];
+    return tail;
+}
+
+// What the ACL and attribute copies report: the errors they met, each with
+// the attribute it was about (empty for the ACL).
+struct CopyContext {
+    error_context base;
+    std::string current;  // the attribute being copied
+    std::vector<std::pair<std::string, int>> errors;
+};
+
+void note_copy_error(error_context* ctx, const char*, ...) {
+    auto* copy = reinterpret_cast<CopyContext*>(ctx);
+    copy->errors.emplace_back(copy->current, errno);
+}
+
+int check_attribute(const char* name, error_context* ctx) {
+    reinterpret_cast<CopyContext*>(ctx)->current = name;
+    // The access control list is copied apart; the rest as the system's
+    // table of attributes says.
+    return attr_copy_check_permissions(name, ctx);
+}
+
+// Whether an error of the copies may be passed over: a file system without
+// ACLs or attributes, or a privileged attribute the user may not set.
+bool ignorable(const std::string& attribute, int error) {
+    if (error == ENOTSUP) return true;
+    return error == EPERM && (attribute.starts_with("trusted.") || attribute.starts_with("security."));
+}
+
 constexpr std::size_t kBufferSize = 1 << 16;
 
 }  // namespace
 
-std::string file_reason(int error) {
-    if (const ErrorRow* row = find_row(error)) return row->reason;
-    return "erreur du système n° " + std::to_string(error);
+void (*before_rename_for_tests)(const Replacement&) = nullptr;
+
+ResolvedName::ResolvedName(ResolvedName&& other) noexcept { *this = std::move(other); }
+
+ResolvedName& ResolvedName::operator=(ResolvedName&& other) noexcept {
+    if (this != &other) {
+        if (dir >= 0) ::close(dir);
+        dir = other.dir;
+        other.dir = -1;
+        name = std::move(other.name);
+        shown = std::move(other.shown);
+    }
+    return *this;
 }
 
-int file_error_number(int error) {
-    if (const ErrorRow* row = find_row(error)) return row->number;
-    return 101;
+ResolvedName::~ResolvedName() {
+    if (dir >= 0) ::close(dir);
 }
 
-std::string shown_name(std::string_view name) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    auto escape = [&](unsigned char byte) {
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 15];
-    };
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F) {
-                escape(byte);
-            } else {
-                out += static_cast<char>(byte);
-            }
-            ++i;
-            continue;
+int resolve_name(const std::string& path, ResolvedName& out) {
+    if (path.empty()) return ENOENT;
+    std::vector<std::string> pending;
+    push_names(pending, path);
+    std::string shown = path[0] == '/' ? "/" : "";
+    int dir = open_directory(path[0] == '/' ? "/" : ".");
+    if (dir < 0) return errno;
+    const uid_t self = ::geteuid();
+    int links = 0;
+    int error = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        const bool last = pending.empty();
+        if (name == "." && !last) continue;
+        if (name.size() > NAME_MAX) {
+            error = ENAMETOOLONG;
+            break;
         }
-        // The length of a well-formed UTF-8 sequence starting here, or 0.
-        std::size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xF0 && byte <= 0xF4                                     ? 4
-                                                                                                 : 0;
-        uint32_t code = length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0;
-            if ((next & 0xC0) != 0x80) {
-                length = 0;
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last) {
+                out.dir = dir;
+                out.name = name;
+                out.shown = shown + name;
+                return 0;
+            }
+            error = errno;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // As the kernel's protected links in shared directories: a link
+            // planted by another user is never followed.
+            if (st.st_uid != self && st.st_uid != 0) {
+                error = refusal::kForeignLink;
                 break;
             }
-            code = (code << 6) | (next & 0x3F);
-        }
-        const bool shortest = length != 3 || code >= 0x800;
-        const bool scalar = (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF && (length != 4 || code >= 0x10000);
-        if (length == 0 || !shortest || !scalar) {
-            escape(byte);
-            ++i;
+            if (++links > 40) {
+                error = ELOOP;
+                break;
+            }
+            char buffer[PATH_MAX];
+            const ssize_t n = ::readlinkat(dir, name.c_str(), buffer, sizeof buffer);
+            if (n < 0 || n == static_cast<ssize_t>(sizeof buffer)) {
+                error = n < 0 ? errno : ENAMETOOLONG;
+                break;
+            }
+            const std::string_view target(buffer, static_cast<std::size_t>(n));
+            if (target.empty()) {
+                error = ENOENT;
+                break;
+            }
+            // A descriptor's link in /proc (/dev/stdout) names a pipe or a
+            // socket by a text that is no path: refused for what it is.
+            if (target.starts_with("pipe:[") || target.starts_with("socket:[") || target.starts_with("anon_inode:")) {
+                struct stat opened {};
+                error = ::fstatat(dir, name.c_str(), &opened, 0) == 0 ? refusal_for(opened.st_mode) : refusal::kOther;
+                break;
+            }
+            push_names(pending, target);
+            if (target[0] == '/') {
+                ::close(dir);
+                dir = open_directory("/");
+                if (dir < 0) return errno;
+                shown.assign(1, '/');
+            }
+            if (pending.empty()) pending.emplace_back(".");
             continue;
         }
-        // The C1 controls are control characters too.
-        for (std::size_t k = 0; k < length; ++k) {
-            if (code >= 0x80 && code < 0xA0) {
-                escape(static_cast<unsigned char>(name[i + k]));
-            } else {
-                out += name[i + k];
+        if (last) {
+            if (name == "." || name == "..") {
+                error = S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR;
+                break;
             }
+            out.dir = dir;
+            out.name = name;
+            out.shown = shown + name;
+            return 0;
         }
-        i += length;
+        if (!S_ISDIR(st.st_mode)) {
+            error = ENOTDIR;
+            break;
+        }
+        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            error = errno;
+            break;
+        }
+        ::close(dir);
+        dir = next;
+        shown += name;
+        shown += '/';
     }
-    return out;
+    ::close(dir);
+    return error;
 }
 
-int read_whole_file(const std::string& path, std::string& out, std::size_t limit, struct stat* out_stat) {
-    // The kind is known before the file is opened, so that no device is
-    // opened and no FIFO waits for a writer; the second look, at what was
-    // opened, keeps a swap in between from slipping through.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return refusal_for(st.st_mode);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = 0;
+namespace {
+
+// Opens the regular file name in dir for reading; the kind is looked at
+// before the file is opened, so that no device is opened and no FIFO waits
+// for a writer, and again at what was opened, so that a swap in between
+// cannot slip through.
+int open_regular(int dir, const std::string& name, int& error, struct stat& st) {
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = refusal_for(st.st_mode);
+        return -1;
+    }
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    const dev_t device = st.st_dev;
+    const ino_t inode = st.st_ino;
     if (::fstat(fd, &st) != 0) {
         error = errno;
     } else if (!S_ISREG(st.st_mode)) {
         error = refusal_for(st.st_mode);
+    } else if (st.st_dev != device || st.st_ino != inode) {
+        error = refusal::kNameMoved;
+    } else {
+        return fd;
     }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+int open_input(const std::string& path, int& error, struct stat* out_stat) {
+    ResolvedName place;
+    error = resolve_name(path, place);
+    if (error != 0) return -1;
+    struct stat st {};
+    const int fd = open_regular(place.dir, place.name, error, st);
+    if (fd >= 0 && out_stat != nullptr) *out_stat = st;
+    return fd;
+}
+
+int read_whole_file(const std::string& path, std::string& out, std::size_t limit, struct stat* out_stat) {
+    struct stat st {};
+    int error = 0;
+    const int fd = open_input(path, error, &st);
+    if (fd < 0) return error;
     out.clear();
-    if (error == 0 && st.st_size > 0) out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit));
+    if (st.st_size > 0) out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit));
     char buffer[kBufferSize];
-    while (error == 0 && out.size() < limit) {
+    while (out.size() < limit) {
         const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -318,6 +382,21 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
     ::close(fd);
     if (error == 0 && out_stat != nullptr) *out_stat = st;
     return error;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    ResolvedName first;
+    ResolvedName second;
+    if (resolve_name(a, first) != 0 || resolve_name(b, second) != 0) return false;
+    struct stat sa {};
+    struct stat sb {};
+    const bool a_there = ::fstatat(first.dir, first.name.c_str(), &sa, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool b_there = ::fstatat(second.dir, second.name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+    if (a_there != b_there) return false;
+    if (a_there) return !S_ISCHR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Neither there yet: the same name in the same directory.
+    if (first.name != second.name || ::fstat(first.dir, &sa) != 0 || ::fstat(second.dir, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 mode_t new_file_mode() {
@@ -352,53 +431,83 @@ std::string Replacement::working_pattern(const std::string& target, std::string_
 }
 
 Replacement::~Replacement() {
-    if (fd_ >= 0 || working_exists_) abandon();
+    if (fd_ >= 0 || working_exists_ || input_fd_ >= 0 || source_fd_ >= 0) abandon();
 }
 
 int Replacement::fail(Step step, int error) {
-    abandon();
+    // The input of an edit stays open: the caller may still be reading it.
+    drop_working();
     failed_step_ = step;
     error_ = error;
     return error;
 }
 
 int Replacement::begin(const std::string& path, std::string_view program) {
-    struct stat link {};
+    return open_target(path, program, false);
+}
+
+int Replacement::begin_edit(const std::string& path, std::string_view program) {
+    return open_target(path, program, true);
+}
+
+int Replacement::begin_unnamed() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+    target_ = dir;
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, removed at once.
+        std::string pattern = dir + "/.preview-XXXXXX";
+        fd_ = create_unique_file(pattern, 0);
+        if (fd_ >= 0) ::unlink(pattern.c_str());
+    }
+    if (fd_ < 0) return fail(Step::kCreate, errno);
+    unnamed_ = true;
+    return 0;
+}
+
+int Replacement::open_target(const std::string& path, std::string_view program, bool edit) {
     target_ = path;
-    if (::lstat(path.c_str(), &link) == 0) {
-        struct stat st = link;
-        if (S_ISLNK(link.st_mode)) {
-            if (::stat(path.c_str(), &st) == 0) {
-                if (S_ISREG(st.st_mode)) {
-                    char buffer[PATH_MAX];
-                    if (::realpath(path.c_str(), buffer) == nullptr) return fail(Step::kCreate, errno);
-                    target_ = buffer;
-                }
-            } else if (errno == ENOENT) {
-                // A link to a file still to be made: it is made where the link points.
-                const int error = dangling_target(path, target_);
-                if (error != 0) return fail(Step::kCreate, error);
-                st.st_mode = 0;
-            } else {
-                return fail(Step::kCreate, errno);
-            }
+    const Step opening = edit ? Step::kOpen : Step::kCreate;
+    if (const int error = resolve_name(path, place_); error != 0) return fail(opening, error);
+    target_ = place_.shown;
+    const int dir = place_.dir;
+    const char* name = place_.name.c_str();
+    struct stat st {};
+    if (edit) {
+        int error = 0;
+        input_fd_ = open_regular(dir, place_.name, error, st);
+        if (input_fd_ < 0) return fail(Step::kOpen, error);
+    } else if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return fail(Step::kCreate, errno);
+        st.st_mode = 0;
+    }
+    if (S_ISCHR(st.st_mode)) {
+        // A device is written into as it is, as cp would.
+        fd_ = ::openat(dir, name, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) return fail(Step::kCreate, errno);
+        device_ = true;
+        return 0;
+    }
+    if (st.st_mode != 0 && !S_ISREG(st.st_mode)) return fail(Step::kCreate, refusal_for(st.st_mode));
+    existed_ = st.st_mode != 0;
+    old_ = st;
+
+    // Only where the file itself could have been written (or, for a new
+    // file, its directory): the rename alone would need the directory only.
+    if (::faccessat(dir, existed_ ? name : ".", existed_ ? W_OK : W_OK | X_OK, AT_EACCESS) != 0) {
+        return fail(Step::kAccess, errno);
+    }
+    if (existed_ && !edit) {
+        // The old file is read for its access control list and attributes;
+        // one that cannot be read keeps only its owner and mode.
+        int error = 0;
+        struct stat now {};
+        source_fd_ = open_regular(dir, place_.name, error, now);
+        if (source_fd_ < 0 && error != EACCES) return fail(Step::kCreate, error);
+        if (source_fd_ >= 0 && (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino)) {
+            return fail(Step::kCreate, refusal::kNameMoved);
         }
-        if (S_ISCHR(st.st_mode)) {
-            // A device is written into as it is, as cp would: through the
-            // name given, which also opens /dev/stdout's terminal.
-            fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd_ < 0) return fail(Step::kCreate, errno);
-            device_ = true;
-            return 0;
-        }
-        if (S_ISREG(st.st_mode)) {
-            existed_ = true;
-            old_ = st;
-        } else if (st.st_mode != 0) {
-            return fail(Step::kCreate, refusal_for(st.st_mode));
-        }
-    } else if (errno != ENOENT) {
-        return fail(Step::kCreate, errno);
     }
 
     // The signals wait while the file is made and entered for the cleanup,
@@ -408,13 +517,23 @@ int Replacement::begin(const std::string& path, std::string_view program) {
     sigemptyset(&cleanup);
     for (int signal_number : kCleanupSignals) sigaddset(&cleanup, signal_number);
     ::pthread_sigmask(SIG_BLOCK, &cleanup, &previous);
-    std::string pattern = working_pattern(target_, program);
-    fd_ = create_unique_file(pattern, 0);
-    const int error = fd_ < 0 ? errno : 0;
+    const std::string pattern = working_pattern(place_.name, program);
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        working_name_ = pattern.substr(0, pattern.size() - 6) + random_tail();
+        // A new file is created as any would be (the umask, or the
+        // directory's default ACL); a file that replaces another is the
+        // user's alone until it gets the old file's rights.
+        fd_ = ::openat(dir, working_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                       existed_ ? 0600 : 0666);
+        error = fd_ < 0 ? errno : 0;
+        if (error != EEXIST) break;
+    }
     if (fd_ >= 0) {
-        working_ = pattern;
+        const std::size_t slash = target_.rfind('/');
+        working_ = (slash == std::string::npos ? "" : target_.substr(0, slash + 1)) + working_name_;
         working_exists_ = true;
-        slot_ = take_slot(working_);
+        slot_ = take_slot(dir, working_name_);
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return error == 0 ? 0 : fail(Step::kCreate, error);
@@ -426,6 +545,13 @@ int Replacement::flush_buffer() {
     const bool ok = write_all(fd_, buffer_.data(), buffer_.size(), error);
     buffer_.clear();
     return ok ? 0 : error;
+}
+
+int Replacement::flush() {
+    if (error_ != 0) return error_;
+    if (fd_ < 0) return fail(Step::kWrite, EBADF);
+    if (const int error = flush_buffer(); error != 0) return fail(Step::kWrite, error);
+    return 0;
 }
 
 int Replacement::write(const void* data, std::size_t size) {
@@ -443,9 +569,77 @@ int Replacement::write(const void* data, std::size_t size) {
     return 0;
 }
 
+// The old file's owner and group where the system allows them (a
+// set-user-ID or set-group-ID bit only goes with the owner it was for), mode,
+// access control list and extended attributes, in that order. A new file
+// keeps what its creation gave it.
+int Replacement::keep_attributes(mode_t mode) {
+    const int source = input_fd_ >= 0 ? input_fd_ : source_fd_;
+    if (existed_) {
+        struct stat now {};
+        if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
+            if (::fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
+                // The owner cannot be kept; the group alone may still be.
+                // What stuck is read back below.
+                [[maybe_unused]] const int group_kept = ::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
+            }
+            if (::fstat(fd_, &now) != 0) return errno;
+            if (now.st_uid != old_.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+            if (now.st_gid != old_.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
+        }
+    }
+    if (!existed_) return 0;
+    if (::fchmod(fd_, mode) != 0) return errno;
+    if (source < 0) return 0;
+
+    CopyContext copy{{note_copy_error, nullptr, nullptr}, "", {}};
+    const bool acl_copied = ::perm_copy_fd(target_.c_str(), source, working_.c_str(), fd_, &copy.base) == 0;
+    for (const auto& [attribute, error] : copy.errors) {
+        if (!ignorable(attribute, error)) return error;
+    }
+    if (!acl_copied && copy.errors.empty()) return EIO;
+    copy.errors.clear();
+    const bool attributes_copied =
+        ::attr_copy_fd(target_.c_str(), source, working_.c_str(), fd_, check_attribute, &copy.base) == 0;
+    for (const auto& [attribute, error] : copy.errors) {
+        if (!ignorable(attribute, error)) return error;
+    }
+    if (!attributes_copied && copy.errors.empty()) return EIO;
+
+    // The ACL copy sets the permission bits anew, and may take the set-ID
+    // bits with them; they stay as decided above.
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) return errno;
+    if ((now.st_mode & 07000) != (mode & 07000) && ::fchmod(fd_, (now.st_mode & 0777) | (mode & 07000)) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+// The name must still hold the file found at the start (or still nothing),
+// and the input of an edit must be as it was read.
+int Replacement::check_before_rename() {
+    struct stat now {};
+    if (::fstatat(place_.dir, place_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT && !existed_) return 0;
+        return errno == ENOENT ? refusal::kNameMoved : errno;
+    }
+    if (!existed_ || now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) return refusal::kNameMoved;
+    // Checked after the name: a file moved away from its name changes too.
+    if (input_fd_ >= 0) {
+        struct stat now {};
+        if (::fstat(input_fd_, &now) != 0) return errno;
+        if (now.st_size != old_.st_size || !same_times(now.st_mtim, old_.st_mtim) ||
+            !same_times(now.st_ctim, old_.st_ctim)) {
+            return refusal::kChangedDuringRun;
+        }
+    }
+    return 0;
+}
+
 int Replacement::finish() {
     if (error_ != 0) return error_;
-    if (fd_ < 0) return fail(Step::kWrite, EBADF);
+    if (fd_ < 0 || unnamed_) return fail(Step::kWrite, EBADF);
     if (const int error = flush_buffer(); error != 0) return fail(Step::kWrite, error);
     if (device_) {
         const int result = ::close(fd_);
@@ -455,40 +649,48 @@ int Replacement::finish() {
     // Every byte on disk before the name moves; a file system that cannot
     // sync says EINVAL.
     if (::fsync(fd_) != 0 && errno != EINVAL) return fail(Step::kWrite, errno);
-
-    // The old file's owner and group where the system allows them; a
-    // set-user-ID or set-group-ID bit only goes with the owner it was for.
-    mode_t mode = existed_ ? old_.st_mode & 07777 : new_file_mode();
-    if (existed_) {
-        struct stat now {};
-        if (::fstat(fd_, &now) == 0 && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid)) {
-            if (::fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
-                // The owner cannot be kept; the group alone may still be.
-                // What stuck is read back below.
-                [[maybe_unused]] const int group_kept = ::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
-            }
-            if (::fstat(fd_, &now) != 0) return fail(Step::kWrite, errno);
-            if (now.st_uid != old_.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
-            if (now.st_gid != old_.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
-        }
+    if (const int error = keep_attributes(old_.st_mode & 07777); error != 0) {
+        return fail(Step::kWrite, error);
     }
-    if (::fchmod(fd_, mode) != 0) return fail(Step::kWrite, errno);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail(Step::kWrite, errno);
-    if (::rename(working_.c_str(), target_.c_str()) != 0) return fail(Step::kReplace, errno);
+
+    if (before_rename_for_tests != nullptr) before_rename_for_tests(*this);
+    if (const int error = check_before_rename(); error != 0) return fail(Step::kReplace, error);
+    // A new name is taken only while it is still free.
+    int renamed = ::renameat2(place_.dir, working_name_.c_str(), place_.dir, place_.name.c_str(),
+                              existed_ ? 0 : RENAME_NOREPLACE);
+    if (renamed != 0 && !existed_ && errno == EINVAL) {
+        renamed = ::renameat(place_.dir, working_name_.c_str(), place_.dir, place_.name.c_str());
+    }
+    if (renamed != 0) return fail(Step::kReplace, errno == EEXIST ? refusal::kNameMoved : errno);
     release_slot(slot_);
     working_exists_ = false;
-    sync_directory(target_);
+    // Makes the rename durable; a failure here loses nothing.
+    const int directory = ::openat(place_.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+    abandon();
     return 0;
 }
 
-void Replacement::abandon() {
+void Replacement::drop_working() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (working_exists_) ::unlink(working_.c_str());
+    if (working_exists_) ::unlinkat(place_.dir, working_name_.c_str(), 0);
     working_exists_ = false;
     release_slot(slot_);
+}
+
+void Replacement::abandon() {
+    drop_working();
+    if (input_fd_ >= 0) ::close(input_fd_);
+    input_fd_ = -1;
+    if (source_fd_ >= 0) ::close(source_fd_);
+    source_fd_ = -1;
 }
 
 int Replacement::copy_written_to(int out) {

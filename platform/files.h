@@ -1,22 +1,34 @@
-// Reading whole files and replacing files so that nothing can destroy them.
+// Resolving names, reading files and replacing files so that nothing can
+// destroy them.
 //
 // Every file the programs write goes through Replacement: the new content is
 // written into a working file of its own, created fresh and exclusively
 // beside the file it replaces under a hidden name that says what it is
-// (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner and mode,
-// and renamed over the target only when complete. What the name stands for:
+// (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner, group,
+// mode, access control list and extended attributes, and renamed over the
+// target only when complete. What the name stands for:
 //   - a regular file, or a symbolic link to one (also a link whose target
 //     does not exist yet): replaced atomically at the link's target, so the
 //     link stays a link; other hard links of the file keep the old content;
 //   - a name that does not exist: created the same way;
 //   - a character device (/dev/null, a terminal): written into directly;
 //   - a FIFO, socket, directory or block device: refused.
+// The name is resolved once: the chain of symbolic links is walked by hand to
+// a directory descriptor and a last name, and nothing is looked up by path
+// again, so that a swap of a link or a directory on the way cannot redirect
+// the write; just before the rename the name must still hold the file found
+// (or still nothing). A symbolic link is followed only when it belongs to the
+// running user or to root. A file is replaced only where it could have been
+// written in place (write permission on it, or on its directory for a new
+// one).
+// An in-place edit (begin_edit) also opens the input at the same place and
+// refuses to finish when the input has changed while it was read.
 // On SIGINT, SIGTERM and SIGHUP the working files of the run are removed, then
 // the signal takes its course; after SIGKILL a working file can be known by
 // its hidden name.
 //
-// Errors are errno values, or one of the refusals below; file_reason words
-// each in French, file_error_number gives its run-time error number.
+// Errors are errno values, or one of the refusals of file_errors.h, which
+// words each in French.
 #pragma once
 
 #include <cstddef>
@@ -26,30 +38,36 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/file_errors.h"  // the errors every call here returns
+#include "platform/shown_name.h"   // how messages about these files show names
+
 namespace platform {
 
-// Refusals of ours, beyond the range of errno values.
-namespace refusal {
-inline constexpr int kFifo = 100001;          // a named pipe would block the program
-inline constexpr int kSocket = 100002;
-inline constexpr int kBlockDevice = 100003;
-inline constexpr int kCharDevice = 100004;    // as an input, which must be a file
-inline constexpr int kOther = 100005;         // any other kind of file
-}  // namespace refusal
+// A name resolved once: the directory that holds it, opened, and its last
+// name there (which may not exist yet). shown is the path for messages.
+struct ResolvedName {
+    ResolvedName() = default;
+    ResolvedName(const ResolvedName&) = delete;
+    ResolvedName& operator=(const ResolvedName&) = delete;
+    ResolvedName(ResolvedName&& other) noexcept;
+    ResolvedName& operator=(ResolvedName&& other) noexcept;
+    ~ResolvedName();
 
-// The French reason of an error of this module: one table, every errno the
-// module can pass on and the refusals; any other number gets a French line
-// with its number.
-std::string file_reason(int error);
+    int dir = -1;  // O_PATH descriptor of the directory
+    std::string name;
+    std::string shown;
+};
 
-// The run-time error number of an error of this module (2 file not found,
-// 3 path not found, 4 too many open files, 5 access denied, 101 otherwise).
-int file_error_number(int error);
+// Walks path to the directory holding what it names, following symbolic
+// links (at most 40) by reading them, each link only when it belongs to the
+// running user or to root. Returns 0 or the error.
+int resolve_name(const std::string& path, ResolvedName& out);
 
-// A file name as a message shows it: valid UTF-8 stays as it is, control
-// characters and bytes that are not UTF-8 become \xNN, so that a name can
-// neither send commands to the terminal nor split a one-line message.
-std::string shown_name(std::string_view name);
+// Opens the regular file path (or what a symbolic link names) for reading;
+// anything other than a regular file is refused before it is opened, so a
+// FIFO cannot hang the program. out_stat receives its status when not null.
+// Returns the descriptor, or -1 with the error in error.
+int open_input(const std::string& path, int& error, struct stat* out_stat = nullptr);
 
 // Reads the regular file path (or what a symbolic link names) whole, at most
 // limit bytes of it; out_stat receives its status when not null. Anything
@@ -58,13 +76,19 @@ std::string shown_name(std::string_view name);
 int read_whole_file(const std::string& path, std::string& out, std::size_t limit = SIZE_MAX,
                     struct stat* out_stat = nullptr);
 
+// Whether two names stand for the same file, a device aside: the same
+// device and inode, also through links, or, for a file not there yet, the
+// same name in the same directory. Names that cannot be resolved are not.
+bool same_file(const std::string& a, const std::string& b);
+
 // One replacement of one file; the steps are begin, write as often as
 // needed, finish. Replacements are made from one thread at a time. A replacement that is not finished (an error, a return
 // before finish) removes its working file when it is destroyed.
 class Replacement {
 public:
     // Where a failure happened, for the caller's message.
-    enum class Step { kNone, kCreate, kWrite, kReplace };
+    // kOpen: the name or the input of an edit; kAccess: the writable check.
+    enum class Step { kNone, kOpen, kAccess, kCreate, kWrite, kReplace };
 
     Replacement() = default;
     Replacement(const Replacement&) = delete;
@@ -76,16 +100,33 @@ public:
     // Returns 0 or the error.
     int begin(const std::string& path, std::string_view program);
 
+    // An in-place edit of the regular file path: opens it for reading at the
+    // place the name resolves to (input_fd) and the working file beside it.
+    // finish refuses with refusal::kChangedDuringRun when the input's size,
+    // modification or change time differ from those at the start.
+    int begin_edit(const std::string& path, std::string_view program);
+    int input_fd() const { return input_fd_; }
+
+    // A working file with no name, in the temporary directory ($TMPDIR or
+    // /tmp, which target() then names), for a result that is only looked at
+    // (fd); it cannot be finished.
+    int begin_unnamed();
+    int fd() const { return fd_; }
+    // Writes the buffer out.
+    int flush();
+
     // Buffered; the first error sticks and is returned by every later call.
     int write(const void* data, std::size_t size);
     int write(std::string_view text) { return write(text.data(), text.size()); }
 
-    // Writes the buffer, syncs, sets owner and mode, renames over the target
-    // and syncs the directory. Returns 0 or the error; after an error the
+    // Writes the buffer, syncs, sets owner, mode, ACL and attributes, checks
+    // the name (and the input of an edit), renames over the target and syncs
+    // the directory. Returns 0 or the error; after an error the
     // working file is gone and the target is as it was.
     int finish();
 
-    // Removes the working file; the target stays as it was.
+    // Removes the working file and closes the input of an edit; the target
+    // stays as it was.
     void abandon();
 
     // Copies everything written so far into the open file descriptor fd
@@ -107,11 +148,20 @@ public:
 private:
     int flush_buffer();
     int fail(Step step, int error);
+    void drop_working();
+    int open_target(const std::string& path, std::string_view program, bool edit);
+    int keep_attributes(mode_t mode);
+    int check_before_rename();
 
     int fd_ = -1;
     bool device_ = false;
+    bool unnamed_ = false;
     bool existed_ = false;
     struct stat old_ {};
+    ResolvedName place_;
+    int input_fd_ = -1;   // the input of an edit
+    int source_fd_ = -1;  // the old file, read for its ACL and attributes
+    std::string working_name_;  // in place_.dir
     std::string target_;
     std::string working_;
     bool working_exists_ = false;  // ours to remove
@@ -120,6 +170,10 @@ private:
     Step failed_step_ = Step::kNone;
     int slot_ = -1;  // in the table the signal handler cleans up
 };
+
+// For tests only: called by finish just before the checks that precede the
+// rename, so that a test can swap the name or edit the input at that moment.
+extern void (*before_rename_for_tests)(const Replacement&);
 
 // The whole replacement from bytes held in memory.
 int replace_file(const std::string& path, std::string_view program, std::string_view bytes,

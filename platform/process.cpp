@@ -25,6 +25,22 @@ void feed(int fd, std::string_view data) {
     }
 }
 
+ProgramExit wait_for(pid_t pid) {
+    ProgramExit result;
+    result.started = true;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            result.started = false;
+            result.error = errno;
+            return result;
+        }
+    }
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return result;
+}
+
 }  // namespace
 
 ProgramExit run_with_input(const std::vector<std::string>& args, std::string_view input, int output_fd) {
@@ -88,6 +104,63 @@ ProgramExit run_with_input(const std::vector<std::string>& args, std::string_vie
     result.exited = WIFEXITED(status);
     result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     return result;
+}
+
+ProgramExit run_with_files(const std::vector<std::string>& args, const std::vector<int>& inherited, int output_fd) {
+    ProgramExit result;
+    if (args.empty()) {
+        result.error = EINVAL;
+        return result;
+    }
+    // Copies above the child's numbers first, so that moving one into place
+    // cannot overwrite another still to be moved.
+    std::vector<int> copies;
+    for (int fd : inherited) {
+        const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3 + static_cast<int>(inherited.size()) + 1);
+        if (copy < 0) {
+            result.error = errno;
+            for (int c : copies) close(c);
+            return result;
+        }
+        copies.push_back(copy);
+    }
+    int out = output_fd;
+    if (output_fd != 1 && output_fd >= 3 && output_fd < 3 + static_cast<int>(inherited.size())) {
+        out = fcntl(output_fd, F_DUPFD_CLOEXEC, 3 + static_cast<int>(inherited.size()) + 1);
+        if (out < 0) {
+            result.error = errno;
+            for (int c : copies) close(c);
+            return result;
+        }
+        copies.push_back(out);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out != 1) posix_spawn_file_actions_adddup2(&actions, out, 1);
+    for (size_t i = 0; i < inherited.size(); ++i) {
+        posix_spawn_file_actions_adddup2(&actions, copies[i], 3 + static_cast<int>(i));
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawn_error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    for (int c : copies) close(c);
+    if (spawn_error != 0) {
+        result.error = spawn_error;
+        return result;
+    }
+    return wait_for(pid);
 }
 
 }  // namespace platform

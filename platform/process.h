@@ -21,4 +21,10 @@ struct ProgramExit {
 // that stops reading early only cuts the input short.
 ProgramExit run_with_input(const std::vector<std::string>& args, std::string_view input, int output_fd = 1);
 
+// Starts args[0], looked up on PATH, with args as its arguments, and waits
+// for it to end. The descriptors in inherited become its descriptors 3, 4,
+// ... in that order (so that it can open them as /dev/fd/3 ...); its
+// standard output goes to output_fd, its standard input and error are ours.
+ProgramExit run_with_files(const std::vector<std::string>& args, const std::vector<int>& inherited, int output_fd = 1);
+
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace {
 
@@ -96,6 +98,12 @@ CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& o
     if (answer == "--version") {
         std::printf("%s %s\n", program.name, PROGRAM_VERSION);
         return CommandLine::kAnswered;
+    }
+    // Two outputs of one run in one file: the later would destroy the
+    // earlier. A device (/dev/null) may take both.
+    if (first_error.empty() && !options.capture.empty() && !options.record.empty() &&
+        same_file(options.capture, options.record)) {
+        first_error = "--capture and --record name the same file " + shown_name(options.capture);
     }
     if (!first_error.empty()) {
         error = std::move(first_error);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "vesko/files.h"
+#include "vesko/fatal.h"
 #include "vesko/parser.h"
 #include "vesko/var_table.h"
 

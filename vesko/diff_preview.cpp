@@ -6,15 +6,25 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "vesko/fatal.h"
 #include "vesko/files.h"
 
 namespace vesko {
 
-bool show_diff(const std::string& output, std::ostream& screen, const std::string& name, int output_fd) {
-    // --text: a stray control byte must not turn the preview into
-    // "Binary files differ"; "--" keeps a name that starts with "-" a name.
-    const std::vector<std::string> args = {"diff", "-u", "--text", "--label", name, "--label", name, "--", name, "-"};
-    const platform::ProgramExit exit = platform::run_with_input(args, output, output_fd);
+bool show_diff(Files& files, std::ostream& screen, const std::string& name, int output_fd) {
+    if (const int error = files.TEMP_FILE.flush(); error != 0) {
+        show_failure(screen, "Écriture impossible du fichier de travail de la comparaison: " +
+                                 platform::file_reason(error) + ".");
+        return false;
+    }
+    // The input as it was opened and the result, as the child's descriptors
+    // 3 and 4: no name is looked up again. --text: a stray control byte must
+    // not turn the preview into "Binary files differ"; a label escaped as in
+    // messages cannot forge a header line.
+    const std::string label = platform::shown_name(name);
+    const std::vector<std::string> args = {"diff", "-u", "--text", "--label", label, "--label", label,
+                                           "--", "/dev/fd/3", "/dev/fd/4"};
+    const platform::ProgramExit exit = platform::run_with_files(args, {files.input, files.TEMP_FILE.fd()}, output_fd);
     // diff ends with 0 when the texts are equal and 1 when they differ; a
     // reader that stops early (vesko --diff ... | head) ends it with SIGPIPE.
     if (exit.started && exit.exited && exit.status <= 1) return true;

@@ -6,9 +6,13 @@
 
 namespace vesko {
 
-// Shows the difference between the file called name and output, the text a
-// run would write, on output_fd, headed "--- name" and "+++ name", through
-// the system's diff. False, with a message on screen, when it cannot be shown.
-bool show_diff(const std::string& output, std::ostream& screen, const std::string& name, int output_fd);
+struct Files;
+
+// Shows the difference between the input of files and what the run wrote
+// into its working file, on output_fd, headed "--- name" and "+++ name"
+// (the name shown as messages show it), through the system's diff, which
+// reads both through the descriptors it inherits. False, with a message on
+// screen, when it cannot be shown.
+bool show_diff(Files& files, std::ostream& screen, const std::string& name, int output_fd);
 
 }  // namespace vesko

@@ -4,8 +4,6 @@
 
 #include "platform/cp437.h"
 #include "vesko/declaration.h"
-#include "vesko/diff_preview.h"
-#include "vesko/pov37_pass.h"
 #include "vesko/scanner.h"
 #include "vesko/vesko.h"
 
@@ -29,27 +27,6 @@ bool has_credit(std::string_view line) {
     static constexpr std::string_view mark = "crédit:";
     static const std::string cp437 = platform::utf8_to_cp437(mark);
     return line.find(cp437) != std::string_view::npos || line.find(mark) != std::string_view::npos;
-}
-
-int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen, const RunOptions& options) {
-    Vesko v(screen);
-    SHOW_CREDITS(v.screen);
-    v.files.LINE_NO = 0;
-    // No argument at all gets the usage line rather than a wrong extension.
-    if (argument.empty()) {
-        FATAL_ERROR(v.fatal, FatalCode::kUsage, "");
-        return 1;
-    }
-    if (argument.find(".inc") == std::string::npos) {
-        FATAL_ERROR(v.fatal, FatalCode::kWrongExtension, ".inc");
-        return 1;
-    }
-    v.files.in_memory = options.diff;
-    if (!OPEN_FILES(v.files, v.screen, argument)) return 1;
-    if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
-    if (options.diff) return show_diff(v.files.memory_output, v.screen, argument, options.diff_output) ? 0 : 1;
-    if (!FINISH_FILES(v.files, v.screen, argument)) return 1;
-    return 0;
 }
 
 void READ_NEXT_LINE(Vesko& v) {

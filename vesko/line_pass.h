@@ -1,4 +1,4 @@
-// The main sequence of the preprocessor and its pass over the lines.
+// The plain mode's pass over the lines.
 #pragma once
 
 #include <cstddef>
@@ -18,18 +18,7 @@ struct LinePass {
     double RESULT = 0.0;       // the latest value computed
 };
 
-// What a run does besides the plain rewrite.
-struct RunOptions {
-    bool pov37 = false;   // POV-Ray 3.5 to 3.7 syntax
-    bool diff = false;    // show what would change, as a diff, and change nothing
-    int diff_output = 1;  // the file descriptor the diff goes to
-};
-
-// The whole run on the DOS-style argument: credits, argument test, files,
-// pass, replacement. Returns the exit status: 0, or 1 after an error.
-int MAIN_SEQUENCE(const std::string& argument, std::ostream& screen, const RunOptions& options = {});
-
-// Rewrites INPUT_FILE into TEMP_FILE; false after a fatal error.
+// Rewrites the input into TEMP_FILE; false after a fatal error.
 bool LINE_PASS(Vesko& v);
 
 void READ_NEXT_LINE(Vesko& v);

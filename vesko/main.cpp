@@ -1,17 +1,20 @@
 // vesko: rewrites a scene include file in place, computing the values of its
 // declarations from the expressions in their comments.
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/runtime.h"
-#include "vesko/line_pass.h"
+#include "platform/files.h"
+#include "vesko/run.h"
+#include "vesko/screen.h"
 
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vesko [--help] [--version] [--diff] [--pov37] FILE.inc\n"
+    "Usage: vesko [--help] [--version] [--diff] [--pov37] FILE.inc...\n"
     "\n"
     "Rewrites the scene include file FILE.inc in place. Every line holding\n"
     "\"declare NAME=VALUE\" is written as declare NAME=VALUE; a declaration with\n"
@@ -20,7 +23,10 @@ constexpr std::string_view kHelp =
     "declare D=7.1416 //[2*R+PI]. Two credit comment lines are added at the top\n"
     "of a file that has none. The result is written to a hidden working file\n"
     "beside FILE.inc (.FILE.inc.vesko-XXXXXX), which takes the place of FILE.inc\n"
-    "when it is complete. FILE.inc may be a link: the file it names is replaced.\n"
+    "when it is complete, with its owner, group, mode, ACL and attributes.\n"
+    "FILE.inc may be a link (of the user's or root's): the file it names is\n"
+    "replaced. Several files are run one after the other, each as if alone,\n"
+    "with a line \"==> FILE.inc <==\" before each.\n"
     "\n"
     "An expression that cannot be computed is shown up to the faulty place,\n"
     "followed by an \"ERREUR: \" line; its declaration keeps its value and the\n"
@@ -28,7 +34,8 @@ constexpr std::string_view kHelp =
     "left as it was.\n"
     "\n"
     "The name must contain \".inc\" (lower case). Files are code page 437 text,\n"
-    "at most 500 lines; the screen shows UTF-8.\n"
+    "at most 500 lines, read line by line (a line may hold up to 64 MiB); the\n"
+    "screen shows UTF-8.\n"
     "\n"
     "Expressions: + - * / ^ DIV MOD AND OR, ( ), PI, and the functions ABS ARCTAN\n"
     "COS EXP FRAC TRUNC LOG LN ROUND SIN SQR SQRT TAN. Spaces are removed before\n"
@@ -41,8 +48,8 @@ constexpr std::string_view kHelp =
     "             standard error. Exit status 0 when the run would succeed.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
-    "  --         end of options: the next argument is the file even if it\n"
-    "             begins with --\n"
+    "  --         end of options: the next arguments are files even if they\n"
+    "             begin with --\n"
     "\n"
     "With --pov37 a numeric declaration (#declare, #local, or the bare declare\n"
     "of the plain mode) is written in the form POV-Ray 3.5 to 3.7 reads, names\n"
@@ -71,15 +78,15 @@ constexpr std::string_view kHelp =
     "  vesko --diff --pov37 scene.inc    shows what --pov37 would change\n"
     "\n"
     "Exit status: 0 when the file has been rewritten, 1 after an error (the\n"
-    "file is then unchanged), 2 for an unknown option.\n";
+    "file is then unchanged), 2 for an unknown option or a file named twice;\n"
+    "with several files, the highest of their statuses.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Our options start with "--" and are taken out; the first argument left
-    // is the file, as on the DOS command line.
-    std::string argument;
-    bool have_argument = false;
+    // Our options start with "--" and are taken out; the arguments left are
+    // the files, each run in turn as if it had been given alone.
+    std::vector<std::string> files;
     vesko::RunOptions options;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -103,17 +110,34 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        if (!have_argument) {
-            argument = arg;
-            have_argument = true;
+        files.emplace_back(arg);
+    }
+    // A file named twice would have its values counted on twice.
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t k = 0; k < i; ++k) {
+            if (files[i] == files[k] || platform::same_file(files[i], files[k])) {
+                std::cerr << "vesko: " << platform::shown_name(files[i]) << " and " << platform::shown_name(files[k])
+                          << " are the same file; each file may be given once\n";
+                return 2;
+            }
         }
     }
+    // No argument at all is one run, which shows the usage line.
+    if (files.empty()) files.emplace_back();
+    // The diff is the output; the screen lines go beside it.
+    std::ostream& screen = options.diff ? std::cerr : std::cout;
+    options.complaints = &std::cerr;
+    int status = 0;
     try {
-        // The diff is the output; the screen lines go beside it.
-        std::ostream& screen = options.diff ? std::cerr : std::cout;
-        return vesko::MAIN_SEQUENCE(argument, screen, options);
+        for (const std::string& file : files) {
+            if (files.size() > 1) vesko::write_screen_line(screen, "==> " + platform::shown_name(file) + " <==");
+            status = std::max(status, vesko::MAIN_SEQUENCE(file, screen, options));
+        }
     } catch (const std::bad_alloc&) {
+        // Outside a run's own handling (a header line): the files are as they were.
         std::cout.flush();
-        platform::runtime_error(platform::error::kOutOfMemory, "vesko");
+        std::cerr << "Erreur: mémoire insuffisante.\n";
+        return 1;
     }
+    return status;
 }

@@ -20,7 +20,7 @@ struct Pov37Pass {
     int comment_depth = 0;  // nested /* */ comments open before the current line
 };
 
-// Rewrites INPUT_FILE line by line; false after a fatal error.
+// Rewrites the input line by line; false after a fatal error.
 bool pov37_pass(Vesko& v);
 
 // Replaces every declared name in the expression text by its value: a

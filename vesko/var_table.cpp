@@ -1,6 +1,6 @@
 #include "vesko/var_table.h"
 
-#include "vesko/files.h"
+#include "vesko/fatal.h"
 
 namespace vesko {
 namespace {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "vesko/evaluator.h"
+#include "vesko/fatal.h"
 #include "vesko/files.h"
 #include "vesko/line_pass.h"
 #include "vesko/pov37_pass.h"

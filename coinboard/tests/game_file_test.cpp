@@ -123,8 +123,9 @@ TEST_F(GameFile, SavesFollowTheFileRule) {
         mode_t permissions;
     };
     const Case cases[] = {
-        {"a read-only game keeps its mode", "game",
-         [](const std::string& p) { return std::ofstream(p) << "old", ::chmod(p.c_str(), 0444) == 0; }, 0, S_IFREG, 0444},
+        {"a read-only game is not saved over (root aside, who keeps its mode)", "game",
+         [](const std::string& p) { return std::ofstream(p) << "old", ::chmod(p.c_str(), 0444) == 0; },
+         ::geteuid() == 0 ? 0 : 5, S_IFREG, 0444},
         {"a link is saved through", "game",
          [&](const std::string& p) { return std::ofstream(name("real")) << "old", fs::create_symlink(name("real"), p), true; },
          0, S_IFLNK, 0},

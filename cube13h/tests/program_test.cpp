@@ -188,6 +188,9 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         {"--headless --frames 1 --capture '" + (dir_ / "no" / "dir.png").string() + "'", "", "dir.png", 1},
         {"--headless --frames 1 --record '" + (dir_ / "no" / "dir.gif").string() + "'", "", "dir.gif", 1},
         {"--headless --record", "", "--record", 2},
+        {"--headless --frames 5 --record '" + (dir_ / "same.img").string() + "' --capture '" +
+             (dir_ / "same.img").string() + "'",
+         "", "the same file", 2},
     };
     for (const Case& c : cases) {
         ProgramRun result = run(c.arguments, c.environment);
@@ -195,6 +198,7 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << ": " << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
+    EXPECT_FALSE(fs::exists(dir_ / "same.img")) << "nothing is written before the refusal";
 }
 
 TEST_F(Program, AnOptionsValueIsTheNextArgumentWhateverItIs) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "platform/display.h"
 #include "platform/screen_options.h"
@@ -71,6 +74,35 @@ TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
         EXPECT_EQ(take(args, options, error), CommandLine::kRefused) << c[0];
         EXPECT_NE(error.find(c[0].substr(0, c[0].find('='))), std::string::npos) << error;
     }
+}
+
+// Two outputs in one file would leave only the later; a device takes both.
+TEST(DisplayOptions, TheSameFileCannotBeBothOutputs) {
+    char pattern[] = "/tmp/display-options-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/there.img") << "old";
+    ASSERT_EQ(symlink("there.img", (dir + "/link.img").c_str()), 0);
+    const struct {
+        std::string capture, record;
+        CommandLine outcome;
+    } cases[] = {
+        {dir + "/same.img", dir + "/same.img", CommandLine::kRefused},
+        {dir + "/same.img", dir + "/./same.img", CommandLine::kRefused},
+        {dir + "/there.img", dir + "/link.img", CommandLine::kRefused},
+        {dir + "/a.png", dir + "/a.gif", CommandLine::kRun},
+        {"/dev/null", "/dev/null", CommandLine::kRun},
+    };
+    for (const auto& c : cases) {
+        Args args = {"--capture", c.capture, "--record", c.record};
+        ScreenOptions options;
+        std::string error;
+        EXPECT_EQ(take(args, options, error), c.outcome) << c.capture << " " << c.record;
+        if (c.outcome == CommandLine::kRefused) {
+            EXPECT_NE(error.find("the same file"), std::string::npos) << error;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DisplayOptions, HelpAndVersionAreAnsweredBeforeAnythingElse) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <vector>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -101,12 +105,12 @@ TEST_F(FilesTest, ReplacesFilesWritesDevicesAndRefusesTheRest) {
              return ::chmod((d / "x").c_str(), 0640) == 0;
          },
          0, "new", S_IFREG, 0640, false},
-        {"a read-only file stays read-only",
+        {"a read-only file stays read-only (root may write it)",
          [](const fs::path& d) {
              write_text(d / "x", "old");
              return ::chmod((d / "x").c_str(), 0444) == 0;
          },
-         0, "new", S_IFREG, 0444, false},
+         is_root() ? 0 : EACCES, is_root() ? "new" : "old", S_IFREG, 0444, false},
         {"a link is replaced at its target",
          [](const fs::path& d) {
              fs::create_directory(d / "sub");
@@ -340,7 +344,8 @@ TEST_F(FilesTest, TwoWritersInOneDirectoryStayApart) {
     EXPECT_EQ(read_text(dir_ / "b"), "new b");
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"a", "b"}));
 
-    // Two of the same file: the later one wins whole, the earlier is no mix.
+    // Two of the same file: the first to finish wins whole; the other finds
+    // another file at the name and leaves it.
     Replacement first;
     Replacement second;
     ASSERT_EQ(first.begin((dir_ / "a").string(), "test"), 0);
@@ -349,8 +354,8 @@ TEST_F(FilesTest, TwoWritersInOneDirectoryStayApart) {
     ASSERT_EQ(second.write(std::string(100, '2')), 0);
     ASSERT_EQ(second.finish(), 0);
     EXPECT_EQ(read_text(dir_ / "a"), std::string(100, '2'));
-    ASSERT_EQ(first.finish(), 0);
-    EXPECT_EQ(read_text(dir_ / "a"), std::string(200000, '1'));
+    EXPECT_EQ(first.finish(), refusal::kNameMoved);
+    EXPECT_EQ(read_text(dir_ / "a"), std::string(100, '2'));
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"a", "b"}));
 }
 
@@ -406,6 +411,203 @@ TEST_F(FilesTest, SignalsRemoveTheWorkingFileAndTakeTheirCourse) {
     }
 }
 
+std::function<void()> at_rename;  // what a case does between the read and the rename
+
+// The policy of a replacement against what others do to the name, the input
+// and the file's rights: every case says what finish returns and what each
+// file holds afterwards. Cases run as another user in a child.
+TEST_F(FilesTest, ResolvesTheNameOnceAndChecksItBeforeTheRename) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> setup;  // in the directory, as root or the test's user
+        std::function<void(const fs::path&)> meanwhile;
+        bool edit;                // begin_edit rather than begin
+        const char* path;         // what is replaced, in the directory
+        int begin_error;
+        int finish_error;
+        std::vector<std::pair<const char*, const char*>> contents;  // file: content afterwards ("": absent)
+        uid_t user;               // 0: as the test runs
+    };
+    auto file = [](const char* name, const char* content) {
+        return [=](const fs::path& d) { write_text(d / name, content); };
+    };
+    const Case cases[] = {
+        {"a link put over the name while the input is read", file("x", "old"),
+         [](const fs::path& d) {
+             write_text(d / "victim", "secret");
+             fs::create_symlink("victim", d / "link");
+             fs::rename(d / "link", d / "x");
+         },
+         true, "x", 0, refusal::kNameMoved, {{"victim", "secret"}}, 0},
+        {"another file renamed over the name", file("x", "old"),
+         [](const fs::path& d) {
+             write_text(d / "other", "other's");
+             fs::rename(d / "other", d / "x");
+         },
+         false, "x", 0, refusal::kNameMoved, {{"x", "other's"}}, 0},
+        {"a directory of the path swapped for a link: the write stays where the name was resolved",
+         [](const fs::path& d) {
+             fs::create_directories(d / "sub");
+             fs::create_directories(d / "elsewhere");
+             write_text(d / "sub" / "x", "old");
+             write_text(d / "elsewhere" / "x", "keep");
+         },
+         [](const fs::path& d) {
+             fs::rename(d / "sub", d / "moved");
+             fs::create_directory_symlink("elsewhere", d / "sub");
+         },
+         true, "sub/x", 0, 0, {{"moved/x", "new"}, {"elsewhere/x", "keep"}}, 0},
+        {"the input grows during the run", file("x", "old"),
+         [](const fs::path& d) { std::ofstream(d / "x", std::ios::app) << " and more"; }, true, "x", 0,
+         refusal::kChangedDuringRun, {{"x", "old and more"}}, 0},
+        {"the input is rewritten at the same size", file("x", "old"),
+         [](const fs::path& d) {
+             struct timespec pause {0, 20000000};
+             ::nanosleep(&pause, nullptr);
+             std::fstream(d / "x", std::ios::in | std::ios::out | std::ios::binary) << "OLD";
+         },
+         true, "x", 0, refusal::kChangedDuringRun, {{"x", "OLD"}}, 0},
+        {"a new name taken meanwhile", [](const fs::path&) {}, file("x", "planted"), false, "x", 0,
+         refusal::kNameMoved, {{"x", "planted"}}, 0},
+        {"a link of another user is not followed",
+         [](const fs::path& d) {
+             write_text(d / "target", "old");
+             fs::create_symlink("target", d / "x");
+             [[maybe_unused]] const int owned = ::lchown((d / "x").c_str(), 4321, 4321);
+         },
+         nullptr, true, "x", refusal::kForeignLink, 0, {{"target", "old"}}, 1234},
+        {"a link of root is followed by a user",
+         [](const fs::path& d) {
+             write_text(d / "target", "old");
+             [[maybe_unused]] const int owned = ::chown((d / "target").c_str(), 1234, 1234);
+             fs::create_symlink("target", d / "x");
+         },
+         nullptr, true, "x", 0, 0, {{"target", "new"}}, 1234},
+        {"another user's file in the user's own directory",
+         [](const fs::path& d) {
+             write_text(d / "x", "old");
+             ::chmod((d / "x").c_str(), 0644);
+         },
+         nullptr, true, "x", EACCES, 0, {{"x", "old"}}, 1234},
+        {"the user's own read-only file",
+         [](const fs::path& d) {
+             write_text(d / "x", "old");
+             [[maybe_unused]] const int owned = ::chown((d / "x").c_str(), 1234, 1234);
+             ::chmod((d / "x").c_str(), 0444);
+         },
+         nullptr, false, "x", EACCES, 0, {{"x", "old"}}, 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        if (c.user != 0 && !is_root()) {
+            std::printf("skipped \"%s\": needs root to become another user\n", c.name);
+            continue;
+        }
+        c.setup(dir_);
+        if (c.user != 0) {
+            ASSERT_EQ(::chown(dir_.c_str(), c.user, c.user), 0);
+        }
+        const std::set<std::string> before = names_in(dir_);
+        at_rename = c.meanwhile ? std::function<void()>([&] { c.meanwhile(dir_); }) : nullptr;
+        before_rename_for_tests = [](const Replacement&) {
+            if (at_rename) at_rename();
+        };
+        const int status = in_child([&] {
+            if (c.user != 0 && (::setgid(c.user) != 0 || ::setuid(c.user) != 0)) return 90;
+            Replacement r;
+            const int begun = c.edit ? r.begin_edit((dir_ / c.path).string(), "test") : r.begin((dir_ / c.path).string(), "test");
+            if (begun != c.begin_error) return 91;
+            if (begun != 0) return 0;
+            if (c.edit) {
+                char byte = 0;
+                if (::read(r.input_fd(), &byte, 1) != 1) return 92;
+            }
+            if (r.write("new") != 0) return 93;
+            return r.finish() == c.finish_error ? 0 : 94;
+        });
+        before_rename_for_tests = nullptr;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (const auto& [name, content] : c.contents) EXPECT_EQ(read_text(dir_ / name), content) << name;
+        // No working file is left anywhere.
+        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+            EXPECT_EQ(entry.path().filename().string().find(".test-"), std::string::npos) << entry.path();
+        }
+    }
+}
+
+// Whether a command of the system is there to set up a case.
+bool have_command(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string command_output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// The access control list and the extended attributes go with the content,
+// and the mode does not grow from the ACL's mask.
+TEST_F(FilesTest, KeepsAccessControlListsAndAttributes) {
+    if (!have_command("setfacl") || !have_command("getfacl") || !have_command("setfattr") || !have_command("getfattr")) {
+        GTEST_SKIP() << "needs setfacl, getfacl, setfattr and getfattr (Debian acl and attr)";
+    }
+    const fs::path x = dir_ / "x";
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "an edit" : "a replacement");
+        write_text(x, "old");
+        ::chmod(x.c_str(), 0640);
+        const std::string quoted = "'" + x.string() + "'";
+        if (std::system(("setfacl -m u:1000:rw,m::r " + quoted + " 2>/dev/null").c_str()) != 0 ||
+            std::system(("setfattr -n user.note -v kept " + quoted + " 2>/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "the file system of " << dir_ << " takes no ACL or user attribute";
+        }
+        const std::string acl = command_output("getfacl -cpn " + quoted + " 2>/dev/null");
+        Replacement r;
+        ASSERT_EQ(edit ? r.begin_edit(x.string(), "test") : r.begin(x.string(), "test"), 0);
+        ASSERT_EQ(r.write("new"), 0);
+        ASSERT_EQ(r.finish(), 0);
+        EXPECT_EQ(read_text(x), "new");
+        EXPECT_EQ(command_output("getfacl -cpn " + quoted + " 2>/dev/null"), acl);
+        EXPECT_NE(acl.find("user:1000:rw-"), std::string::npos) << acl;
+        EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
+        EXPECT_EQ(mode_of(x) & 0777, 0640u);
+    }
+
+    // A new file gets the directory's default ACL, as any new file would.
+    fs::create_directory(dir_ / "shared");
+    const std::string shared = "'" + (dir_ / "shared").string() + "'";
+    ASSERT_EQ(std::system(("setfacl -d -m u:1000:rw " + shared).c_str()), 0);
+    ASSERT_EQ(replace_file((dir_ / "shared" / "new").string(), "test", "new"), 0);
+    EXPECT_NE(command_output("getfacl -cpn " + shared + "/new").find("user:1000:rw-"), std::string::npos);
+    EXPECT_NE(command_output("getfacl -cpn " + shared + "/new").find("mask::rw-"), std::string::npos);
+
+    // A user cannot set a security. attribute: it is passed over, the rest kept.
+    if (!is_root()) GTEST_SKIP() << "becoming another user needs root";
+    write_text(x, "old");
+    const std::string quoted = "'" + x.string() + "'";
+    ASSERT_EQ(::chown(dir_.c_str(), 1234, 1234), 0);
+    ASSERT_EQ(::chown(x.c_str(), 1234, 1234), 0);
+    if (std::system(("setfattr -n security.vesko -v root " + quoted + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no security. attribute can be set here";
+    }
+    ASSERT_EQ(std::system(("setfattr -n user.note -v kept " + quoted).c_str()), 0);
+    const int status = in_child([&] {
+        if (::setgid(1234) != 0 || ::setuid(1234) != 0) return 90;
+        return replace_file(x.string(), "test", "user's");
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_text(x), "user's");
+    EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
+}
+
 TEST_F(FilesTest, ReadsOnlyRegularFiles) {
     struct Case {
         const char* name;
@@ -440,6 +642,14 @@ TEST_F(FilesTest, ReadsOnlyRegularFiles) {
     std::string text;
     EXPECT_EQ(read_whole_file((dir_ / "big").string(), text, 10), 0);
     EXPECT_EQ(text, std::string(10, 'b'));
+
+    // A descriptor's link (/dev/stdout on a pipe) names a pipe by no path.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    EXPECT_EQ(read_whole_file("/proc/self/fd/" + std::to_string(pipe_fds[0]), text), refusal::kFifo);
+    EXPECT_EQ(replace_file("/proc/self/fd/" + std::to_string(pipe_fds[1]), "test", "x"), refusal::kFifo);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
 }
 
 // One table: every error the module passes on has a French reason of its own
@@ -448,12 +658,16 @@ TEST(FileReasons, EveryErrorHasAFrenchReason) {
     const int errors[] = {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP, EMFILE, ENFILE, EACCES, EPERM, EISDIR, EROFS,
                           ETXTBSY, EBUSY, EEXIST, ENOTEMPTY, EXDEV, EMLINK, ENXIO, ENODEV, ENOSPC, EDQUOT,
                           EFBIG, EIO, ENOMEM, EOVERFLOW, EINVAL, EBADF, EFAULT, EAGAIN, EINTR, EPIPE,
-                          ESTALE, ENOLCK, EOPNOTSUPP, ETIMEDOUT, ENOTCONN, ENOBUFS};
+                          ESTALE, ENOLCK, EOPNOTSUPP, ETIMEDOUT, ENOTCONN, ENOBUFS, ENODATA, ERANGE,
+                          E2BIG, ENOEXEC, ECHILD, ENOSYS, ESPIPE, ENOTTY, refusal::kForeignLink,
+                          refusal::kNameMoved, refusal::kChangedDuringRun};
     std::set<std::string> reasons;
     for (int error : errors) {
         const std::string reason = file_reason(error);
         EXPECT_EQ(reason.find("erreur du système"), std::string::npos) << std::strerror(error);
-        EXPECT_NE(reason, std::strerror(error));
+        if (error < 100000) {
+            EXPECT_NE(reason, std::strerror(error));
+        }
         reasons.insert(reason);
     }
     EXPECT_EQ(reasons.size(), std::size(errors)) << "two errors share a reason";

@@ -6,10 +6,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "vesko/fatal.h"
 #include "vesko/files.h"
 #include "vesko/tests/test_support.h"
 
@@ -247,6 +250,39 @@ TEST_F(FilesTest, LinesBeforeAStopNeverReplaceATBak) {
                                        "Les lignes écrites avant l'arrêt sont dans \"" + other +
                                            "\"; \"t.bak\" existait déjà et reste inchangé.\n");
     EXPECT_EQ(names_in(".").size(), 3u) << "no working file left";
+}
+
+// The input is read a stretch at a time: a line, a CR LF or the last Ctrl-Z
+// across the end of a stretch reads as it would from the whole file.
+TEST_F(FilesTest, LinesAcrossTheReadStretchesReadAsWhole) {
+    const std::string x(65535, 'x');
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::pair<std::string, std::string>> lines;  // text and end
+    };
+    const Case cases[] = {
+        {"a line end at the edge", x + "\ny\x1A", {{x, "\n"}, {"y", "\n"}}},
+        {"CR and LF on two sides", x + "\r\nb", {{x, "\r\n"}, {"b", "\r\n"}}},
+        {"a Ctrl-Z past the edge, not the last byte", x + "\n\x1Az", {{x, "\n"}, {"\x1Az", "\n"}}},
+        {"a Ctrl-Z past the edge, the last byte", x + "\n\x1A", {{x, "\n"}}},
+        {"a line of several stretches", std::string(300000, 'l') + "\r\n", {{std::string(300000, 'l'), "\r\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("s.inc", c.content);
+        Files files;
+        files.preview = true;
+        std::ostringstream screen;
+        ASSERT_TRUE(OPEN_FILES(files, screen, "s.inc")) << screen.str();
+        std::vector<std::pair<std::string, std::string>> lines;
+        while (!input_at_end(files)) {
+            const std::string line(read_line(files));
+            lines.emplace_back(line, files.current_end);
+        }
+        EXPECT_TRUE(INPUT_COMPLETE(files, screen, "s.inc"));
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 }  // namespace

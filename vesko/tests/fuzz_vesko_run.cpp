@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "vesko/line_pass.h"
+#include "vesko/run.h"
 
 namespace {
 

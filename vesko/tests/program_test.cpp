@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support/run_program.h"
 #include "vesko/tests/test_support.h"
@@ -62,7 +64,7 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     EXPECT_EQ(unknown.text, "vesko: unknown option --frobnicate (try --help)\n");
 
     test::write_file("--odd.inc", "declare R=2\n");
-    EXPECT_EQ(vesko("-- --odd.inc extra arguments").status, 0);
+    EXPECT_EQ(vesko("-- --odd.inc").status, 0);
     EXPECT_NE(read_file("--odd.inc").find("declare R=2\n"), std::string::npos);
 
     const Output none = vesko("");
@@ -124,6 +126,81 @@ TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {
     EXPECT_FALSE(fs::exists("t.bak"));
     EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1) << "no temporary left";
     fs::remove_all(other);
+}
+
+// How the command line, the files and the screen are wired: several files,
+// a file named twice, a screen that cannot be written, a run out of memory,
+// a line too long, a name that could forge a diff header.
+TEST_F(ProgramTest, WiresFilesAndScreenAsAUserExpects) {
+    const std::string plain = "declare R=2\r\n";
+    const std::string done = test::kCredit1 + "\r\n" + test::kCredit2 + "\r\ndeclare R=2\r\n";
+    const std::string bad = "declare X=0 //[Y]\r\n";
+    struct Case {
+        const char* name;
+        std::string before;     // shell text before the program
+        std::string arguments;  // with redirections
+        int status;
+        std::string output;     // standard output (and error, unless redirected); "*" not checked
+        std::vector<std::pair<std::string, std::string>> files;  // afterwards
+    };
+    const std::string header_a = "==> a.inc <==\n";
+    const std::string header_b = "==> b.inc <==\n";
+    std::vector<Case> cases = {
+        {"each file in turn, with a header line", "", "a.inc b.inc", 0, header_a + kCredits + header_b + kCredits,
+         {{"a.inc", done}, {"b.inc", done}}},
+        {"a stop does not stop the next; the highest status", "", "bad.inc a.inc", 1,
+         "==> bad.inc <==\n" + kCredits + "Erreur: Variable non déclarée. \"Y\", ligne: 1\n" + header_a + kCredits,
+         {{"bad.inc", bad}, {"a.inc", done}}},
+        {"a missing file among others", "", "missing.inc a.inc", 1, "*", {{"a.inc", done}}},
+        {"a file named twice through a link", "ln -s a.inc l.inc; ", "a.inc b.inc l.inc", 2,
+         "vesko: l.inc and a.inc are the same file; each file may be given once\n", {{"a.inc", plain}, {"b.inc", plain}}},
+        {"a file named twice", "", "b.inc ./b.inc", 2,
+         "vesko: ./b.inc and b.inc are the same file; each file may be given once\n", {{"b.inc", plain}}},
+        {"a screen that cannot be written replaces nothing", "", "a.inc 2>&1 >/dev/full", 1,
+         "Erreur: écriture impossible à l'écran. \"a.inc\" est inchangé.\n", {{"a.inc", plain}}},
+        {"a closed standard output replaces nothing", "", "bad.inc a.inc 2>/dev/null >&-", 1, "",
+         {{"a.inc", plain}, {"bad.inc", bad}}},
+        {"one diff after another, the headers on standard error", "", "--diff a.inc b.inc 2>/dev/null", 0,
+         "--- a.inc\n+++ a.inc\n@@ -1 +1,3 @@\n+ //cr\x82" "dit:VESKO pour POV2.2, ORLAN.\r\n+ //cr\x82"
+         "dit:(fonctions d'\x82valuation:BRUNAT)\r\n declare R=2\r\n"
+         "--- b.inc\n+++ b.inc\n@@ -1 +1,3 @@\n+ //cr\x82" "dit:VESKO pour POV2.2, ORLAN.\r\n+ //cr\x82"
+         "dit:(fonctions d'\x82valuation:BRUNAT)\r\n declare R=2\r\n",
+         {{"a.inc", plain}, {"b.inc", plain}}},
+        {"a name cannot forge the diff's headers", "printf 'declare R=2\\r\\n' > \"$(printf 'n\\n+++ x.inc')\"; ",
+         "--diff \"$(printf 'n\\n+++ x.inc')\" 2>/dev/null | head -2", 0, "--- n\\x0a+++ x.inc\n+++ n\\x0a+++ x.inc\n",
+         {}},
+        {"a line longer than 64 MiB stops the run", "head -c 70000000 /dev/zero | tr '\\0' x > long.inc; ", "long.inc", 1,
+         kCredits + "Erreur: Ligne trop longue dans \"long.inc\" (plus de 64 Mio), ligne: 1. Le fichier est inchangé.\n",
+         {}},
+    };
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory does not fit under a small address limit.
+    cases.push_back({"a run out of memory is a fatal error", "head -c 40000000 /dev/zero | tr '\\0' x > long.inc; ulimit -v 100000; ",
+                     "long.inc a.inc", 1,
+                     "==> long.inc <==\n" + kCredits +
+                         "Erreur: Mémoire insuffisante pour traiter \"long.inc\", ligne: 0. Le fichier est inchangé.\n" +
+                         header_a + kCredits,
+                     {{"a.inc", done}}});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        test::write_file("a.inc", plain);
+        test::write_file("b.inc", plain);
+        test::write_file("bad.inc", bad);
+        const Output out = vesko(c.arguments, c.before);
+        EXPECT_EQ(out.status, c.status) << out.text.substr(0, 2000);
+        if (c.output != "*") {
+            EXPECT_EQ(out.text, c.output);
+        }
+        for (const auto& [name, content] : c.files) EXPECT_EQ(read_file(name), content) << name;
+        if (fs::exists("long.inc")) {
+            EXPECT_EQ(fs::file_size("long.inc"), c.before.find("70000000") != std::string::npos ? 70000000u : 40000000u);
+        }
+        for (const auto& entry : fs::directory_iterator(".")) {
+            EXPECT_EQ(entry.path().filename().string().find(".vesko-"), std::string::npos) << "working file left";
+        }
+    }
 }
 
 }  // namespace

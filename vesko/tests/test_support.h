@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "vesko/line_pass.h"
+#include "vesko/run.h"
 
 namespace vesko::test {
 
