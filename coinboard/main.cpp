@@ -20,6 +20,7 @@
 #include "coinboard/game_loop.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::open_standard_streams("coinboard");
     bool seed_given = false;
     bool mouse = true;
     unsigned long long seed = 0;

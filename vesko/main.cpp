@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/runtime.h"
+#include "platform/standard_streams.h"
 #include "vesko/line_pass.h"
 
 namespace {
@@ -76,6 +77,7 @@ constexpr std::string_view kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::open_standard_streams("vesko");
     // Our options start with "--" and are taken out; the first argument left
     // is the file, as on the DOS command line.
     std::string argument;

@@ -110,5 +110,17 @@ for label in 'Total time \(ms\) : [0-9]+' 'Nodes searched  : [0-9]+' '^I depth  
     echo "$out" | grep -Eq "$label" || fail "bench output lacks /$label/"
 done
 
+# Standard output that cannot take the text (a full disk, a closed
+# descriptor) fails the run with one line on standard error.
+for redirect in '>/dev/full' '>&-'; do
+    for args in --help --version "--analyse $games/new_game --depth 2" 'bench 2'; do
+        out=$(bash -c "\"\$0\" $args $redirect" "$program" 2>&1)
+        got=$?
+        [ "$got" -eq 1 ] && [ "$(wc -l <<<"$out")" -eq 1 ] &&
+            grep -Eq '^coinboard: cannot write standard output: .+$' <<<"$out" ||
+            fail "coinboard $args $redirect exited $got: $out"
+    done
+done
+
 [ "$failures" -eq 0 ] && echo "all command-line checks passed"
 exit "$failures"

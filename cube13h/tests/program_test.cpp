@@ -254,5 +254,18 @@ TEST(WindowClip, HoldsEveryFrameOfTheRun) {
     EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
 }
 
+// Standard output on a full disk or closed: the run fails with one line on
+// standard error.
+TEST_F(Program, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    for (const char* arguments : {"--help", "--version"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const ProgramRun r = test_support::run_program("'" CUBE13H_PROGRAM "' " + std::string(arguments) + " 2>&1 " + redirect);
+            EXPECT_EQ(r.status, 1) << arguments << redirect;
+            EXPECT_TRUE(r.output.starts_with("cube13h: cannot write standard output: ")) << arguments << redirect << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cube13h

@@ -177,5 +177,18 @@ TEST(Program, RecordingHoldsEveryFrameAtTwoRetracesOf60Hz) {
     std::filesystem::remove_all(dir);
 }
 
+// Standard output on a full disk or closed: the run fails with one line on
+// standard error.
+TEST(Program, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    for (const char* arguments : {"--help", "--version", "--headless --frames 1"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const ProgramRun r = test_support::run_program(std::string(CUBEX_PROGRAM) + " " + arguments + " 2>&1 " + redirect);
+            EXPECT_EQ(r.status, 1) << arguments << redirect;
+            EXPECT_TRUE(r.output.starts_with("cubex: cannot write standard output")) << arguments << redirect << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cubex
