@@ -129,13 +129,16 @@ TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {
 // Standard output on a full disk or closed: the run fails and says so on
 // standard error.
 TEST_F(ProgramTest, StandardOutputThatCannotBeWrittenFailsTheRun) {
-    test::write_file("s.inc", "declare R=2\n");
+    test::write_file("s.inc", "declare R=2\ndeclare X=0 //[SQRT(0-1)]\n");
     for (const char* arguments : {"--help", "--version", "s.inc"}) {
         for (const char* redirect : {">/dev/full", ">&-"}) {
             const Output out = vesko(std::string(arguments) + " 2>&1 " + redirect);
             EXPECT_EQ(out.status, 1) << arguments << redirect;
             EXPECT_NE(out.text.find("vesko: cannot write standard output: "), std::string::npos)
                 << arguments << redirect << out.text;
+            // A closed descriptor 1 is not the next file opened: no screen
+            // line lands in the file.
+            EXPECT_EQ(read_file("s.inc").find("ERREUR"), std::string::npos) << redirect;
         }
     }
 }
