@@ -11,9 +11,9 @@
 //   - a name that does not exist: created the same way;
 //   - a character device (/dev/null, a terminal): written into directly;
 //   - a FIFO, socket, directory or block device: refused.
-// On SIGINT, SIGTERM and SIGHUP the working files of the run are removed, then
-// the signal takes its course; after SIGKILL a working file can be known by
-// its hidden name.
+// On every signal that ends the process and can be caught (platform/signals.h)
+// the working files of the run are removed, then the signal takes its course;
+// after SIGKILL a working file can be known by its hidden name.
 //
 // Errors are errno values, or one of the refusals below; file_reason words
 // each in French, file_error_number gives its run-time error number.

@@ -56,10 +56,12 @@ check_restored() {
         fail "$1: mouse or keypad mode left on"
 }
 
-# The shell ignores Ctrl-C so that it outlives the game and records how it ended.
+# The shell ignores Ctrl-C so that it outlives the game and records how it
+# ended; the game gets the signal's default back, since an ignored signal
+# stays ignored.
 start() {  # session width height [TERM [options...]]
     tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-24}" \
-        "trap '' INT; cd '$work' && TERM=${4:-tmux-256color} '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
+        "trap '' INT; cd '$work' && TERM=${4:-tmux-256color} env --default-signal=INT '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
 }
 
 keys() { tm send-keys -t "$1" "${@:2}"; }
