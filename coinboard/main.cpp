@@ -3,6 +3,7 @@
 // the engine's benchmark.
 #include <sched.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -131,9 +132,15 @@ int main(int argc, char** argv) {
     bool reference = false;
     unsigned long long threads = 0;
     std::vector<std::string_view> rest;
+    std::vector<std::string_view> given;  // each option is taken once
 
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (arg.starts_with("--")) {
+            if (std::find(given.begin(), given.end(), arg) != given.end())
+                return usage_error("option " + platform::shown_name(arg) + " given twice");
+            given.push_back(arg);
+        }
         auto value = [&](const char* option) -> const char* {
             if (i + 1 >= argc) return nullptr;
             (void)option;
@@ -172,7 +179,7 @@ int main(int argc, char** argv) {
             if (v == nullptr || !parse_number(v, 256, threads) || threads == 0)
                 return usage_error("--threads needs a number from 1 to 256");
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-            return usage_error("unknown option " + std::string(arg));
+            return usage_error("unknown option " + platform::shown_name(arg));
         } else {
             rest.push_back(arg);
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/standard_streams.h"
 #include "vesko/line_pass.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
                 std::cout << "vesko " PROGRAM_VERSION "\n";
                 return 0;
             } else {
-                std::cerr << "vesko: unknown option " << arg << " (try --help)\n";
+                std::cerr << "vesko: unknown option " << platform::shown_name(arg) << " (try --help)\n";
                 return 2;
             }
             continue;

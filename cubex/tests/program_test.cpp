@@ -148,6 +148,18 @@ TEST(Program, OptionsOfOurs) {
     }
 }
 
+TEST(Program, ArgumentsInMessagesShowTheirControlCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--headless --frames '\x1b[2J'", "cubex: --frames needs a whole number of frames, 0 or more, not '\\x1b[2J'\n"},
+        {"'--\x1b]0;PWNED\x07'", "cubex: unknown option --\\x1b]0;PWNED\\x07\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ProgramRun r = test_support::run_program(std::string(CUBEX_PROGRAM) + " " + arguments + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, std::string(message) + "Try 'cubex --help'.\n");
+    }
+}
+
 TEST(Program, WithoutDisplayNorHeadlessSaysSoAndFails) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + CUBEX_PROGRAM +
                                 " --frames 0 2>&1";

@@ -60,6 +60,8 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     const Output unknown = vesko("--frobnicate scene.inc");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.text, "vesko: unknown option --frobnicate (try --help)\n");
+    // An option's control characters are shown, never sent to the terminal.
+    EXPECT_EQ(vesko("'--\x1b]0;PWNED\x07' scene.inc").text, "vesko: unknown option --\\x1b]0;PWNED\\x07 (try --help)\n");
 
     test::write_file("--odd.inc", "declare R=2\n");
     EXPECT_EQ(vesko("-- --odd.inc extra arguments").status, 0);
