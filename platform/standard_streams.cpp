@@ -35,8 +35,6 @@ void close_standard_output() {
         std::fflush(stderr);
         ::_exit(1);
     }
-    // Nothing is left to say that a failed error stream could carry.
-    if (!close_stream(stderr)) ::_exit(1);
 }
 
 }  // namespace
