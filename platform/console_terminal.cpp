@@ -5,6 +5,7 @@
 // only some of the sequences terminals send, and name a few keypad keys
 // wrongly.
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <langinfo.h>
 #include <string>
 #include <vector>
-#include <cerrno>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>

@@ -25,6 +25,10 @@ struct HookList {
     std::atomic<int> count{0};
 };
 
+// A handler may only touch atomics that need no lock.
+static_assert(std::atomic<void (*)()>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<long long>::is_always_lock_free);
+
 struct SignalState {
     HookList cleanups;
     HookList leaves;
