@@ -402,6 +402,8 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
     // also take the terminal's keypad out of application mode.
     meta(stdscr, TRUE);
     leaveok(stdscr, FALSE);
+    // Our modes, for a continue after a stop that the program did not see.
+    ::tcgetattr(STDOUT_FILENO, &g_signal_modes.program);
     return std::make_unique<TerminalConsole>();
 }
 

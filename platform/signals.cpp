@@ -41,9 +41,12 @@ struct SignalState {
     bool ending_installed = false;
     bool handled[kEndingCount] = {};  // false where the signal was ignored
     struct sigaction previous[kEndingCount] = {};
+    volatile std::sig_atomic_t stopping = 0;  // our own stop runs the back hooks itself
     bool stop_installed = false;
     bool stop_handled = false;
+    bool continue_handled = false;
     struct sigaction previous_stop = {};
+    struct sigaction previous_continue = {};
     int file_size_users = 0;
     struct sigaction previous_file_size = {};
 };
@@ -85,6 +88,7 @@ void unblock(int signal_number) {
 
 void on_ending_signal(int signal_number);
 void on_stop_signal(int signal_number);
+void on_continue_signal(int signal_number);
 
 // The other signals of ours wait while a handler runs. Calls that an end
 // request interrupts go on; a stop interrupts them, so that a terminal read
@@ -142,6 +146,7 @@ void on_ending_signal(int signal_number) {
 // the stop returns when the process is continued.
 void on_stop_signal(int) {
     const int saved_errno = errno;
+    state.stopping = 1;
     run_newest_first(state.leaves);
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -152,6 +157,15 @@ void on_stop_signal(int) {
     const struct sigaction ours = our_action(on_stop_signal);
     ::sigaction(SIGTSTP, &ours, nullptr);
     run_oldest_first(state.backs);
+    state.stopping = 0;
+    errno = saved_errno;
+}
+
+// Continued after a stop that no handler saw (SIGSTOP): the back hooks, so
+// that the screen the shell wrote on is drawn again.
+void on_continue_signal(int) {
+    const int saved_errno = errno;
+    if (!state.stopping) run_oldest_first(state.backs);
     errno = saved_errno;
 }
 
@@ -188,9 +202,14 @@ void update_actions() {
         state.stop_handled = state.previous_stop.sa_handler != SIG_IGN;
         const struct sigaction ours = our_action(on_stop_signal);
         if (state.stop_handled) ::sigaction(SIGTSTP, &ours, nullptr);
+        ::sigaction(SIGCONT, nullptr, &state.previous_continue);
+        state.continue_handled = state.previous_continue.sa_handler != SIG_IGN;
+        const struct sigaction on_continue = our_action(on_continue_signal);
+        if (state.continue_handled) ::sigaction(SIGCONT, &on_continue, nullptr);
         state.stop_installed = true;
     } else if (!want_stop && state.stop_installed) {
         if (state.stop_handled) ::sigaction(SIGTSTP, &state.previous_stop, nullptr);
+        if (state.continue_handled) ::sigaction(SIGCONT, &state.previous_continue, nullptr);
         state.stop_installed = false;
     }
 

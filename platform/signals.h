@@ -25,8 +25,10 @@ void add_signal_cleanup(void (*cleanup)());
 void remove_signal_cleanup(void (*cleanup)());
 
 // Ctrl-Z: leave runs before the process stops (SIGTSTP), newest first, and
-// back once it has been continued (SIGCONT), oldest first. Registered before a library
-// looks at SIGTSTP, they keep it from installing a handler of its own.
+// back once it has been continued (SIGCONT), oldest first; back also runs
+// on a SIGCONT after a stop that could not be caught (SIGSTOP), and may run
+// more than once. Registered before a library looks at SIGTSTP, they keep
+// it from installing a handler of its own.
 void add_suspend_hooks(void (*leave)(), void (*back)());
 void remove_suspend_hooks(void (*leave)(), void (*back)());
 

@@ -126,17 +126,22 @@ TEST(Signals, EndRequestsTakeTheFirstInterruptAndEndOnOneASecondLater) {
 void leave() { say('L'); }
 void back() { say('B'); }
 
+// A stop that cannot be caught (SIGSTOP) runs back only, when continued.
 TEST(Signals, SuspendRunsLeaveBeforeTheStopAndBackAfterIt) {
     const Child child = run_child([] {
         add_suspend_hooks(leave, back);
         ::raise(SIGTSTP);  // the parent continues the child
         say('.');
+        ::raise(SIGSTOP);
+        say('.');
         remove_suspend_hooks(leave, back);
         struct sigaction now {};
-        ::sigaction(SIGTSTP, nullptr, &now);
-        say(now.sa_handler == SIG_DFL ? 'd' : 'o');
+        for (int signal_number : {SIGTSTP, SIGCONT}) {
+            ::sigaction(signal_number, nullptr, &now);
+            say(now.sa_handler == SIG_DFL ? 'd' : 'o');
+        }
     });
-    EXPECT_EQ(child.said, "LB.d");
+    EXPECT_EQ(child.said, "LB.B.dd");
     EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
 }
 
