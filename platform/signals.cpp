@@ -34,14 +34,14 @@ struct SignalState {
     HookList leaves;
     HookList backs;
     std::atomic<int> end_request_users{0};
-    volatile std::sig_atomic_t end_requested = 0;
+    std::atomic<int> end_requested{0};
     std::atomic<long long> end_requested_at{0};  // CLOCK_MONOTONIC nanoseconds of the first request
     std::atomic<int> ending{0};                  // a handler is running the clean-ups
 
     bool ending_installed = false;
     bool handled[kEndingCount] = {};  // false where the signal was ignored
     struct sigaction previous[kEndingCount] = {};
-    volatile std::sig_atomic_t stopping = 0;  // our own stop runs the back hooks itself
+    std::atomic<int> stopping{0};  // our own stop runs the back hooks itself
     bool stop_installed = false;
     bool stop_handled = false;
     bool continue_handled = false;
@@ -127,9 +127,9 @@ void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
     if ((signal_number == SIGINT || signal_number == SIGTERM) && state.end_request_users.load() > 0) {
         const long long now = monotonic_ns();
-        if (!state.end_requested) {
+        if (state.end_requested.load() == 0) {
             state.end_requested_at.store(now);
-            state.end_requested = 1;
+            state.end_requested.store(1);
             errno = saved_errno;
             return;
         }
@@ -146,7 +146,7 @@ void on_ending_signal(int signal_number) {
 // the stop returns when the process is continued.
 void on_stop_signal(int) {
     const int saved_errno = errno;
-    state.stopping = 1;
+    state.stopping.store(1);
     run_newest_first(state.leaves);
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -157,7 +157,7 @@ void on_stop_signal(int) {
     const struct sigaction ours = our_action(on_stop_signal);
     ::sigaction(SIGTSTP, &ours, nullptr);
     run_oldest_first(state.backs);
-    state.stopping = 0;
+    state.stopping.store(0);
     errno = saved_errno;
 }
 
@@ -165,7 +165,7 @@ void on_stop_signal(int) {
 // that the screen the shell wrote on is drawn again.
 void on_continue_signal(int) {
     const int saved_errno = errno;
-    if (!state.stopping) run_oldest_first(state.backs);
+    if (state.stopping.load() == 0) run_oldest_first(state.backs);
     errno = saved_errno;
 }
 
@@ -266,7 +266,7 @@ void remove_suspend_hooks(void (*leave)(), void (*back)()) {
 }
 
 void begin_end_requests() {
-    if (state.end_request_users.fetch_add(1) == 0) state.end_requested = 0;
+    if (state.end_request_users.fetch_add(1) == 0) state.end_requested.store(0);
     update_actions();
 }
 
@@ -276,7 +276,7 @@ void end_end_requests() {
     update_actions();
 }
 
-bool end_requested() { return state.end_requested != 0; }
+bool end_requested() { return state.end_requested.load() != 0; }
 
 void ignore_file_size_signal() {
     if (state.file_size_users++ > 0) return;
