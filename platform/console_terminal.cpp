@@ -5,6 +5,7 @@
 // only some of the sequences terminals send, and name a few keypad keys
 // wrongly.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -49,12 +50,12 @@ struct SignalModes {
     char enter[kSize] = "";
     // The cursor's three looks (hidden, normal, block), as curs_set takes them.
     char cursor[3][32] = {};
-    volatile std::sig_atomic_t cursor_look = 1;
+    std::atomic<int> cursor_look{1};
     termios shell{};    // the terminal's modes before we opened it
     termios program{};  // ours, kept while the job is stopped
     pthread_t reader{};  // the thread that reads the terminal
-    volatile std::sig_atomic_t active = 0;
-    volatile std::sig_atomic_t resumed = 0;  // continued after Ctrl-Z: draw the screen again
+    std::atomic<bool> active{false};
+    std::atomic<bool> resumed{false};  // continued after Ctrl-Z: draw the screen again
 };
 SignalModes g_signal_modes;
 
@@ -74,14 +75,14 @@ void write_all(const char* bytes) { write_all(bytes, std::strlen(bytes)); }
 
 // An ending signal: the terminal as the shell had it, without ncurses.
 void leave_terminal_now() {
-    if (!g_signal_modes.active) return;
+    if (!g_signal_modes.active.load()) return;
     write_all(g_signal_modes.leave);
     ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_signal_modes.shell);
 }
 
 // Ctrl-Z: the shell gets its terminal back, with the mouse reports off.
 void suspend_terminal() {
-    if (!g_signal_modes.active) return;
+    if (!g_signal_modes.active.load()) return;
     ::tcgetattr(STDOUT_FILENO, &g_signal_modes.program);
     write_all(g_signal_modes.leave);
     ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_signal_modes.shell);
@@ -90,19 +91,19 @@ void suspend_terminal() {
 // Back from Ctrl-Z: our modes, and a size change sent to the reading thread,
 // whose read then returns so that the whole screen is drawn again.
 void resume_terminal() {
-    if (!g_signal_modes.active) return;
+    if (!g_signal_modes.active.load()) return;
     ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_signal_modes.program);
     write_all(g_signal_modes.enter);
-    const int look = g_signal_modes.cursor_look;
+    const int look = g_signal_modes.cursor_look.load();
     if (look >= 0 && look < 3) write_all(g_signal_modes.cursor[look]);
-    g_signal_modes.resumed = 1;
+    g_signal_modes.resumed.store(true);
     ::pthread_kill(g_signal_modes.reader, SIGWINCH);
 }
 
 void restore_terminal() {
     if (!g_curses_active) return;
     g_curses_active = false;
-    g_signal_modes.active = 0;
+    g_signal_modes.active.store(false);
     curs_set(1);
     endwin();
     write_all(g_leave_modes);
@@ -110,7 +111,10 @@ void restore_terminal() {
 
 // Copies text into fixed storage, whole or not at all.
 void keep(char* storage, std::size_t size, const std::string& text) {
-    if (text.size() < size) std::memcpy(storage, text.c_str(), text.size() + 1);
+    if (text.size() < size)
+        std::memcpy(storage, text.c_str(), text.size() + 1);
+    else
+        storage[0] = '\0';
 }
 
 // A string capability of the terminal's description, or empty.
@@ -221,7 +225,7 @@ protected:
         // starts above the normal underline is a block.
         const int look = !cursor_visible() ? 0 : cursor_start_line() < kNormalCursorStart ? 2 : 1;
         curs_set(look);
-        g_signal_modes.cursor_look = look;
+        g_signal_modes.cursor_look.store(look);
     }
 
     void bell() override { beep(); }
@@ -275,10 +279,7 @@ private:
     // Takes what the terminal has typed into keys_, waiting for a key when
     // asked. The rest of an escape sequence is waited for a short while.
     void read_terminal(bool wait) {
-        if (g_signal_modes.resumed) {
-            g_signal_modes.resumed = 0;
-            redraw_all();
-        }
+        if (g_signal_modes.resumed.exchange(false)) redraw_all();
         for (;;) {
             timeout(decoder_.pending() ? kEscapeDelayMs : wait ? -1 : 0);
             wint_t ch = 0;
@@ -353,7 +354,7 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
         return nullptr;
     }
     choose_utf8_locale();
-    g_signal_modes = SignalModes{};
+    g_signal_modes.resumed.store(false);
     ::tcgetattr(STDOUT_FILENO, &g_signal_modes.shell);
     g_signal_modes.reader = ::pthread_self();
     // Before newterm, so that ncurses leaves Ctrl-Z and the ending signals
@@ -392,7 +393,7 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
     keep(g_signal_modes.enter, SignalModes::kSize, capability("smcup") + enter_modes);
     const char* looks[3] = {"civis", "cnorm", "cvvis"};
     for (int look = 0; look < 3; ++look) keep(g_signal_modes.cursor[look], sizeof g_signal_modes.cursor[look], capability(looks[look]));
-    g_signal_modes.active = 1;
+    g_signal_modes.active.store(true);
     g_curses_active = true;
     add_restore_hook(restore_terminal);
     cbreak();
