@@ -181,6 +181,9 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         int status;
     };
     const Case cases[] = {
+        // Arguments in messages show their control characters.
+        {"--scale '\x1b[2J'", "", "not '\\x1b[2J' (see", 2},
+        {"'--\x1b]0;PWNED\x07'", "", "unknown option --\\x1b]0;PWNED\\x07 (see", 2},
         {"--frames x", "", "--frames", 2},
         {"--scale 0", "", "--scale", 2},
         {"--frobnicate", "", "unknown option --frobnicate", 2},
@@ -188,9 +191,6 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         {"--headless --frames 1 --capture '" + (dir_ / "no" / "dir.png").string() + "'", "", "dir.png", 1},
         {"--headless --frames 1 --record '" + (dir_ / "no" / "dir.gif").string() + "'", "", "dir.gif", 1},
         {"--headless --record", "", "--record", 2},
-        // Arguments in messages show their control characters.
-        {"--scale '\x1b[2J'", "", "not '\\x1b[2J' (see", 2},
-        {"'--\x1b]0;PWNED\x07'", "", "unknown option --\\x1b]0;PWNED\\x07 (see", 2},
     };
     for (const Case& c : cases) {
         ProgramRun result = run(c.arguments, c.environment);

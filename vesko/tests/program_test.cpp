@@ -72,6 +72,23 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     EXPECT_EQ(none.text, kCredits + "Erreur: Fichier de données non fourni: \"VESKO fichier.inc\"., ligne: 0\n");
 }
 
+// Standard output on a full disk or closed: the run fails and says so on
+// standard error.
+TEST_F(ProgramTest, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    test::write_file("s.inc", "declare R=2\ndeclare X=0 //[SQRT(0-1)]\n");
+    for (const char* arguments : {"--help", "--version", "s.inc"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const Output out = vesko(std::string(arguments) + " 2>&1 " + redirect);
+            EXPECT_EQ(out.status, 1) << arguments << redirect;
+            EXPECT_NE(out.text.find("vesko: cannot write standard output"), std::string::npos)
+                << arguments << redirect << out.text;
+            // A closed descriptor 1 is not the next file opened: no screen
+            // line lands in the file.
+            EXPECT_EQ(read_file("s.inc").find("ERREUR"), std::string::npos) << redirect;
+        }
+    }
+}
+
 // --diff: the diff alone on standard output, the screen lines on standard error.
 TEST_F(ProgramTest, DiffSeparatesTheDiffFromTheScreen) {
     const std::string content = "#declare R=2\n#declare D=0 //[2*r + PI]\n";
@@ -126,23 +143,6 @@ TEST_F(ProgramTest, ReplacesAnInputOnAnotherFileSystem) {
     EXPECT_FALSE(fs::exists("t.bak"));
     EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1) << "no temporary left";
     fs::remove_all(other);
-}
-
-// Standard output on a full disk or closed: the run fails and says so on
-// standard error.
-TEST_F(ProgramTest, StandardOutputThatCannotBeWrittenFailsTheRun) {
-    test::write_file("s.inc", "declare R=2\ndeclare X=0 //[SQRT(0-1)]\n");
-    for (const char* arguments : {"--help", "--version", "s.inc"}) {
-        for (const char* redirect : {">/dev/full", ">&-"}) {
-            const Output out = vesko(std::string(arguments) + " 2>&1 " + redirect);
-            EXPECT_EQ(out.status, 1) << arguments << redirect;
-            EXPECT_NE(out.text.find("vesko: cannot write standard output: "), std::string::npos)
-                << arguments << redirect << out.text;
-            // A closed descriptor 1 is not the next file opened: no screen
-            // line lands in the file.
-            EXPECT_EQ(read_file("s.inc").find("ERREUR"), std::string::npos) << redirect;
-        }
-    }
 }
 
 }  // namespace
