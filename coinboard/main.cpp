@@ -3,6 +3,7 @@
 // the engine's benchmark.
 #include <sched.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "coinboard/game_loop.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -100,8 +102,14 @@ struct Options {
 // Reads the command line into o. Returns the exit status when the run ends
 // here: after --help or --version, or with a usage error.
 std::optional<int> read_options(int argc, char** argv, Options& o) {
+    std::vector<std::string_view> given;  // each option is taken once
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (arg.starts_with("--")) {
+            if (std::find(given.begin(), given.end(), arg) != given.end())
+                return usage_error("option " + platform::shown_name(arg) + " given twice");
+            given.push_back(arg);
+        }
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
@@ -136,7 +144,7 @@ std::optional<int> read_options(int argc, char** argv, Options& o) {
             if (v == nullptr || !parse_number(v, 256, o.threads) || o.threads == 0)
                 return usage_error("--threads needs a number from 1 to 256");
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-            return usage_error("unknown option " + std::string(arg));
+            return usage_error("unknown option " + platform::shown_name(arg));
         } else {
             o.rest.push_back(arg);
         }
@@ -223,6 +231,7 @@ int play(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::open_standard_streams("coinboard");
     Options o;
     if (const std::optional<int> status = read_options(argc, argv, o)) return *status;
     if (const int status = refuse_mixed_commands(o); status != 0) return status;

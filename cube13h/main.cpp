@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/mode13h.h"
 #include "platform/screen_options.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::open_standard_streams("cube13h");
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::ScreenOptions options;
     std::string error;

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/modex.h"
 #include "platform/screen_options.h"
+#include "platform/standard_streams.h"
 #include "platform/text_out.h"
 
 namespace {
@@ -38,6 +39,7 @@ constexpr const char* USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::open_standard_streams("cubex");
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::ScreenOptions options;
     std::string error;

@@ -5,6 +5,8 @@
 // only some of the sequences terminals send, and name a few keypad keys
 // wrongly.
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <langinfo.h>
 #include <string>
 #include <vector>
+#include <pthread.h>
+#include <termios.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -23,6 +27,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/runtime.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -34,21 +39,82 @@ bool g_curses_active = false;
 // What puts the keypad and the mouse back, written after endwin.
 std::string g_leave_modes;
 
-void write_all(const std::string& bytes) {
+// What the signal handlers write and set, prepared while the terminal
+// opens: fixed storage, since a handler may touch nothing else.
+struct SignalModes {
+    static constexpr std::size_t kSize = 256;
+    // Attributes off, the cursor shown on the last line, the normal screen,
+    // the keypad and the mouse as the shell had them: what endwin writes.
+    char leave[kSize] = "";
+    // The alternate screen, the keypad and the mouse as the game has them.
+    char enter[kSize] = "";
+    // The cursor's three looks (hidden, normal, block), as curs_set takes them.
+    char cursor[3][32] = {};
+    std::atomic<int> cursor_look{1};
+    termios shell{};    // the terminal's modes before we opened it
+    termios program{};  // ours, kept while the job is stopped
+    pthread_t reader{};  // the thread that reads the terminal
+    std::atomic<bool> active{false};
+    std::atomic<bool> resumed{false};  // continued after Ctrl-Z: draw the screen again
+};
+SignalModes g_signal_modes;
+
+void write_all(const char* bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
 }
 
+void write_all(const std::string& bytes) { write_all(bytes.data(), bytes.size()); }
+
+void write_all(const char* bytes) { write_all(bytes, std::strlen(bytes)); }
+
+// An ending signal: the terminal as the shell had it, without ncurses.
+void leave_terminal_now() {
+    if (!g_signal_modes.active.load()) return;
+    write_all(g_signal_modes.leave);
+    ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_signal_modes.shell);
+}
+
+// Ctrl-Z: the shell gets its terminal back, with the mouse reports off.
+void suspend_terminal() {
+    if (!g_signal_modes.active.load()) return;
+    ::tcgetattr(STDOUT_FILENO, &g_signal_modes.program);
+    write_all(g_signal_modes.leave);
+    ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_signal_modes.shell);
+}
+
+// Back from Ctrl-Z: our modes, and a size change sent to the reading thread,
+// whose read then returns so that the whole screen is drawn again.
+void resume_terminal() {
+    if (!g_signal_modes.active.load()) return;
+    ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &g_signal_modes.program);
+    write_all(g_signal_modes.enter);
+    const int look = g_signal_modes.cursor_look.load();
+    if (look >= 0 && look < 3) write_all(g_signal_modes.cursor[look]);
+    g_signal_modes.resumed.store(true);
+    ::pthread_kill(g_signal_modes.reader, SIGWINCH);
+}
+
 void restore_terminal() {
     if (!g_curses_active) return;
     g_curses_active = false;
+    g_signal_modes.active.store(false);
     curs_set(1);
     endwin();
     write_all(g_leave_modes);
+}
+
+// Copies text into fixed storage, whole or not at all.
+void keep(char* storage, std::size_t size, const std::string& text) {
+    if (text.size() < size)
+        std::memcpy(storage, text.c_str(), text.size() + 1);
+    else
+        storage[0] = '\0';
 }
 
 // A string capability of the terminal's description, or empty.
@@ -66,28 +132,6 @@ constexpr const char* kMouseOff = "\x1B[?1006l\x1B[?1000l";
 constexpr int kEscapeDelayMs = 30;
 // The smallest terminal the screen fits: line 25 may be missing.
 constexpr int kLeastLines = kConsoleLines - 1;
-
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-struct sigaction g_previous[sizeof kCaughtSignals / sizeof kCaughtSignals[0]];
-
-// Puts the terminal back, then lets the signal end the process as it would
-// have without us.
-void on_fatal_signal(int sig) {
-    restore_all();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void catch_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kCaughtSignals); ++i) sigaction(kCaughtSignals[i], &action, &g_previous[i]);
-}
-
-void release_signals() {
-    for (std::size_t i = 0; i < std::size(kCaughtSignals); ++i) sigaction(kCaughtSignals[i], &g_previous[i], nullptr);
-}
 
 // DOS colour order (blue first) to the terminal's (red first).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
@@ -115,8 +159,9 @@ public:
 
     ~TerminalConsole() override {
         remove_restore_hook(restore_terminal);
-        release_signals();
         restore_terminal();
+        remove_suspend_hooks(suspend_terminal, resume_terminal);
+        remove_signal_cleanup(leave_terminal_now);
         delscreen(g_screen);
         g_screen = nullptr;
     }
@@ -178,10 +223,9 @@ protected:
     void cursor_shape_changed() override {
         // The terminal knows only off, normal and a block; a shape that
         // starts above the normal underline is a block.
-        if (!cursor_visible())
-            curs_set(0);
-        else
-            curs_set(cursor_start_line() < kNormalCursorStart ? 2 : 1);
+        const int look = !cursor_visible() ? 0 : cursor_start_line() < kNormalCursorStart ? 2 : 1;
+        curs_set(look);
+        g_signal_modes.cursor_look.store(look);
     }
 
     void bell() override { beep(); }
@@ -235,6 +279,7 @@ private:
     // Takes what the terminal has typed into keys_, waiting for a key when
     // asked. The rest of an escape sequence is waited for a short while.
     void read_terminal(bool wait) {
+        if (g_signal_modes.resumed.exchange(false)) redraw_all();
         for (;;) {
             timeout(decoder_.pending() ? kEscapeDelayMs : wait ? -1 : 0);
             wint_t ch = 0;
@@ -309,20 +354,29 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
         return nullptr;
     }
     choose_utf8_locale();
+    g_signal_modes.resumed.store(false);
+    ::tcgetattr(STDOUT_FILENO, &g_signal_modes.shell);
+    g_signal_modes.reader = ::pthread_self();
+    // Before newterm, so that ncurses leaves Ctrl-Z and the ending signals
+    // to us instead of installing handlers of its own.
+    add_signal_cleanup(leave_terminal_now);
+    add_suspend_hooks(suspend_terminal, resume_terminal);
+    const auto refuse = [](std::string& error, const char* why) {
+        remove_suspend_hooks(suspend_terminal, resume_terminal);
+        remove_signal_cleanup(leave_terminal_now);
+        error = why;
+        return nullptr;
+    };
     g_screen = newterm(nullptr, stdout, stdin);
     const char* unusable = "cannot use this terminal (TERM is unknown or unset)";
-    if (g_screen == nullptr) {
-        error = unusable;
-        return nullptr;
-    }
+    if (g_screen == nullptr) return refuse(error, unusable);
     // A terminal that cannot place its cursor (TERM=dumb) would run the
     // game unseen.
     if (capability("cup").empty()) {
         endwin();
         delscreen(g_screen);
         g_screen = nullptr;
-        error = unusable;
-        return nullptr;
+        return refuse(error, unusable);
     }
     // The keypad in application mode, as a DOS program's own keys; the
     // decoder reads both modes.
@@ -333,9 +387,15 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
         g_leave_modes += kMouseOff;
     }
     write_all(enter_modes);
+    const char* last_line = tiparm(capability("cup").c_str(), LINES - 1, 0);
+    keep(g_signal_modes.leave, SignalModes::kSize,
+         capability("sgr0") + (last_line ? last_line : "") + capability("cnorm") + capability("rmcup") + g_leave_modes);
+    keep(g_signal_modes.enter, SignalModes::kSize, capability("smcup") + enter_modes);
+    const char* looks[3] = {"civis", "cnorm", "cvvis"};
+    for (int look = 0; look < 3; ++look) keep(g_signal_modes.cursor[look], sizeof g_signal_modes.cursor[look], capability(looks[look]));
+    g_signal_modes.active.store(true);
     g_curses_active = true;
     add_restore_hook(restore_terminal);
-    catch_signals();
     cbreak();
     noecho();
     nonl();
@@ -343,6 +403,8 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
     // also take the terminal's keypad out of application mode.
     meta(stdscr, TRUE);
     leaveok(stdscr, FALSE);
+    // Our modes, for a continue after a stop that the program did not see.
+    ::tcgetattr(STDOUT_FILENO, &g_signal_modes.program);
     return std::make_unique<TerminalConsole>();
 }
 

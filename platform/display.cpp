@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/gif_recorder.h"
-#include "platform/interrupt.h"
+#include "platform/signals.h"
 #include "platform/palette.h"
 #include "platform/png.h"
 #include "platform/runtime.h"
@@ -33,7 +33,7 @@ Display::Display(ScreenOptions options) : options_(std::move(options)) {}
 Display::~Display() {
     close_window();
     if (opened_) {
-        remove_interrupt_handlers();
+        end_end_requests();
         if (!options_.headless) Window::stop_video();
     }
 }
@@ -45,7 +45,7 @@ bool Display::open(std::string& error) {
         if (!options_.headless) Window::stop_video();
         return false;
     }
-    install_interrupt_handlers();
+    begin_end_requests();
     opened_ = true;
     return true;
 }
@@ -163,7 +163,7 @@ bool Display::key_waiting() {
         window_->pump_events();
         key = key || window_->key_waiting();
     }
-    return key || interrupt_requested();
+    return key || end_requested();
 }
 
 void Display::close_window() {

@@ -10,8 +10,8 @@
 // the window shows what the program drew in it (platform/retrace.h says when).
 //
 // It ties together the retrace (platform/retrace.h, the timing), the window
-// (platform/window.h, everything of SDL), the interrupt handlers
-// (platform/interrupt.h), the capture (platform/png.h) and the recording
+// (platform/window.h, everything of SDL), the end requests of
+// SIGINT and SIGTERM (platform/signals.h), the capture (platform/png.h) and the recording
 // (platform/gif_recorder.h).
 #pragma once
 

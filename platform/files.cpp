@@ -19,6 +19,7 @@
 #include <attr/libattr.h>
 
 #include "platform/runtime.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -59,27 +60,11 @@ struct Slot {
 Slot slots[kSlots];
 int slots_in_use = 0;
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[3];
-bool handled[3] = {};
-struct sigaction previous_xfsz;
-
 void remove_working_files() {
     const pid_t self = ::getpid();
     for (Slot& slot : slots) {
         if (slot.used && slot.owner == self) ::unlinkat(slot.dir, slot.name, 0);
     }
-}
-
-void on_signal(int signal_number) {
-    remove_working_files();
-    // The signal then takes the course it had before: the default action
-    // ends the process as the calling shell expects, a handler of the
-    // program's own (the terminal's restoring) still runs.
-    for (int i = 0; i < 3; ++i) {
-        if (kCleanupSignals[i] == signal_number) ::sigaction(signal_number, &previous_actions[i], nullptr);
-    }
-    ::raise(signal_number);
 }
 
 int take_slot(int dir, const std::string& name) {
@@ -94,24 +79,10 @@ int take_slot(int dir, const std::string& name) {
         if (slots_in_use++ == 0) {
             // A run-time error ends the process without destructors.
             add_restore_hook(remove_working_files);
-            for (int s = 0; s < 3; ++s) {
-                struct sigaction current {};
-                ::sigaction(kCleanupSignals[s], nullptr, &current);
-                // An ignored signal (nohup) ends nothing, so there is nothing to clean.
-                handled[s] = current.sa_handler != SIG_IGN;
-                if (!handled[s]) continue;
-                struct sigaction action {};
-                action.sa_handler = on_signal;
-                sigemptyset(&action.sa_mask);
-                for (int signal_number : kCleanupSignals) sigaddset(&action.sa_mask, signal_number);
-                ::sigaction(kCleanupSignals[s], &action, &previous_actions[s]);
-            }
+            add_signal_cleanup(remove_working_files);
             // Past a file-size limit a write fails with EFBIG instead of
             // ending the process with the working file left behind.
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            ::sigaction(SIGXFSZ, &ignore, &previous_xfsz);
+            ignore_file_size_signal();
         }
         return i;
     }
@@ -125,10 +96,8 @@ void release_slot(int& slot) {
     slot = -1;
     if (--slots_in_use == 0) {
         remove_restore_hook(remove_working_files);
-        for (int s = 0; s < 3; ++s) {
-            if (handled[s]) ::sigaction(kCleanupSignals[s], &previous_actions[s], nullptr);
-        }
-        ::sigaction(SIGXFSZ, &previous_xfsz, nullptr);
+        remove_signal_cleanup(remove_working_files);
+        restore_file_size_signal();
     }
 }
 
@@ -515,7 +484,7 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
     sigset_t cleanup {};
     sigset_t previous {};
     sigemptyset(&cleanup);
-    for (int signal_number : kCleanupSignals) sigaddset(&cleanup, signal_number);
+    add_ending_signals(cleanup);
     ::pthread_sigmask(SIG_BLOCK, &cleanup, &previous);
     const std::string pattern = working_pattern(place_.name, program);
     int error = 0;

@@ -23,9 +23,9 @@
 // one).
 // An in-place edit (begin_edit) also opens the input at the same place and
 // refuses to finish when the input has changed while it was read.
-// On SIGINT, SIGTERM and SIGHUP the working files of the run are removed, then
-// the signal takes its course; after SIGKILL a working file can be known by
-// its hidden name.
+// On every signal that ends the process and can be caught (platform/signals.h)
+// the working files of the run are removed, then the signal takes its course;
+// after SIGKILL a working file can be known by its hidden name.
 //
 // Errors are errno values, or one of the refusals of file_errors.h, which
 // words each in French.

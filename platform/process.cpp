@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
+
 extern char** environ;
 
 namespace platform {
@@ -84,14 +86,11 @@ ProgramExit run_with_input(const std::vector<std::string>& args, std::string_vie
     result.started = true;
 
     // A reader that ends early must not end us with SIGPIPE.
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous);
-    feed(pipe_fds[1], input);
-    close(pipe_fds[1]);
-    sigaction(SIGPIPE, &previous, nullptr);
+    {
+        const BrokenPipeAsError quiet;
+        feed(pipe_fds[1], input);
+        close(pipe_fds[1]);
+    }
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

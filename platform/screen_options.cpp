@@ -57,7 +57,7 @@ CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& o
             // Before a lone "--" a mistyped option of ours must not pass as
             // one of the program's own arguments.
             if (name.starts_with("--")) {
-                if (first_error.empty()) first_error = "unknown option " + std::string(arg);
+                if (first_error.empty()) first_error = "unknown option " + shown_name(arg);
                 continue;
             }
             rest.emplace_back(arg);
@@ -76,13 +76,13 @@ CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& o
             if (parse_whole(value, 0, 1'000'000'000'000L, number)) {
                 options.frames = number;
             } else {
-                problem = "--frames needs a whole number of frames, 0 or more, not '" + std::string(value) + "'";
+                problem = "--frames needs a whole number of frames, 0 or more, not '" + shown_name(value) + "'";
             }
         } else if (name == "--scale") {
             if (parse_whole(value, 1, 16, number)) {
                 options.scale = static_cast<int>(number);
             } else {
-                problem = "--scale needs a whole number from 1 to 16, not '" + std::string(value) + "'";
+                problem = "--scale needs a whole number from 1 to 16, not '" + shown_name(value) + "'";
             }
         } else if (value.empty()) {
             problem = std::string(name) + " needs a file name";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 #include "vesko/run.h"
 #include "vesko/screen.h"
 
@@ -84,6 +85,7 @@ constexpr std::string_view kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::open_standard_streams("vesko");
     // Our options start with "--" and are taken out; the arguments left are
     // the files, each run in turn as if it had been given alone.
     std::vector<std::string> files;
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
                 std::cout << "vesko " PROGRAM_VERSION "\n";
                 return 0;
             } else {
-                std::cerr << "vesko: unknown option " << arg << " (try --help)\n";
+                std::cerr << "vesko: unknown option " << platform::shown_name(arg) << " (try --help)\n";
                 return 2;
             }
             continue;

@@ -95,6 +95,17 @@ expect 2 'bench takes at most one depth' -- "$program" bench 3 4
 expect 2 'go with --analyse only' -- "$program" --depth 4
 expect 2 'does not go with --analyse' -- "$program" --analyse "$games/new_game" --seed 2
 
+# An option given twice is refused, whichever it is.
+expect 2 'option --analyse given twice' -- "$program" --analyse "$games/nine_moves" --analyse "$games/new_game"
+expect 2 'option --depth given twice' -- "$program" --analyse "$games/new_game" --depth 2 --depth 3
+expect 2 'option --no-mouse given twice' -- "$program" --no-mouse --seed 1 --no-mouse
+expect 2 'option --threads given twice' -- "$program" bench 2 --threads 2 --threads 2
+
+# An argument in a message shows its control characters, never sends them.
+expect 2 'unknown option --\\x1b\[2J' -- "$program" $'--\e[2J'
+out=$("$program" $'--\e[2J' 2>&1)
+[[ $out != *$'\e'* ]] || fail "an escape byte reached the terminal: $out"
+
 # A FIFO is refused at once instead of waiting for a writer; a name is shown
 # with its control characters visible.
 scratch=$(mktemp -d)
@@ -108,6 +119,18 @@ expect 0 'Nodes/second    : [0-9]+' -- "$program" bench 3
 out=$("$program" bench 3)
 for label in 'Total time \(ms\) : [0-9]+' 'Nodes searched  : [0-9]+' '^I depth   3'; do
     echo "$out" | grep -Eq "$label" || fail "bench output lacks /$label/"
+done
+
+# Standard output that cannot take the text (a full disk, a closed
+# descriptor) fails the run with one line on standard error.
+for redirect in '>/dev/full' '>&-'; do
+    for args in --help --version "--analyse $games/new_game --depth 2" 'bench 2'; do
+        out=$(bash -c "\"\$0\" $args $redirect" "$program" 2>&1)
+        got=$?
+        [ "$got" -eq 1 ] && [ "$(wc -l <<<"$out")" -eq 1 ] &&
+            grep -Eq '^coinboard: cannot write standard output: .+$' <<<"$out" ||
+            fail "coinboard $args $redirect exited $got: $out"
+    done
 done
 
 [ "$failures" -eq 0 ] && echo "all command-line checks passed"

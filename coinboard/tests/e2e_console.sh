@@ -56,10 +56,12 @@ check_restored() {
         fail "$1: mouse or keypad mode left on"
 }
 
-# The shell ignores Ctrl-C so that it outlives the game and records how it ended.
+# The shell ignores Ctrl-C so that it outlives the game and records how it
+# ended; the game gets the signal's default back, since an ignored signal
+# stays ignored.
 start() {  # session width height [TERM [options...]]
     tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-24}" \
-        "trap '' INT; cd '$work' && TERM=${4:-tmux-256color} '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
+        "trap '' INT; cd '$work' && TERM=${4:-tmux-256color} env --default-signal=INT '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
 }
 
 keys() { tm send-keys -t "$1" "${@:2}"; }
@@ -346,6 +348,45 @@ wait_cursor z "5 5"
 keys z f
 wait_exit z && { [ "$(cat "$work/z.status")" = 0 ] || fail "after the stop: status $(cat "$work/z.status")"; }
 check_restored z
+
+# --- Ctrl-Z and fg in a shell with job control ----------------------------
+# Stopped, the game leaves the shell a plain terminal (cooked modes, the
+# normal screen, a cursor, no mouse reports that clicks would type); fg
+# brings the modes and the whole screen back. Once on the first screen, once
+# while the computer thinks on four threads (then ended by SIGTERM).
+modes() { tm display -p -t "$1" '#{alternate_on}#{mouse_any_flag}#{keypad_flag}#{cursor_flag}'; }
+for when in first thinking; do
+    j=j_$when
+    tm new-session -d -s "$j" -x 80 -y 24 "cd '$work' && TERM=tmux-256color PS1='$ ' bash --norc -i"
+    sleep 0.3
+    type_line "$j" "'$bin' --seed 42 --threads 4; echo \$? > '$work/$j.status'; stty -a > '$work/$j.stty'"
+    wait_for "$j" "(F)in" || continue
+    if [ "$when" = thinking ]; then
+        keys "$j" o h o m
+        wait_for "$j" "Profondeur:"
+        type_line "$j" 14
+        keys "$j" KP8 Enter
+        wait_for "$j" "Je réfléchis" 5
+    fi
+    before=$(board "$j")
+    keys "$j" C-z
+    wait_for "$j" "Stopped" 5
+    [ "$(modes "$j")" = 0001 ] || fail "$when: after Ctrl-Z the terminal is in modes $(modes "$j"), not 0001"
+    type_line "$j" "stty -a > '$work/$j.stopped'"
+    sleep 0.3
+    grep -qw icanon "$work/$j.stopped" && grep -qw echo "$work/$j.stopped" || fail "$when: the shell got raw modes"
+    type_line "$j" fg
+    wait_for "$j" "(F)in" 5
+    [ "$(modes "$j")" = 1110 ] || fail "$when: after fg the terminal is in modes $(modes "$j"), not 1110"
+    [ "$(board "$j")" = "$before" ] || { fail "$when: the board was not drawn again after fg"; screen "$j"; }
+    if [ "$when" = first ]; then
+        keys "$j" f
+    else
+        pkill -TERM -P "$(tm display -p -t "$j" '#{pane_pid}')" -x coinboard
+    fi
+    wait_exit "$j" 15
+    check_restored "$j"
+done
 
 # --- The mouse: a click brings the cursor, a second one takes the square --
 start m

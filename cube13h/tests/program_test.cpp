@@ -181,6 +181,9 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         int status;
     };
     const Case cases[] = {
+        // Arguments in messages show their control characters.
+        {"--scale '\x1b[2J'", "", "not '\\x1b[2J' (see", 2},
+        {"'--\x1b]0;PWNED\x07'", "", "unknown option --\\x1b]0;PWNED\\x07 (see", 2},
         {"--frames x", "", "--frames", 2},
         {"--scale 0", "", "--scale", 2},
         {"--frobnicate", "", "unknown option --frobnicate", 2},
@@ -256,6 +259,19 @@ TEST(WindowClip, HoldsEveryFrameOfTheRun) {
     EXPECT_LE(std::abs(delays - clip.frames.size() * 200.0 / 70.0), 1.0);
     std::set<uint8_t> colours(clip.frames.back().picture.begin(), clip.frames.back().picture.end());
     EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
+}
+
+// Standard output on a full disk or closed: the run fails with one line on
+// standard error.
+TEST_F(Program, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    for (const char* arguments : {"--help", "--version"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const ProgramRun r = test_support::run_program("'" CUBE13H_PROGRAM "' " + std::string(arguments) + " 2>&1 " + redirect);
+            EXPECT_EQ(r.status, 1) << arguments << redirect;
+            EXPECT_TRUE(r.output.starts_with("cube13h: cannot write standard output: ")) << arguments << redirect << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
+    }
 }
 
 }  // namespace

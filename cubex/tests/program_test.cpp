@@ -148,6 +148,18 @@ TEST(Program, OptionsOfOurs) {
     }
 }
 
+TEST(Program, ArgumentsInMessagesShowTheirControlCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--headless --frames '\x1b[2J'", "cubex: --frames needs a whole number of frames, 0 or more, not '\\x1b[2J'\n"},
+        {"'--\x1b]0;PWNED\x07'", "cubex: unknown option --\\x1b]0;PWNED\\x07\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ProgramRun r = test_support::run_program(std::string(CUBEX_PROGRAM) + " " + arguments + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, std::string(message) + "Try 'cubex --help'.\n");
+    }
+}
+
 TEST(Program, WithoutDisplayNorHeadlessSaysSoAndFails) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + CUBEX_PROGRAM +
                                 " --frames 0 2>&1";
@@ -175,6 +187,19 @@ TEST(Program, RecordingHoldsEveryFrameAtTwoRetracesOf60Hz) {
     platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "", 25, 25, 9, 60.0, dir);
     platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "100", 4, 4, 3, 60.0, dir);
     std::filesystem::remove_all(dir);
+}
+
+// Standard output on a full disk or closed: the run fails with one line on
+// standard error.
+TEST(Program, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    for (const char* arguments : {"--help", "--version", "--headless --frames 1"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const ProgramRun r = test_support::run_program(std::string(CUBEX_PROGRAM) + " " + arguments + " 2>&1 " + redirect);
+            EXPECT_EQ(r.status, 1) << arguments << redirect;
+            EXPECT_TRUE(r.output.starts_with("cubex: cannot write standard output")) << arguments << redirect << r.output;
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
+    }
 }
 
 }  // namespace

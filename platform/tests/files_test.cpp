@@ -379,10 +379,11 @@ TEST_F(FilesTest, UnfinishedReplacementLeavesNothing) {
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"kept", "x"}));
 }
 
-// On these signals the working file goes and the signal still ends the
-// process; a handler of the program's own still runs after the cleanup.
+// On every ending signal the working file goes and the signal still ends the
+// process; a handler set before the file was begun still runs after the cleanup.
 TEST_F(FilesTest, SignalsRemoveTheWorkingFileAndTakeTheirCourse) {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                              SIGPROF, SIGABRT}) {
         SCOPED_TRACE(signal_number);
         for (bool own_handler : {false, true}) {
             write_text(dir_ / "x", "old");

@@ -62,6 +62,8 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     const Output unknown = vesko("--frobnicate scene.inc");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.text, "vesko: unknown option --frobnicate (try --help)\n");
+    // An option's control characters are shown, never sent to the terminal.
+    EXPECT_EQ(vesko("'--\x1b]0;PWNED\x07' scene.inc").text, "vesko: unknown option --\\x1b]0;PWNED\\x07 (try --help)\n");
 
     test::write_file("--odd.inc", "declare R=2\n");
     EXPECT_EQ(vesko("-- --odd.inc").status, 0);
@@ -70,6 +72,23 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     const Output none = vesko("");
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.text, kCredits + "Erreur: Fichier de données non fourni: \"VESKO fichier.inc\"., ligne: 0\n");
+}
+
+// Standard output on a full disk or closed: the run fails and says so on
+// standard error.
+TEST_F(ProgramTest, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    test::write_file("s.inc", "declare R=2\ndeclare X=0 //[SQRT(0-1)]\n");
+    for (const char* arguments : {"--help", "--version", "s.inc"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const Output out = vesko(std::string(arguments) + " 2>&1 " + redirect);
+            EXPECT_EQ(out.status, 1) << arguments << redirect;
+            EXPECT_NE(out.text.find("vesko: cannot write standard output"), std::string::npos)
+                << arguments << redirect << out.text;
+            // A closed descriptor 1 is not the next file opened: no screen
+            // line lands in the file.
+            EXPECT_EQ(read_file("s.inc").find("ERREUR"), std::string::npos) << redirect;
+        }
+    }
 }
 
 // --diff: the diff alone on standard output, the screen lines on standard error.
