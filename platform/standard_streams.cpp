@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 const char* g_program = "program";
+bool g_failure_reported = false;
 
 // Flushes and closes a stream; false when a write to it failed, earlier or
 // now, with errno the reason of a failure now and 0 for an earlier one,
@@ -27,7 +28,9 @@ bool close_stream(std::FILE* stream) {
 void close_standard_output() {
     if (!close_stream(stdout)) {
         const int error = errno;
-        if (error != 0) {
+        if (g_failure_reported) {
+            // Said already, in the program's own words.
+        } else if (error != 0) {
             std::fprintf(stderr, "%s: cannot write standard output: %s\n", g_program, file_reason(error).c_str());
         } else {
             std::fprintf(stderr, "%s: cannot write standard output\n", g_program);
@@ -53,5 +56,7 @@ void open_standard_streams(const char* program) {
     }
     std::atexit(close_standard_output);
 }
+
+void standard_output_failure_reported() { g_failure_reported = true; }
 
 }  // namespace platform

@@ -13,4 +13,9 @@ namespace platform {
 // goes to standard error and the exit status becomes 1.
 void open_standard_streams(const char* program);
 
+// For a program that has told the user itself that its standard output could
+// not be written: the end of the process then adds no line of its own (the
+// exit status still becomes 1).
+void standard_output_failure_reported();
+
 }  // namespace platform

@@ -1,10 +1,12 @@
 #include "vesko/run.h"
 
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 #include "vesko/diff_preview.h"
 #include "vesko/vesko.h"
 
@@ -19,6 +21,7 @@ bool screen_written(std::ostream& screen, const RunOptions& options, const std::
     if (options.complaints != nullptr && options.complaints != &screen) {
         *options.complaints << "Erreur: écriture impossible à l'écran. " << quoted(name) << " est inchangé.\n";
         options.complaints->flush();
+        if (&screen == &std::cout) platform::standard_output_failure_reported();
     }
     return false;
 }

@@ -82,11 +82,17 @@ TEST_F(ProgramTest, StandardOutputThatCannotBeWrittenFailsTheRun) {
         for (const char* redirect : {">/dev/full", ">&-"}) {
             const Output out = vesko(std::string(arguments) + " 2>&1 " + redirect);
             EXPECT_EQ(out.status, 1) << arguments << redirect;
-            EXPECT_NE(out.text.find("vesko: cannot write standard output"), std::string::npos)
-                << arguments << redirect << out.text;
+            // A run says it in its own words, once; the other commands get
+            // the line of the end of the process.
+            const std::string said = std::string_view(arguments) == "s.inc"
+                                         ? "Erreur: écriture impossible à l'écran. \"s.inc\" est inchangé.\n"
+                                         : "vesko: cannot write standard output";
+            EXPECT_NE(out.text.find(said), std::string::npos) << arguments << redirect << out.text;
+            EXPECT_EQ(out.text.find("cannot write standard output") != std::string::npos,
+                      std::string_view(arguments) != "s.inc") << arguments << redirect << out.text;
             // A closed descriptor 1 is not the next file opened: no screen
-            // line lands in the file.
-            EXPECT_EQ(read_file("s.inc").find("ERREUR"), std::string::npos) << redirect;
+            // line lands in the file, which stays as it was.
+            EXPECT_EQ(read_file("s.inc"), "declare R=2\ndeclare X=0 //[SQRT(0-1)]\n") << redirect;
         }
     }
 }
