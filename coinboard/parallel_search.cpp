@@ -263,7 +263,11 @@ class Pool {
     // to give, the search runs on those it got: a waiting position
     // searches its own handed-out moves.
     Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.stop) {
+        // The caller's search is under way: cancelling it reaches every
+        // task handed out below it.
+        caller_.state = Job::State::kRunning;
         try {
+            if (user_stop_ != nullptr) watcher_ = std::thread([this] { watch_user_stop(); });
             for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
         }
@@ -275,6 +279,12 @@ class Pool {
         }
         work_.notify_all();
         for (std::thread& t : workers_) t.join();
+        {
+            std::lock_guard<std::mutex> l(watch_lock_);
+            watch_quit_ = true;
+        }
+        watch_.notify_one();
+        if (watcher_.joinable()) watcher_.join();
     }
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
@@ -282,7 +292,9 @@ class Pool {
     Job& caller() { return caller_; }
     uint64_t discarded() const { return discarded_; }
 
-    // A stop from the user reaches every task.
+    // A stop from the user reaches every task. Besides the pool's own
+    // calls, the watcher looks every millisecond: the tasks' searches read
+    // only their own cancel, and every thread may be deep in one.
     void check_user_stop() {
         if (user_stop_ != nullptr && user_stop_->load(std::memory_order_relaxed) &&
             !caller_.cancel.load(std::memory_order_relaxed)) {
@@ -459,6 +471,17 @@ class Pool {
         }
     }
 
+    void watch_user_stop() {
+        std::unique_lock<std::mutex> l(watch_lock_);
+        while (!watch_quit_) {
+            if (user_stop_->load(std::memory_order_relaxed)) {
+                check_user_stop();
+                return;
+            }
+            watch_.wait_for(l, std::chrono::milliseconds(1));
+        }
+    }
+
     // A thread without a task looks for one a while before it sleeps:
     // tasks come and go faster than sleeping and waking.
     void work() {
@@ -502,6 +525,10 @@ class Pool {
     uint64_t discarded_ = 0;
     bool quit_ = false;
     std::vector<std::thread> workers_;
+    std::mutex watch_lock_;
+    std::condition_variable watch_;  // the pool is done: the watcher leaves
+    bool watch_quit_ = false;
+    std::thread watcher_;
 };
 
 struct Context {
