@@ -5,6 +5,7 @@
 #include <string>
 
 #include "coinboard/game_file.h"
+#include "coinboard/screen.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -12,18 +13,12 @@ namespace coinboard {
 
 namespace {
 
-constexpr int kDialogueX = 10;
-constexpr int kDialogueY = 22;
-// The file name and the depth are echoed no further than the 56 blanks
-// that clear the dialogue line reach.
-constexpr int kEchoLastColumn = kDialogueX + 56 - 1;
+// The file name and the numbers are echoed within line 22's width.
+constexpr int kEchoLastColumn = kLine22X + kLine22Width - 1;
 
-void write_at_line(platform::Console& con, const std::string& text) {
-    con.goto_xy(kDialogueX, kDialogueY);
-    con.write(text);
-}
+void write_at_line(platform::Console& con, const std::string& text) { show_on_line22(con, text); }
 
-void blank_line(platform::Console& con, std::size_t width = 56) { write_at_line(con, std::string(width, ' ')); }
+void blank_line(platform::Console& con) { blank_line22(con); }
 
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -55,11 +50,13 @@ void OPTIONS(Engine& e, platform::Console& con) {
     const auto is_computer = e.IS_COMPUTER;
     const auto algorithm = e.ALGORITHM;
     const auto depth = e.DEPTH;
+    const auto time_limit = e.TIME_LIMIT;
     if (SETUP_PLAYER(e, con, 0) && SETUP_PLAYER(e, con, 1)) return;
     // Left with Esc: both sides as they were.
     e.IS_COMPUTER = is_computer;
     e.ALGORITHM = algorithm;
     e.DEPTH = depth;
+    e.TIME_LIMIT = time_limit;
 }
 
 bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
@@ -78,10 +75,12 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
         } while (std::string_view("MASPI\x1B").find(key) == std::string_view::npos);
         if (key != platform::kEscapeKey) {
             const std::optional<uint8_t> depth = ask_depth(con);
-            if (depth) {
+            const std::optional<uint16_t> time_limit = depth ? ask_time_limit(con) : std::nullopt;
+            if (time_limit) {
                 e.IS_COMPUTER[b] = true;
                 e.ALGORITHM[b] = key;
                 e.DEPTH[b] = *depth;
+                e.TIME_LIMIT[b] = *time_limit;
             } else {
                 key = platform::kEscapeKey;
             }
@@ -135,28 +134,51 @@ std::optional<uint8_t> ask_depth(platform::Console& con) {
     }
 }
 
-void ASK_SAVE(const Engine& e, platform::Console& con) {
-    const std::optional<std::string> name = read_file_name(con);
-    if (name)
-        if (const int error = SAVE_GAME(e, *name); error != 0) show_file_error(con, error);
-    blank_line(con);
+std::optional<uint16_t> ask_time_limit(platform::Console& con) {
+    for (;;) {
+        blank_line(con);
+        write_at_line(con, "Temps (s): ");
+        int value = 0;
+        const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
+        if (!typed) return std::nullopt;
+        if (parse_integer(*typed, value) && value >= 0 && value <= kMaxTimeLimit) return static_cast<uint16_t>(value);
+    }
 }
 
-void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
+bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
+    const std::optional<std::string> name = read_file_name(con);
+    blank_line(con);
+    if (!name) return false;
+    // An empty name would make the hidden file ".PRT".
+    if (name->empty()) {
+        note = platform::utf8_to_cp437("Nom vide : la partie n'est pas sauvée.");
+        return false;
+    }
+    if (const int error = SAVE_GAME(e, *name); error != 0) {
+        show_file_error(con, error);
+        return false;
+    }
+    note = platform::utf8_to_cp437("Partie sauvée : " + *name + ".PRT");
+    return true;
+}
+
+bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
     const std::optional<std::string> name = read_file_name(con);
     if (!name) {
         blank_line(con);
-        return;
+        return false;
     }
     int new_col = col;
     int new_row = row;
-    if (const int error = LOAD_GAME(e, *name, new_col, new_row); error != 0) {
+    const int error = LOAD_GAME(e, *name, new_col, new_row);
+    if (error != 0) {
         show_file_error(con, error);
     } else {
         col = new_col;
         row = new_row;
     }
     blank_line(con);
+    return error == 0;
 }
 
 std::string file_error_text(int number) {
@@ -174,11 +196,9 @@ std::string file_error_text(int number) {
 }
 
 void show_file_error(platform::Console& con, int number) {
-    const std::string text = file_error_text(number);
-    blank_line(con);
-    write_at_line(con, text);
+    write_at_line(con, file_error_text(number));
     if (con.read_key() == 0) con.read_key();  // an extended key is one key
-    blank_line(con, std::max<std::size_t>(56, text.size()));
+    blank_line(con);
 }
 
 }  // namespace coinboard

@@ -100,18 +100,19 @@ protected:
 
 TEST_F(ConsoleGame, KeysMoveTheCursorPlayAndTakeBack) {
     quick_computer();
-    // Enter on the empty centre does nothing; F1 does nothing; h is "up".
+    // Enter on the empty centre does nothing; F1's help leaves with any
+    // key; h is "up".
     con.push_keys("\r");
     con.push_key(platform::kExtendedKey + ';');
-    con.push_keys("h");
+    con.push_keys("xh");
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
     con.push_keys("\rRF");
     GAME_LOOP(g);
     // The human's move and the computer's reply were both on the board.
-    ASSERT_EQ(moves_seen.size(), 6u);
-    EXPECT_EQ(moves_seen[3], 0);
-    EXPECT_EQ(moves_seen[4], 2);
+    ASSERT_EQ(moves_seen.size(), 7u);
+    EXPECT_EQ(moves_seen[4], 0);
+    EXPECT_EQ(moves_seen[5], 2);
     EXPECT_EQ(e.HISTORY[1], square_index(5, 4));
     // "R" against the computer takes back both moves.
     EXPECT_EQ(e.MOVE_COUNT, 0);
@@ -140,17 +141,18 @@ TEST_F(ConsoleGame, TakeBackAtTheStartOfAComputersGameLeavesItsMoveToPlayAgain) 
     e.DEPTH[0] = 1;
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
-    con.push_keys("rF");
+    con.push_keys("rFo");
     GAME_LOOP(g);
-    // The computer opened, "R" took it back, and it played the same move again.
-    EXPECT_EQ(moves_seen, (std::vector<int>{1, 1}));
+    // The computer opened, "R" took it back, and it played the same move
+    // again; F asks before the game is lost.
+    EXPECT_EQ(moves_seen, (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(ConsoleGame, NewGameDealsAgainAndKeepsTheSettings) {
     e.IS_COMPUTER[1] = false;
     e.DEPTH[0] = 4;
     const Board first = e.BOARD;
-    con.push_keys("8\rn");
+    con.push_keys("8\rno");
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
     con.push_keys("F");
@@ -167,8 +169,10 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     // Options: both sides computers at depth 1, then the game plays itself.
     con.push_keys("ooa");
     con.push_line("1");
+    con.push_line("0");
     con.push_keys("om");
     con.push_line("1");
+    con.push_line("0");
     std::string message;
     int moves_at_message = -1;
     bool over_at_message = false;
@@ -185,8 +189,8 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     EXPECT_GT(moves_at_message, 10);
     EXPECT_EQ(message.substr(0, 5), "J'ai ");
     EXPECT_NE(message.find("< Appuyez sur une touche... >"), std::string::npos);
-    // After the message a new board was dealt before "F" ended the loop.
-    EXPECT_EQ(e.MOVE_COUNT, 0);
+    // "F" at the message leaves, the finished game on the board.
+    EXPECT_EQ(e.MOVE_COUNT, moves_at_message);
     EXPECT_EQ(con.line_text(22).substr(9, 50), std::string(50, ' '));
 }
 
@@ -233,9 +237,9 @@ TEST_F(ConsoleGame, AClickBringsTheCursorAndASecondClickTakesTheSquare) {
     con.push_click(36, 13);  // F6
     con.push_click(29, 9);   // E4
     con.push_click(33, 9);   // E4 again: taken
-    con.push_keys("F");
+    con.push_keys("Fo");
     GAME_LOOP(g);
-    ASSERT_EQ(cursor.size(), 9u);
+    ASSERT_EQ(cursor.size(), 10u);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(cursor[i], std::make_pair(5, 5)) << i;
     EXPECT_EQ(cursor[6], std::make_pair(6, 6));
     EXPECT_EQ(cursor[7], std::make_pair(5, 4));
@@ -260,12 +264,12 @@ TEST_F(ConsoleGame, HintPutsTheCursorOnTheComputersChoiceAndChangesNothingElse) 
     std::string shown;
     std::pair<int, int> cursor;
     con.on_key_read = [&](MemoryConsole& m) {
-        if (m.keys_left() == 1) {
+        if (m.keys_left() == 2) {
             shown = m.line_text(22).substr(9, 30);
             cursor = {g.cursor_col, g.cursor_row};
         }
     };
-    con.push_keys("?F");
+    con.push_keys("?Fo");
     GAME_LOOP(g);
     EXPECT_EQ(cursor, std::make_pair(col, row));
     std::string value = eval_text(as_computer.LAST_EVAL);
@@ -293,13 +297,13 @@ TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
         m.on_poll = nullptr;
     };
     // The keys typed before the search stay for the human's turn after it.
-    con.push_keys("8\r6F");
+    con.push_keys("8\r6Fo");
     const auto start = std::chrono::steady_clock::now();
     GAME_LOOP(g);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(thinking_shown);
     EXPECT_LT(seconds, 10.0);
-    EXPECT_EQ(moves_seen, (std::vector<int>{0, 0, 2, 2}));
+    EXPECT_EQ(moves_seen, (std::vector<int>{0, 0, 2, 2, 2}));
     Engine replayed = e;
     REPLAY(replayed, 2);
     EXPECT_EQ(replayed.BOARD, e.BOARD);
