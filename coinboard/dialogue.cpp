@@ -141,6 +141,8 @@ std::optional<uint16_t> ask_time_limit(platform::Console& con) {
         int value = 0;
         const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
         if (!typed) return std::nullopt;
+        // Enter alone keeps the game as it always played: no limit.
+        if (typed->find_first_not_of(" \t") == std::string::npos) return 0;
         if (parse_integer(*typed, value) && value >= 0 && value <= kMaxTimeLimit) return static_cast<uint16_t>(value);
     }
 }

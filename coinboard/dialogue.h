@@ -34,7 +34,8 @@ bool parse_integer(std::string_view line, int& value);
 std::optional<uint8_t> ask_depth(platform::Console& con);
 
 // After the depth: the seconds a move may take, 0 (no limit) to 3600,
-// asked until the entry is one; nothing when Esc leaves the prompt.
+// asked until the entry is one (Enter alone is 0); nothing when Esc
+// leaves the prompt.
 inline constexpr int kMaxTimeLimit = 3600;
 std::optional<uint16_t> ask_time_limit(platform::Console& con);
 

@@ -301,6 +301,7 @@ void GAME_LOOP(GameLoop& g) {
     Engine& e = g.engine;
     platform::Console& con = g.console;
     do {
+        note_moves(g);
         DRAW_BOARD(e, con);
         DRAW_CURSOR(e, con, g.cursor_col, g.cursor_row);
         DRAW_PANELS(e, con);
@@ -313,7 +314,6 @@ void GAME_LOOP(GameLoop& g) {
         } else {
             human_turn(g);
         }
-        note_moves(g);
         if (g.last_key == 'N') {
             deal(g);
             g.last_key = ' ';

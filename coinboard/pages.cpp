@@ -81,9 +81,10 @@ std::vector<std::string> move_list_lines(const Engine& e) {
         const int side = (i - 1) % 2;
         const int s = e.HISTORY[i];
         score[side] += COIN_VALUE[board[s]];
-        std::string line = padded(std::to_string(i), 3) + "   Joueur " + std::to_string(side + 1) + "   " +
-                           static_cast<char>('A' + square_col(s) - 1) + static_cast<char>('0' + square_row(s)) +
-                           "   " + COIN_LABEL[board[s]] + "   " + tenths(score[0]) + "   " + tenths(score[1]);
+        const std::string square{static_cast<char>('A' + square_col(s) - 1), static_cast<char>('0' + square_row(s))};
+        std::string line = padded(std::to_string(i), 3) + "   Joueur " + std::to_string(side + 1) + "   " + square +
+                           "     " + COIN_LABEL[board[s]] + "     " + padded(tenths(score[0]), 8) + "   " +
+                           padded(tenths(score[1]), 8);
         board[s] = kEmpty;
         lines.push_back(line);
     }
@@ -96,7 +97,7 @@ void show_move_list(const Engine& e, platform::Console& con) {
     int top = last_top;  // the latest moves first
     for (;;) {
         start_page(con, "Coups de la partie");
-        write_at(con, 3, 2, " N°   Joueur     Case Pièce Joueur 1  Joueur 2");
+        write_at(con, 3, 2, " N°   Trait      Case   Pièce    Score 1    Score 2");
         if (lines.empty()) write_at(con, 3, kFirstLine, "Aucun coup.");
         for (int i = 0; i < kPageLines && top + i < static_cast<int>(lines.size()); ++i)
             write_at(con, 3, kFirstLine + i, lines[top + i]);

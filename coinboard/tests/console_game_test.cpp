@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "coinboard/computer.h"
+#include "coinboard/pages.h"
 #include "coinboard/screen.h"
 
 namespace coinboard {
@@ -311,6 +312,137 @@ TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
     EXPECT_GT(e.NODES, 0u);
     // The thinking line is gone.
     EXPECT_EQ(con.line_text(22).substr(9, 56), std::string(56, ' '));
+}
+
+// A game between two humans played to its end, move by move.
+Engine finished_game(uint64_t seed) {
+    Engine e;
+    set_defaults(e);
+    e.IS_COMPUTER = {false, false};
+    e.random.seed(seed);
+    NEW_GAME(e);
+    while (!GAME_OVER(e)) {
+        MoveList moves{};
+        GEN_MOVES(e, e.MARKER, moves);
+        play_move(e, moves.square[moves.count - 1]);
+    }
+    return e;
+}
+
+// At the end message R, S, O and F act on the finished board; another key
+// deals again.
+TEST(EndOfGame, KeysActOnTheFinishedBoard) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char* keys;  // at the end message, and after
+        int moves_taken_back;
+        bool dealt_again;
+    } cases[] = {
+        {"F", 0, false},
+        {"rFo", 1, false},     // taken back, then F asks: the game is not saved
+        {"s\x1B" "F", 0, false},  // the save prompt, left with Esc, then the end message again
+        {"ohhF", 0, false},    // the options, then the end message again
+        {"xF", 0, true},       // any other key deals a new board
+    };
+    for (const Case& c : cases) {
+        Engine e = finished_game(4);
+        const Engine over = e;
+        MemoryConsole con;
+        GameLoop g(e, con);
+        con.push_keys(c.keys);
+        GAME_LOOP(g);
+        EXPECT_EQ(con.keys_left(), 0u) << c.keys;
+        if (c.dealt_again) {
+            EXPECT_EQ(e.MOVE_COUNT, 0) << c.keys;
+            EXPECT_NE(e.BOARD, over.BOARD) << c.keys;
+        } else {
+            EXPECT_EQ(e.MOVE_COUNT, over.MOVE_COUNT - c.moves_taken_back) << c.keys;
+            EXPECT_EQ(e.START_BOARD, over.START_BOARD) << c.keys;
+        }
+    }
+}
+
+// F3 plays the moves taken back again, in order, until a different move.
+TEST_F(ConsoleGame, RedoPlaysAgainWhatTakeBacksRemoved) {
+    e.IS_COMPUTER[1] = false;
+    // The third move is not the square right of the marker, which the
+    // keys take instead after a take-back.
+    int right = 0;
+    for (int i = 0; i < 3; ++i) {
+        MoveList moves;
+        GEN_MOVES(e, e.MARKER, moves);
+        right = e.MARKER + 10;
+        int pick = 0;
+        while (i == 2 && moves.square[pick] == right) ++pick;
+        play_move(e, moves.square[pick]);
+    }
+    ASSERT_LT(e.START_BOARD[right], kEmpty);
+    const Engine three = e;
+    std::vector<int> moves_seen;
+    con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
+    const int f3 = platform::kExtendedKey + '=';
+    con.push_keys("rr");
+    for (int i = 0; i < 3; ++i) con.push_key(f3);
+    con.push_keys("r");
+    con.push_key(platform::kExtendedKey + 'M');
+    con.push_keys("\r");
+    con.push_key(f3);  // nothing left to play again
+    con.push_keys("Fo");
+    g.cursor_col = e.MARKER_COL;
+    g.cursor_row = e.MARKER_ROW;
+    GAME_LOOP(g);
+    EXPECT_EQ(moves_seen, (std::vector<int>{3, 2, 1, 2, 3, 3, 2, 2, 3, 3, 3}));
+    EXPECT_EQ(std::vector<int>(three.HISTORY.begin() + 1, three.HISTORY.begin() + 3),
+              std::vector<int>(e.HISTORY.begin() + 1, e.HISTORY.begin() + 3));
+    EXPECT_EQ(e.HISTORY[3], right);
+}
+
+// N and F ask before moves are lost; only O goes on. A saved game is not asked about.
+TEST_F(ConsoleGame, NAndFAskBeforeUnsavedMovesAreLost) {
+    e.IS_COMPUTER[1] = false;
+    const std::string question = "Abandonner la partie en cours ? (O/N)";
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, question.size())); };
+    con.push_keys("8\rnnf");
+    con.push_key(platform::kEscapeKey);
+    con.push_keys("no");
+    con.push_keys("F");
+    GAME_LOOP(g);
+    ASSERT_EQ(line22.size(), 9u);
+    for (int i : {3, 5, 7}) EXPECT_EQ(line22[i], question) << i;
+    EXPECT_NE(line22[8], question);  // a new deal: nothing to lose
+    EXPECT_EQ(e.MOVE_COUNT, 0);
+}
+
+TEST_F(ConsoleGame, TheComputersMoveIsNamedUntilTheNextKey) {
+    quick_computer();
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, 30)); };
+    con.push_keys("8\r4rF");
+    GAME_LOOP(g);
+    ASSERT_EQ(line22.size(), 5u);
+    const int s = e.HISTORY[2];
+    const std::string note = "ORDI prend " + square_name(square_col(s), square_row(s)) + " : " +
+                             COIN_LABEL[e.START_BOARD[s]];
+    EXPECT_EQ(line22[2].substr(0, note.size()), note);
+    EXPECT_EQ(line22[3], std::string(30, ' '));
+}
+
+TEST(MoveList, OneLinePerMoveWithBothScoresAfterIt) {
+    Engine e;
+    e.random.seed(3);
+    NEW_GAME(e);
+    const Board dealt = e.BOARD;
+    play_move(e, square_index(5, 4));
+    MoveList moves{};
+    GEN_MOVES(e, e.MARKER, moves);
+    play_move(e, moves.square[0]);
+    const std::vector<std::string> lines = move_list_lines(e);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "  1   Joueur 1   E4     " + std::string(COIN_LABEL[dealt[square_index(5, 4)]]) + "     " +
+                            "  " + tenths(COIN_VALUE[dealt[square_index(5, 4)]]) + "   " + "  " + tenths(0));
+    EXPECT_EQ(lines[1].substr(0, 20), "  2   Joueur 2   " + square_name(square_col(moves.square[0]), square_row(moves.square[0])) + " ");
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 6), tenths(e.SCORE[1]));
 }
 
 }  // namespace

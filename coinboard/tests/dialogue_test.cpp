@@ -100,7 +100,7 @@ TEST(Dialogue, TimeLimitIsZeroTo3600SecondsAndAsksAgainForAMistake) {
         std::vector<const char*> lines;
         int seconds;
     } cases[] = {
-        {{"0"}, 0},  {{"3600"}, 3600}, {{" 30 s"}, 30}, {{"3601", "-1", "", "x", "$10"}, 16}, {{"99999"}, -1},
+        {{"0"}, 0},  {{"3600"}, 3600}, {{" 30 s"}, 30}, {{"3601", "-1", "x", "$10"}, 16}, {{"  "}, 0}, {{"99999"}, -1},
     };
     for (const Case& c : cases) {
         MemoryConsole con;
