@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "coinboard/computer.h"
+#include "coinboard/engine/computer.h"
 #include "coinboard/dialogue.h"
 #include "coinboard/pages.h"
 #include "coinboard/screen.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 #include "platform/console.h"
 
 namespace coinboard {

@@ -1,9 +1,10 @@
-#include "coinboard/computer.h"
+#include "coinboard/engine/computer.h"
 
-#include "coinboard/values.h"
-#include "coinboard/move_tree.h"
-#include "coinboard/parallel_search.h"
-#include "coinboard/search.h"
+#include "coinboard/engine/values.h"
+#include "coinboard/engine/move_tree.h"
+#include "coinboard/engine/parallel_minimax.h"
+#include "coinboard/engine/search.h"
+#include "coinboard/engine/speculative_search.h"
 
 namespace coinboard {
 
