@@ -67,7 +67,7 @@ bool same_moves(const std::array<uint8_t, 82>& a, const std::array<uint8_t, 82>&
     return std::equal(a.begin() + 1, a.begin() + 1 + count, b.begin() + 1);
 }
 
-// After every step: a move other than the one F3 would play ends the
+// Before every step: a move other than the one F3 would play ends the
 // moves it can play again.
 void note_moves(GameLoop& g) {
     const Engine& e = g.engine;

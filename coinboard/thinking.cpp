@@ -17,7 +17,7 @@ namespace {
 
 // A quick search shows nothing; a long one is told a few times a second.
 constexpr auto kQuietTime = std::chrono::milliseconds(500);
-constexpr auto kPollTime = std::chrono::milliseconds(100);
+constexpr auto kPollTime = std::chrono::milliseconds(50);
 
 }  // namespace
 
