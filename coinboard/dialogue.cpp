@@ -1,6 +1,5 @@
 #include "coinboard/dialogue.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -16,10 +15,6 @@ namespace {
 // The file name and the numbers are echoed within line 22's width.
 constexpr int kEchoLastColumn = kLine22X + kLine22Width - 1;
 
-void write_at_line(platform::Console& con, const std::string& text) { show_on_line22(con, text); }
-
-void blank_line(platform::Console& con) { blank_line22(con); }
-
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -32,7 +27,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Nothing when Esc leaves the prompt.
 std::optional<std::string> read_file_name(platform::Console& con) {
     static const std::string prompt = platform::utf8_to_cp437("Nom du fichier (8 caractères sans extension) : ");
-    write_at_line(con, prompt);
+    show_on_line22(con, prompt);
     const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
     if (!typed) return std::nullopt;
     // Typed in code page 437; the file system names files in UTF-8.
@@ -62,7 +57,7 @@ void OPTIONS(Engine& e, platform::Console& con) {
 bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     char key;
     do {
-        write_at_line(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
+        show_on_line22(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
         key = read_upper_key(con);
     } while (key != 'H' && key != 'O' && key != platform::kEscapeKey);
 
@@ -70,7 +65,7 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
         e.IS_COMPUTER[b] = false;
     } else if (key == 'O') {
         do {
-            write_at_line(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
+            show_on_line22(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
             key = read_upper_key(con);
         } while (std::string_view("MASPI\x1B").find(key) == std::string_view::npos);
         if (key != platform::kEscapeKey) {
@@ -86,7 +81,7 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
             }
         }
     }
-    blank_line(con);
+    blank_line22(con);
     return key != platform::kEscapeKey;
 }
 
@@ -124,8 +119,8 @@ bool parse_integer(std::string_view line, int& value) {
 
 std::optional<uint8_t> ask_depth(platform::Console& con) {
     for (;;) {
-        blank_line(con);
-        write_at_line(con, "Profondeur: ");
+        blank_line22(con);
+        show_on_line22(con, "Profondeur: ");
         int value = 0;
         const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
         if (!typed) return std::nullopt;
@@ -136,8 +131,8 @@ std::optional<uint8_t> ask_depth(platform::Console& con) {
 
 std::optional<uint16_t> ask_time_limit(platform::Console& con) {
     for (;;) {
-        blank_line(con);
-        write_at_line(con, "Temps (s): ");
+        blank_line22(con);
+        show_on_line22(con, "Temps (s): ");
         int value = 0;
         const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
         if (!typed) return std::nullopt;
@@ -149,7 +144,7 @@ std::optional<uint16_t> ask_time_limit(platform::Console& con) {
 
 bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
     const std::optional<std::string> name = read_file_name(con);
-    blank_line(con);
+    blank_line22(con);
     if (!name) return false;
     // An empty name would make the hidden file ".PRT".
     if (name->empty()) {
@@ -167,7 +162,7 @@ bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
 bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
     const std::optional<std::string> name = read_file_name(con);
     if (!name) {
-        blank_line(con);
+        blank_line22(con);
         return false;
     }
     int new_col = col;
@@ -179,7 +174,7 @@ bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
         col = new_col;
         row = new_row;
     }
-    blank_line(con);
+    blank_line22(con);
     return error == 0;
 }
 
@@ -198,9 +193,9 @@ std::string file_error_text(int number) {
 }
 
 void show_file_error(platform::Console& con, int number) {
-    write_at_line(con, file_error_text(number));
+    show_on_line22(con, file_error_text(number));
     if (con.read_key() == 0) con.read_key();  // an extended key is one key
-    blank_line(con);
+    blank_line22(con);
 }
 
 }  // namespace coinboard
