@@ -1,10 +1,10 @@
 #include "coinboard/dialogue.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "coinboard/game_file.h"
+#include "coinboard/screen.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -12,18 +12,8 @@ namespace coinboard {
 
 namespace {
 
-constexpr int kDialogueX = 10;
-constexpr int kDialogueY = 22;
-// The file name and the depth are echoed no further than the 56 blanks
-// that clear the dialogue line reach.
-constexpr int kEchoLastColumn = kDialogueX + 56 - 1;
-
-void write_at_line(platform::Console& con, const std::string& text) {
-    con.goto_xy(kDialogueX, kDialogueY);
-    con.write(text);
-}
-
-void blank_line(platform::Console& con, std::size_t width = 56) { write_at_line(con, std::string(width, ' ')); }
+// The file name and the numbers are echoed within line 22's width.
+constexpr int kEchoLastColumn = kLine22X + kLine22Width - 1;
 
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -37,7 +27,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Nothing when Esc leaves the prompt.
 std::optional<std::string> read_file_name(platform::Console& con) {
     static const std::string prompt = platform::utf8_to_cp437("Nom du fichier (8 caractères sans extension) : ");
-    write_at_line(con, prompt);
+    show_on_line22(con, prompt);
     const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
     if (!typed) return std::nullopt;
     // Typed in code page 437; the file system names files in UTF-8.
@@ -55,17 +45,19 @@ void OPTIONS(Engine& e, platform::Console& con) {
     const auto is_computer = e.IS_COMPUTER;
     const auto algorithm = e.ALGORITHM;
     const auto depth = e.DEPTH;
+    const auto time_limit = e.TIME_LIMIT;
     if (SETUP_PLAYER(e, con, 0) && SETUP_PLAYER(e, con, 1)) return;
     // Left with Esc: both sides as they were.
     e.IS_COMPUTER = is_computer;
     e.ALGORITHM = algorithm;
     e.DEPTH = depth;
+    e.TIME_LIMIT = time_limit;
 }
 
 bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     char key;
     do {
-        write_at_line(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
+        show_on_line22(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
         key = read_upper_key(con);
     } while (key != 'H' && key != 'O' && key != platform::kEscapeKey);
 
@@ -73,21 +65,23 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
         e.IS_COMPUTER[b] = false;
     } else if (key == 'O') {
         do {
-            write_at_line(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
+            show_on_line22(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
             key = read_upper_key(con);
         } while (std::string_view("MASPI\x1B").find(key) == std::string_view::npos);
         if (key != platform::kEscapeKey) {
             const std::optional<uint8_t> depth = ask_depth(con);
-            if (depth) {
+            const std::optional<uint16_t> time_limit = depth ? ask_time_limit(con) : std::nullopt;
+            if (time_limit) {
                 e.IS_COMPUTER[b] = true;
                 e.ALGORITHM[b] = key;
                 e.DEPTH[b] = *depth;
+                e.TIME_LIMIT[b] = *time_limit;
             } else {
                 key = platform::kEscapeKey;
             }
         }
     }
-    blank_line(con);
+    blank_line22(con);
     return key != platform::kEscapeKey;
 }
 
@@ -125,8 +119,8 @@ bool parse_integer(std::string_view line, int& value) {
 
 std::optional<uint8_t> ask_depth(platform::Console& con) {
     for (;;) {
-        blank_line(con);
-        write_at_line(con, "Profondeur: ");
+        blank_line22(con);
+        show_on_line22(con, "Profondeur: ");
         int value = 0;
         const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
         if (!typed) return std::nullopt;
@@ -135,28 +129,53 @@ std::optional<uint8_t> ask_depth(platform::Console& con) {
     }
 }
 
-void ASK_SAVE(const Engine& e, platform::Console& con) {
-    const std::optional<std::string> name = read_file_name(con);
-    if (name)
-        if (const int error = SAVE_GAME(e, *name); error != 0) show_file_error(con, error);
-    blank_line(con);
+std::optional<uint16_t> ask_time_limit(platform::Console& con) {
+    for (;;) {
+        blank_line22(con);
+        show_on_line22(con, "Temps (s): ");
+        int value = 0;
+        const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
+        if (!typed) return std::nullopt;
+        // Enter alone keeps the game as it always played: no limit.
+        if (typed->find_first_not_of(" \t") == std::string::npos) return 0;
+        if (parse_integer(*typed, value) && value >= 0 && value <= kMaxTimeLimit) return static_cast<uint16_t>(value);
+    }
 }
 
-void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
+bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
+    const std::optional<std::string> name = read_file_name(con);
+    blank_line22(con);
+    if (!name) return false;
+    // An empty name would make the hidden file ".PRT".
+    if (name->empty()) {
+        note = platform::utf8_to_cp437("Nom vide : la partie n'est pas sauvée.");
+        return false;
+    }
+    if (const int error = SAVE_GAME(e, *name); error != 0) {
+        show_file_error(con, error);
+        return false;
+    }
+    note = platform::utf8_to_cp437("Partie sauvée : " + *name + ".PRT");
+    return true;
+}
+
+bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
     const std::optional<std::string> name = read_file_name(con);
     if (!name) {
-        blank_line(con);
-        return;
+        blank_line22(con);
+        return false;
     }
     int new_col = col;
     int new_row = row;
-    if (const int error = LOAD_GAME(e, *name, new_col, new_row); error != 0) {
+    const int error = LOAD_GAME(e, *name, new_col, new_row);
+    if (error != 0) {
         show_file_error(con, error);
     } else {
         col = new_col;
         row = new_row;
     }
-    blank_line(con);
+    blank_line22(con);
+    return error == 0;
 }
 
 std::string file_error_text(int number) {
@@ -174,11 +193,9 @@ std::string file_error_text(int number) {
 }
 
 void show_file_error(platform::Console& con, int number) {
-    const std::string text = file_error_text(number);
-    blank_line(con);
-    write_at_line(con, text);
+    show_on_line22(con, file_error_text(number));
     if (con.read_key() == 0) con.read_key();  // an extended key is one key
-    blank_line(con, std::max<std::size_t>(56, text.size()));
+    blank_line22(con);
 }
 
 }  // namespace coinboard

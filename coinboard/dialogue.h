@@ -2,6 +2,7 @@
 // file name prompts of "S" and "C".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,13 +33,22 @@ bool parse_integer(std::string_view line, int& value);
 // and returns those bits; nothing when Esc leaves the prompt.
 std::optional<uint8_t> ask_depth(platform::Console& con);
 
+// After the depth: the seconds a move may take, 0 (no limit) to 3600,
+// asked until the entry is one (Enter alone is 0); nothing when Esc
+// leaves the prompt.
+inline constexpr int kMaxTimeLimit = 3600;
+std::optional<uint16_t> ask_time_limit(platform::Console& con);
+
 // The prompt for a file name, then the save; a failure shows its line.
-// Esc at the prompt writes nothing.
-void ASK_SAVE(const Engine& e, platform::Console& con);
+// Esc at the prompt writes nothing, and neither does an empty name. True
+// when the game was saved; note becomes the line to show then ("Partie
+// sauvée : NAME.PRT") or the reason an empty name was refused.
+bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note);
 
 // The prompt for a file name, then the load; on success col and row become
-// the marker's, on a failure or Esc the game and the cursor stay as they were.
-void ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row);
+// the marker's, on a failure or Esc the game and the cursor stay as they
+// were. True when a game was loaded.
+bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row);
 
 // The French line for a failed file operation with its run-time error
 // number, shown on line 22 until a key is pressed.

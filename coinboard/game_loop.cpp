@@ -1,5 +1,7 @@
 #include "coinboard/game_loop.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include "coinboard/engine/computer.h"
 #include "coinboard/dialogue.h"
+#include "coinboard/pages.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
 #include "platform/cp437.h"
@@ -20,6 +23,11 @@ void cursor_to_marker(GameLoop& g) {
     g.cursor_row = g.engine.MARKER_ROW;
 }
 
+// F1, F2 and F3 arrive as their second codes, codes no other key uses.
+constexpr char kHelpKey = static_cast<char>(platform::scan::kF1);
+constexpr char kMoveListKey = static_cast<char>(platform::scan::kF1 + 1);
+constexpr char kRedoKey = static_cast<char>(platform::scan::kF1 + 2);
+
 // The arrows' second codes, and the same letters typed, step like the keypad.
 char map_arrow(char key) {
     switch (key) {
@@ -31,21 +39,77 @@ char map_arrow(char key) {
     }
 }
 
-constexpr int kMessageX = 10;
-constexpr int kMessageY = 22;
-
-// A short line on line 22 that stays until the next key.
-void show_message(GameLoop& g, const std::string& text) {
-    g.console.goto_xy(kMessageX, kMessageY);
-    g.console.write(text);
-    g.message_shown = true;
+// A note on line 22 that stays until the next key.
+void show_note(GameLoop& g, const std::string& text) {
+    g.note = text;
+    show_on_line22(g.console, text);
 }
 
-void clear_message(GameLoop& g) {
-    if (!g.message_shown) return;
-    g.console.goto_xy(kMessageX, kMessageY);
-    g.console.write(std::string(56, ' '));
-    g.message_shown = false;
+void clear_note(GameLoop& g) {
+    if (g.note.empty()) return;
+    blank_line22(g.console);
+    g.note.clear();
+}
+
+// The moves F3 and the question before N and F compare with start from
+// the game as it is now.
+void forget_redo(GameLoop& g) {
+    g.redo_moves = g.engine.HISTORY;
+    g.redo_count = g.engine.MOVE_COUNT;
+}
+
+void keep_moves(GameLoop& g) {
+    g.kept_moves = g.engine.HISTORY;
+    g.kept_count = g.engine.MOVE_COUNT;
+}
+
+bool same_moves(const std::array<uint8_t, 82>& a, const std::array<uint8_t, 82>& b, int count) {
+    return std::equal(a.begin() + 1, a.begin() + 1 + count, b.begin() + 1);
+}
+
+// Before every step: a move other than the one F3 would play ends the
+// moves it can play again.
+void note_moves(GameLoop& g) {
+    const Engine& e = g.engine;
+    if (e.MOVE_COUNT > g.redo_count || !same_moves(e.HISTORY, g.redo_moves, e.MOVE_COUNT)) forget_redo(g);
+}
+
+void deal(GameLoop& g) {
+    NEW_GAME(g.engine);
+    cursor_to_marker(g);
+    forget_redo(g);
+    keep_moves(g);
+    show_note(g, "F1 : aide");
+}
+
+// N and F lose the moves played since the last save or load: asked first.
+bool may_abandon(GameLoop& g) {
+    if (!unsaved(g)) return true;
+    show_on_line22(g.console, "Abandonner la partie en cours ? (O/N)");
+    const char key = read_upper_key(g.console);
+    if (key == 0) g.console.read_key();
+    blank_line22(g.console);
+    g.note.clear();
+    return key == 'O';
+}
+
+void take_back(GameLoop& g) {
+    Engine& e = g.engine;
+    TAKE_BACK(e, g.cursor_col, g.cursor_row);
+    if (e.IS_COMPUTER[e.SIDE]) TAKE_BACK(e, g.cursor_col, g.cursor_row);
+}
+
+void save(GameLoop& g) {
+    std::string note;
+    if (ASK_SAVE(g.engine, g.console, note)) keep_moves(g);
+    if (!note.empty()) show_note(g, note);
+}
+
+// A page over the whole screen: the screen's frame is drawn again after it,
+// the board, the panels and the note by the loop.
+void after_page(GameLoop& g) {
+    DRAW_SCREEN(g.console);
+    if (!g.note.empty()) show_on_line22(g.console, g.note);
 }
 
 // Enter, or a second click: the square under the cursor, or a line saying
@@ -55,7 +119,7 @@ void play_cursor(GameLoop& g) {
     const uint8_t moves_before = e.MOVE_COUNT;
     PLAY_HUMAN(e, g.cursor_col, g.cursor_row);
     static const std::string cannot_take = platform::utf8_to_cp437("Cette case ne peut pas être prise.");
-    if (e.MOVE_COUNT == moves_before) show_message(g, cannot_take);
+    if (e.MOVE_COUNT == moves_before) show_note(g, cannot_take);
 }
 
 // A click on one of the squares next to the marker brings the cursor
@@ -83,7 +147,7 @@ void click(GameLoop& g) {
 void human_turn(GameLoop& g) {
     Engine& e = g.engine;
     char key = read_upper_key(g.console);
-    clear_message(g);
+    clear_note(g);
     if (key == 0) {
         key = read_upper_key(g.console);
         if (static_cast<uint8_t>(key) == platform::scan::kClick) {
@@ -100,14 +164,62 @@ void human_turn(GameLoop& g) {
             break;
         case '\r': play_cursor(g); break;
         case '?': hint(g); break;
-        case 'R':
-            TAKE_BACK(e, g.cursor_col, g.cursor_row);
-            if (e.IS_COMPUTER[e.SIDE]) TAKE_BACK(e, g.cursor_col, g.cursor_row);
-            break;
+        case 'R': take_back(g); break;
         case 'O': OPTIONS(e, g.console); break;
-        case 'S': ASK_SAVE(e, g.console); break;
-        case 'C': ASK_LOAD(e, g.console, g.cursor_col, g.cursor_row); break;
+        case 'S': save(g); break;
+        case 'C':
+            if (ASK_LOAD(e, g.console, g.cursor_col, g.cursor_row)) {
+                forget_redo(g);
+                keep_moves(g);
+            }
+            break;
+        case 'N':
+        case 'F':
+            if (!may_abandon(g)) g.last_key = ' ';
+            break;
+        case kHelpKey:
+            show_help(g.console);
+            after_page(g);
+            break;
+        case kMoveListKey:
+            show_move_list(e, g.console);
+            after_page(g);
+            break;
+        case kRedoKey: redo(g); break;
         default: break;
+    }
+}
+
+// The computer's move, then which square it took and the coin there.
+void computer_turn(GameLoop& g) {
+    static const std::string thinking = platform::utf8_to_cp437("Je réfléchis...");
+    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : jouer tout de suite >");
+    Engine& e = g.engine;
+    const Board before = e.BOARD;
+    const uint8_t moves_before = e.MOVE_COUNT;
+    int col = g.cursor_col;
+    int row = g.cursor_row;
+    think(e, g.console, thinking, esc_hint, [&](Engine& searched) { move_for_side(searched, col, row); },
+          std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
+    g.cursor_col = col;
+    g.cursor_row = row;
+    if (e.MOVE_COUNT == moves_before) return;
+    const int s = e.HISTORY[e.MOVE_COUNT];
+    show_note(g, "ORDI prend " + square_name(square_col(s), square_row(s)) + " : " + COIN_LABEL[before[s]]);
+}
+
+// The end message's key: R, S and O act on the finished board (which
+// shows the message again), F leaves, any other key deals again.
+void end_of_game(GameLoop& g) {
+    Engine& e = g.engine;
+    g.note.clear();
+    g.last_key = END_MESSAGE(e, g.console);
+    switch (g.last_key) {
+        case 'R': take_back(g); break;
+        case 'S': save(g); break;
+        case 'O': OPTIONS(e, g.console); break;
+        case 'F': break;
+        default: deal(g); break;
     }
 }
 
@@ -126,13 +238,13 @@ void hint(GameLoop& g) {
     int row = g.cursor_row;
     static const std::string esc_hint = platform::utf8_to_cp437("< Échap : tout de suite >");
     think(copy, g.console, "Je cherche un conseil...", esc_hint,
-          [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
+          [&](Engine& searched) { move_for_side(searched, col, row); }, std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
     if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
     g.cursor_col = col;
     g.cursor_row = row;
     std::string value = eval_text(copy.LAST_EVAL);
     value.erase(0, value.find_first_not_of(' '));
-    show_message(g, "Conseil : " + square_name(col, row) + "  (Eval " + value + ")");
+    show_note(g, "Conseil : " + square_name(col, row) + "  (Eval " + value + ")");
 }
 
 void MOVE_CURSOR(const Engine& e, char key, int& col, int& row) {
@@ -157,48 +269,53 @@ void MOVE_CURSOR(const Engine& e, char key, int& col, int& row) {
     }
 }
 
+void redo(GameLoop& g) {
+    Engine& e = g.engine;
+    if (e.MOVE_COUNT >= g.redo_count) return;
+    do {
+        play_move(e, g.redo_moves[e.MOVE_COUNT + 1]);
+    } while (e.IS_COMPUTER[e.SIDE] && e.MOVE_COUNT < g.redo_count);
+    cursor_to_marker(g);
+}
+
+bool unsaved(const GameLoop& g) {
+    const Engine& e = g.engine;
+    return e.MOVE_COUNT != g.kept_count || !same_moves(e.HISTORY, g.kept_moves, e.MOVE_COUNT);
+}
+
 char END_MESSAGE(const Engine& e, platform::Console& con) {
-    con.goto_xy(10, 22);
     if (!e.IS_COMPUTER[0] && !e.IS_COMPUTER[1])
-        con.write("Le jeu est fini !    < Appuyez sur une touche... >");
+        show_on_line22(con, "Le jeu est fini !    < Appuyez sur une touche... >");
     else if ((e.IS_COMPUTER[0] && e.SCORE[0] > e.SCORE[1]) || (e.IS_COMPUTER[1] && e.SCORE[1] > e.SCORE[0]))
-        con.write(platform::utf8_to_cp437("J'ai gagné...  < Appuyez sur une touche... >"));
+        show_on_line22(con, platform::utf8_to_cp437("J'ai gagné...  < Appuyez sur une touche... >"));
     else
-        con.write("J'ai perdu...  < Appuyez sur une touche... >");
+        show_on_line22(con, "J'ai perdu...  < Appuyez sur une touche... >");
     const char key = read_upper_key(con);
-    con.goto_xy(10, 22);
-    con.write(std::string(50, ' '));
+    // An extended key is one key: its second code is not left for the game.
+    if (key == 0) con.read_key();
+    blank_line22(con);
     return key;
 }
 
 void GAME_LOOP(GameLoop& g) {
-    static const std::string thinking = platform::utf8_to_cp437("Je réfléchis...");
-    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : jouer tout de suite >");
     Engine& e = g.engine;
     platform::Console& con = g.console;
     do {
+        note_moves(g);
         DRAW_BOARD(e, con);
         DRAW_CURSOR(e, con, g.cursor_col, g.cursor_row);
         DRAW_PANELS(e, con);
         // A computer's search may take long: show the position it searches.
         con.flush();
         if (GAME_OVER(e)) {
-            g.last_key = END_MESSAGE(e, con);
-            NEW_GAME(e);
-            cursor_to_marker(g);
+            end_of_game(g);
         } else if (e.IS_COMPUTER[e.SIDE]) {
-            int col = g.cursor_col;
-            int row = g.cursor_row;
-            think(e, con, thinking, esc_hint,
-                  [&](Engine& searched) { COMPUTER_MOVE(searched, searched.DEPTH[searched.SIDE], col, row); });
-            g.cursor_col = col;
-            g.cursor_row = row;
+            computer_turn(g);
         } else {
             human_turn(g);
         }
         if (g.last_key == 'N') {
-            NEW_GAME(e);
-            cursor_to_marker(g);
+            deal(g);
             g.last_key = ' ';
         }
     } while (g.last_key != 'F');
@@ -207,9 +324,8 @@ void GAME_LOOP(GameLoop& g) {
 int play(Engine& e, platform::Console& con) {
     set_defaults(e);
     DRAW_SCREEN(con);
-    NEW_GAME(e);
     GameLoop g{e, con};
-    cursor_to_marker(g);
+    deal(g);
     GAME_LOOP(g);
     restore_cursor(con);
     con.flush();

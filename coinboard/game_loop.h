@@ -2,6 +2,7 @@
 // keys of the human's turn and the end-of-game message.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,15 +12,27 @@
 namespace coinboard {
 
 // The console's own state beside the engine: the square under the cursor,
-// the key of the last command, and whether line 22 holds a message (a
-// hint, a square that cannot be taken) that the next key clears.
+// the key of the last command, line 22's note, the moves F3 can play again
+// and the game as last saved.
 struct GameLoop {
+    GameLoop(Engine& e, platform::Console& con) : engine(e), console(con) {}
     Engine& engine;
     platform::Console& console;
     int cursor_col = 5;
     int cursor_row = 5;
     char last_key = ' ';
-    bool message_shown = false;
+    // A short line (a hint, a square that cannot be taken, a save, the
+    // computer's move, "F1 : aide") that stays on line 22 until the next key.
+    std::string note;
+    // The moves as they were before the take-backs: entries MOVE_COUNT + 1
+    // to redo_count are those F3 plays again, until a different move is
+    // played.
+    std::array<uint8_t, 82> redo_moves{};
+    uint8_t redo_count = 0;
+    // The moves as last dealt, saved or loaded: N and F ask before losing
+    // other ones.
+    std::array<uint8_t, 82> kept_moves{};
+    uint8_t kept_count = 0;
 };
 
 // One step of the cursor by a keypad digit, kept within the 3 by 3 block
@@ -27,7 +40,7 @@ struct GameLoop {
 void MOVE_CURSOR(const Engine& e, char key, int& col, int& row);
 
 // The result of the game on line 22; returns the key that dismissed it,
-// upper-cased.
+// upper-cased (0 for an extended key, whose second code it takes too).
 char END_MESSAGE(const Engine& e, platform::Console& con);
 
 // "?": searches the position for the side to move with its own letter and
@@ -38,7 +51,17 @@ void hint(GameLoop& g);
 // "E4": a square's column letter and row digit.
 std::string square_name(int col, int row);
 
-// Redraws, lets the computer play or reads the human's key, until "F".
+// F3: plays again the next move a take-back removed, and the computer's
+// reply after it, as "R" took them back.
+void redo(GameLoop& g);
+
+// Whether N and F would lose moves: the game's moves differ from those
+// last dealt, saved or loaded.
+bool unsaved(const GameLoop& g);
+
+// Redraws, lets the computer play or reads the human's key, until "F". At
+// the end message R, S, O and F act on the finished board; any other key
+// deals a new game.
 void GAME_LOOP(GameLoop& g);
 
 // The defaults, the screen, the first deal and the loop; the text cursor is

@@ -54,6 +54,14 @@ void write_at(platform::Console& con, int x, int y, const std::string& text) {
 
 }  // namespace
 
+void show_on_line22(platform::Console& con, std::string_view text) {
+    con.goto_xy(kLine22X, kLine22Y);
+    con.write(text);
+    if (text.size() < kLine22Width) con.write(std::string(kLine22Width - text.size(), ' '));
+}
+
+void blank_line22(platform::Console& con) { show_on_line22(con, {}); }
+
 std::string tenths(int value) {
     std::string text = value < 0 ? "-" : "";
     const int magnitude = std::abs(value);
@@ -132,6 +140,11 @@ void DRAW_CELL(const Engine& e, platform::Console& con, int s) {
 void DRAW_BOARD(const Engine& e, platform::Console& con) {
     con.text_background(kBlue);
     for (int s = 12; s <= 100; ++s) DRAW_CELL(e, con, s);
+    // The square the next move starts from stays findable when the cursor
+    // has left it.
+    static const std::string shade = platform::utf8_to_cp437("▒▒▒");
+    con.text_color(kWhite);
+    write_at(con, 6 * e.MARKER_COL, 2 * e.MARKER_ROW + 1, shade);
     con.text_color(kLightGrey);
 }
 
@@ -169,7 +182,9 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b) {
     // A computer side still to move keeps the figures of its previous move.
     if (b == e.SIDE) return;
 
-    write_at(con, x + 60, 7, left_aligned("Prof:" + std::to_string(e.DEPTH[b]) + " ", kDepthField));
+    // Under a time limit the figures are those of the deepest depth done.
+    const int depth = e.TIME_LIMIT[b] != 0 && e.LAST_DEPTH != 0 ? e.LAST_DEPTH : e.DEPTH[b];
+    write_at(con, x + 60, 7, left_aligned("Prof:" + std::to_string(depth) + " ", kDepthField));
     write_at(con, x + 62, 9, "Eval");
     write_at(con, x + 60, 10, left_aligned(eval_text(e.LAST_EVAL), kEvalField));
     write_at(con, x + 62, 12, "Noeuds");

@@ -4,11 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "coinboard/engine/board.h"
 #include "platform/console.h"
 
 namespace coinboard {
+
+// Line 22, where the game speaks to the player, from column 10 to 79: the
+// end message, the thinking line, the dialogues' questions and the short
+// notes (a hint, a save, the computer's move). Each text covers whatever
+// the one before it left.
+inline constexpr int kLine22X = 10;
+inline constexpr int kLine22Y = 22;
+inline constexpr std::size_t kLine22Width = 70;
+
+// The text at the start of line 22, the rest of it blanked.
+void show_on_line22(platform::Console& con, std::string_view text);
+void blank_line22(platform::Console& con);
 
 // Hides the text cursor, clears the screen and draws the column letters,
 // the row numbers and the menu bar.
@@ -20,6 +33,8 @@ void restore_cursor(platform::Console& con);
 // One playing square s (12 to 100) with its grid lines and coin label.
 void DRAW_CELL(const Engine& e, platform::Console& con, int s);
 
+// Every square, the marker's shown as "▒▒▒" (the cursor, when it stands
+// there, covers it).
 void DRAW_BOARD(const Engine& e, platform::Console& con);
 
 // The square under the cursor, blinking on cyan.

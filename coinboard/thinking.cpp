@@ -8,16 +8,16 @@
 #include <mutex>
 #include <thread>
 
+#include "coinboard/screen.h"
+#include "platform/cp437.h"
+
 namespace coinboard {
 
 namespace {
 
-constexpr int kLineX = 10;
-constexpr int kLineY = 22;
-constexpr std::size_t kLineWidth = 56;
 // A quick search shows nothing; a long one is told a few times a second.
 constexpr auto kQuietTime = std::chrono::milliseconds(500);
-constexpr auto kPollTime = std::chrono::milliseconds(100);
+constexpr auto kPollTime = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -27,7 +27,8 @@ std::string seconds_text(double seconds) {
 }
 
 bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
-           const std::function<void(Engine&)>& search) {
+           const std::function<void(Engine&)>& search, std::chrono::seconds limit) {
+    static const std::string stopping = platform::utf8_to_cp437("Arrêt...");
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable ended;
@@ -37,6 +38,7 @@ bool think(Engine& e, platform::Console& con, const std::string& lead, const std
     // from now on stops the search.
     const std::size_t typed_before = con.keys_waiting();
     const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + limit;
     e.stop = &stop;
     std::thread worker([&] {
         search(e);
@@ -46,31 +48,34 @@ bool think(Engine& e, platform::Console& con, const std::string& lead, const std
     });
 
     bool stopped = false;
-    std::size_t shown = 0;
+    bool shown = false;
     for (;;) {
         {
+            // Woken in time for the deadline, so that a limit is kept to
+            // the millisecond rather than to the poll.
+            auto wake = std::chrono::steady_clock::now() + kPollTime;
+            if (limit.count() > 0 && !stop.load(std::memory_order_relaxed)) wake = std::min(wake, deadline);
             std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, kPollTime, [&] { return finished; })) break;
+            if (ended.wait_until(lock, wake, [&] { return finished; })) break;
         }
+        if (limit.count() > 0 && std::chrono::steady_clock::now() >= deadline)
+            stop.store(true, std::memory_order_relaxed);
         if (!stopped && con.take_waiting_key(platform::kEscapeKey, typed_before)) {
             stop.store(true, std::memory_order_relaxed);
             stopped = true;
+            show_on_line22(con, stopping);
+            shown = true;
+            con.flush();
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed < kQuietTime) continue;
-        const std::string text =
-            lead + " " + seconds_text(std::chrono::duration<double>(elapsed).count()) + "  " + esc_hint;
-        con.goto_xy(kLineX, kLineY);
-        con.write(text);
-        shown = std::max(shown, text.size());
+        if (stopped || elapsed < kQuietTime) continue;
+        show_on_line22(con, lead + " " + seconds_text(std::chrono::duration<double>(elapsed).count()) + "  " + esc_hint);
+        shown = true;
         con.flush();
     }
     worker.join();
     e.stop = nullptr;
-    if (shown > 0) {
-        con.goto_xy(kLineX, kLineY);
-        con.write(std::string(std::max(shown, kLineWidth), ' '));
-    }
+    if (shown) blank_line22(con);
     return stopped;
 }
 

@@ -4,6 +4,7 @@
 // meanwhile stays to be read afterwards.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -14,9 +15,11 @@ namespace coinboard {
 
 // Runs search(e) on a worker thread with e.stop set, and returns once it
 // has ended; nothing else touches e meanwhile. The line shown is lead, the
-// time and the hint for Esc. True when Esc stopped it.
+// time and the hint for Esc, and "Arrêt..." as soon as Esc is taken. With a
+// time limit, e.stop is also set once that time has passed. True when Esc
+// stopped it.
 bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
-           const std::function<void(Engine&)>& search);
+           const std::function<void(Engine&)>& search, std::chrono::seconds limit = {});
 
 // "12,3 s": a time in seconds, one decimal, as French writes it.
 std::string seconds_text(double seconds);

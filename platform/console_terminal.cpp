@@ -130,6 +130,8 @@ constexpr const char* kMouseOn = "\x1B[?1000h\x1B[?1006h";
 constexpr const char* kMouseOff = "\x1B[?1006l\x1B[?1000l";
 // How long the rest of an escape sequence may take to arrive.
 constexpr int kEscapeDelayMs = 30;
+// The code page's full block, a square of foreground colour.
+constexpr uint8_t kFullBlock = 0xDB;
 // The smallest terminal the screen fits: line 25 may be missing.
 constexpr int kLeastLines = kConsoleLines - 1;
 
@@ -268,8 +270,15 @@ private:
             }
             pair = static_cast<short>(fg * 8 + c.background());
         } else {
+            // Without colours the light backgrounds (a bar, a cursor) show
+            // in reverse video and the dark ones as the screen, so that a
+            // highlighted cell stands out even where blinking is off. A
+            // full block keeps normal video, where it is a bright square.
             if (fg >= 8) attrs |= A_BOLD;
-            if (c.background() != 0) attrs |= A_REVERSE;
+            const int bg = c.background();
+            const bool light = bg == colour::kGreen || bg == colour::kCyan || bg == colour::kBrown ||
+                               bg == colour::kLightGrey;
+            if (light && c.character != kFullBlock) attrs |= A_REVERSE;
         }
         cchar_t cc;
         setcchar(&cc, glyph, attrs, pair, nullptr);

@@ -75,6 +75,9 @@ struct Engine {
     std::array<bool, 2> IS_COMPUTER = {false, true};
     std::array<char, 2> ALGORITHM = {kAlphaBetaLetter, kIterPvsLetter};
     std::array<uint8_t, 2> DEPTH = {10, 10};
+    // Seconds a move may take, 0 for no limit: the search then deepens one
+    // ply at a time up to DEPTH and plays the deepest it completed.
+    std::array<uint16_t, 2> TIME_LIMIT = {0, 0};
 
     // The search state: the score difference from the side to move, the
     // counters of the last computer move and its root value.
@@ -83,6 +86,7 @@ struct Engine {
     uint64_t BRANCHES = 0;
     uint64_t LEAVES = 0;
     int16_t LAST_EVAL = 0;
+    uint8_t LAST_DEPTH = 0;  // the depth those figures were searched to
 
     // Search control, set by whoever starts a search; not part of the game.
     const std::atomic<bool>* stop = nullptr;  // when it reads true, a running search unwinds promptly

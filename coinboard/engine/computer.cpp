@@ -44,8 +44,39 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
     }
     // A finished game has no move; there is nothing to play then.
     if (best != 0) play_move(e, best);
+    e.LAST_DEPTH = depth;
     col = e.MARKER_COL;
     row = e.MARKER_ROW;
+}
+
+void timed_move(Engine& e, uint8_t depth, int& col, int& row) {
+    // As COMPUTER_MOVE would at the set depth, for good.
+    if (depth < 8 && e.ALGORITHM[e.SIDE] == kIterPvsLetter) e.ALGORITHM[e.SIDE] = kAlphaBetaLetter;
+    const auto algorithm = e.ALGORITHM;
+    // Each depth searches the position as it stands, on a copy; the one
+    // kept is the game after the deepest completed depth's move.
+    Engine kept = e;
+    bool completed = false;
+    for (int d = 1; d <= depth; ++d) {
+        Engine trial = e;
+        COMPUTER_MOVE(trial, static_cast<uint8_t>(d), col, row);
+        const bool stopped = e.stop != nullptr && e.stop->load(std::memory_order_relaxed);
+        if (stopped && completed) break;
+        kept = trial;
+        completed = !stopped;
+        if (stopped) break;
+    }
+    e = kept;
+    e.ALGORITHM = algorithm;
+    col = e.MARKER_COL;
+    row = e.MARKER_ROW;
+}
+
+void move_for_side(Engine& e, int& col, int& row) {
+    if (e.TIME_LIMIT[e.SIDE] != 0)
+        timed_move(e, e.DEPTH[e.SIDE], col, row);
+    else
+        COMPUTER_MOVE(e, e.DEPTH[e.SIDE], col, row);
 }
 
 }  // namespace coinboard

@@ -21,4 +21,15 @@ int16_t run_search(Engine& e, char letter, uint8_t depth, int& best);
 // it is.
 void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
 
+// The move under a time limit: depths 1, 2, ... up to depth, each a whole
+// COMPUTER_MOVE search of its own (IterPVS below depth 8 searching as
+// AlphaBeta for that depth only), until e.stop ends one; then the deepest
+// completed depth's move is played with its figures, LAST_DEPTH saying
+// which depth that was (a stopped depth 1's move when none completed).
+// Whoever watches the clock sets e.stop.
+void timed_move(Engine& e, uint8_t depth, int& col, int& row);
+
+// COMPUTER_MOVE, or timed_move when the side to move has a time limit.
+void move_for_side(Engine& e, int& col, int& row);
+
 }  // namespace coinboard

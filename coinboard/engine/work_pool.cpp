@@ -6,7 +6,11 @@
 namespace coinboard::speculative {
 
 Pool::Pool(const Position& root, unsigned threads) : base_(root), user_stop_(root.stop) {
+    // The caller's search is under way: cancelling it reaches every task
+    // handed out below it.
+    caller_.state = Job::State::kRunning;
     try {
+        if (user_stop_ != nullptr) watcher_ = std::thread([this] { watch_user_stop(); });
         for (unsigned w = 1; w < threads; ++w) workers_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
     }
@@ -19,6 +23,23 @@ Pool::~Pool() {
     }
     work_.notify_all();
     for (std::thread& t : workers_) t.join();
+    {
+        std::lock_guard<std::mutex> l(watch_lock_);
+        watch_quit_ = true;
+    }
+    watch_.notify_one();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+void Pool::watch_user_stop() {
+    std::unique_lock<std::mutex> l(watch_lock_);
+    while (!watch_quit_) {
+        if (user_stop_->load(std::memory_order_relaxed)) {
+            check_user_stop();
+            return;
+        }
+        watch_.wait_for(l, std::chrono::milliseconds(1));
+    }
 }
 
 void Pool::check_user_stop() {

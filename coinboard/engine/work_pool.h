@@ -142,7 +142,9 @@ class Pool {
     Job& caller() { return caller_; }
     uint64_t discarded() const { return discarded_; }
 
-    // A stop from the user reaches every task.
+    // A stop from the user reaches every task. Besides the pool's own
+    // calls, the watcher looks every millisecond: the tasks' searches read
+    // only their own cancel, and every thread may be deep in one.
     void check_user_stop();
 
     // Hands moves from..n - 1 out, move i with calls[i].
@@ -198,6 +200,9 @@ class Pool {
     // tasks come and go faster than sleeping and waking.
     void work();
 
+    // Until the pool ends: carries the user's stop to the tasks.
+    void watch_user_stop();
+
     const Position base_;  // the root as the search began: the neighbour lists
     const std::atomic<bool>* user_stop_;
     Job caller_;          // the caller's search
@@ -221,6 +226,10 @@ class Pool {
     uint64_t discarded_ = 0;
     bool quit_ = false;
     std::vector<std::thread> workers_;
+    std::mutex watch_lock_;
+    std::condition_variable watch_;  // the pool is done: the watcher leaves
+    bool watch_quit_ = false;
+    std::thread watcher_;
 };
 
 // What a search running in the pool carries down to the positions it

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "coinboard/engine/computer.h"
+#include "coinboard/pages.h"
 #include "coinboard/screen.h"
 
 namespace coinboard {
@@ -100,18 +101,19 @@ protected:
 
 TEST_F(ConsoleGame, KeysMoveTheCursorPlayAndTakeBack) {
     quick_computer();
-    // Enter on the empty centre does nothing; F1 does nothing; h is "up".
+    // Enter on the empty centre does nothing; F1's help leaves with any
+    // key; h is "up".
     con.push_keys("\r");
     con.push_key(platform::kExtendedKey + ';');
-    con.push_keys("h");
+    con.push_keys("xh");
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
     con.push_keys("\rRF");
     GAME_LOOP(g);
     // The human's move and the computer's reply were both on the board.
-    ASSERT_EQ(moves_seen.size(), 6u);
-    EXPECT_EQ(moves_seen[3], 0);
-    EXPECT_EQ(moves_seen[4], 2);
+    ASSERT_EQ(moves_seen.size(), 7u);
+    EXPECT_EQ(moves_seen[4], 0);
+    EXPECT_EQ(moves_seen[5], 2);
     EXPECT_EQ(e.HISTORY[1], square_index(5, 4));
     // "R" against the computer takes back both moves.
     EXPECT_EQ(e.MOVE_COUNT, 0);
@@ -140,17 +142,18 @@ TEST_F(ConsoleGame, TakeBackAtTheStartOfAComputersGameLeavesItsMoveToPlayAgain) 
     e.DEPTH[0] = 1;
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
-    con.push_keys("rF");
+    con.push_keys("rFo");
     GAME_LOOP(g);
-    // The computer opened, "R" took it back, and it played the same move again.
-    EXPECT_EQ(moves_seen, (std::vector<int>{1, 1}));
+    // The computer opened, "R" took it back, and it played the same move
+    // again; F asks before the game is lost.
+    EXPECT_EQ(moves_seen, (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(ConsoleGame, NewGameDealsAgainAndKeepsTheSettings) {
     e.IS_COMPUTER[1] = false;
     e.DEPTH[0] = 4;
     const Board first = e.BOARD;
-    con.push_keys("8\rn");
+    con.push_keys("8\rno");
     std::vector<int> moves_seen;
     con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
     con.push_keys("F");
@@ -167,8 +170,10 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     // Options: both sides computers at depth 1, then the game plays itself.
     con.push_keys("ooa");
     con.push_line("1");
+    con.push_line("0");
     con.push_keys("om");
     con.push_line("1");
+    con.push_line("0");
     std::string message;
     int moves_at_message = -1;
     bool over_at_message = false;
@@ -185,8 +190,8 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     EXPECT_GT(moves_at_message, 10);
     EXPECT_EQ(message.substr(0, 5), "J'ai ");
     EXPECT_NE(message.find("< Appuyez sur une touche... >"), std::string::npos);
-    // After the message a new board was dealt before "F" ended the loop.
-    EXPECT_EQ(e.MOVE_COUNT, 0);
+    // "F" at the message leaves, the finished game on the board.
+    EXPECT_EQ(e.MOVE_COUNT, moves_at_message);
     EXPECT_EQ(con.line_text(22).substr(9, 50), std::string(50, ' '));
 }
 
@@ -233,9 +238,9 @@ TEST_F(ConsoleGame, AClickBringsTheCursorAndASecondClickTakesTheSquare) {
     con.push_click(36, 13);  // F6
     con.push_click(29, 9);   // E4
     con.push_click(33, 9);   // E4 again: taken
-    con.push_keys("F");
+    con.push_keys("Fo");
     GAME_LOOP(g);
-    ASSERT_EQ(cursor.size(), 9u);
+    ASSERT_EQ(cursor.size(), 10u);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(cursor[i], std::make_pair(5, 5)) << i;
     EXPECT_EQ(cursor[6], std::make_pair(6, 6));
     EXPECT_EQ(cursor[7], std::make_pair(5, 4));
@@ -260,12 +265,12 @@ TEST_F(ConsoleGame, HintPutsTheCursorOnTheComputersChoiceAndChangesNothingElse) 
     std::string shown;
     std::pair<int, int> cursor;
     con.on_key_read = [&](MemoryConsole& m) {
-        if (m.keys_left() == 1) {
+        if (m.keys_left() == 2) {
             shown = m.line_text(22).substr(9, 30);
             cursor = {g.cursor_col, g.cursor_row};
         }
     };
-    con.push_keys("?F");
+    con.push_keys("?Fo");
     GAME_LOOP(g);
     EXPECT_EQ(cursor, std::make_pair(col, row));
     std::string value = eval_text(as_computer.LAST_EVAL);
@@ -293,13 +298,13 @@ TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
         m.on_poll = nullptr;
     };
     // The keys typed before the search stay for the human's turn after it.
-    con.push_keys("8\r6F");
+    con.push_keys("8\r6Fo");
     const auto start = std::chrono::steady_clock::now();
     GAME_LOOP(g);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(thinking_shown);
     EXPECT_LT(seconds, 10.0);
-    EXPECT_EQ(moves_seen, (std::vector<int>{0, 0, 2, 2}));
+    EXPECT_EQ(moves_seen, (std::vector<int>{0, 0, 2, 2, 2}));
     Engine replayed = e;
     REPLAY(replayed, 2);
     EXPECT_EQ(replayed.BOARD, e.BOARD);
@@ -307,6 +312,137 @@ TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
     EXPECT_GT(e.NODES, 0u);
     // The thinking line is gone.
     EXPECT_EQ(con.line_text(22).substr(9, 56), std::string(56, ' '));
+}
+
+// A game between two humans played to its end, move by move.
+Engine finished_game(uint64_t seed) {
+    Engine e;
+    set_defaults(e);
+    e.IS_COMPUTER = {false, false};
+    e.random.seed(seed);
+    NEW_GAME(e);
+    while (!GAME_OVER(e)) {
+        MoveList moves{};
+        GEN_MOVES(e, e.MARKER, moves);
+        play_move(e, moves.square[moves.count - 1]);
+    }
+    return e;
+}
+
+// At the end message R, S, O and F act on the finished board; another key
+// deals again.
+TEST(EndOfGame, KeysActOnTheFinishedBoard) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char* keys;  // at the end message, and after
+        int moves_taken_back;
+        bool dealt_again;
+    } cases[] = {
+        {"F", 0, false},
+        {"rFo", 1, false},     // taken back, then F asks: the game is not saved
+        {"s\x1B" "F", 0, false},  // the save prompt, left with Esc, then the end message again
+        {"ohhF", 0, false},    // the options, then the end message again
+        {"xF", 0, true},       // any other key deals a new board
+    };
+    for (const Case& c : cases) {
+        Engine e = finished_game(4);
+        const Engine over = e;
+        MemoryConsole con;
+        GameLoop g(e, con);
+        con.push_keys(c.keys);
+        GAME_LOOP(g);
+        EXPECT_EQ(con.keys_left(), 0u) << c.keys;
+        if (c.dealt_again) {
+            EXPECT_EQ(e.MOVE_COUNT, 0) << c.keys;
+            EXPECT_NE(e.BOARD, over.BOARD) << c.keys;
+        } else {
+            EXPECT_EQ(e.MOVE_COUNT, over.MOVE_COUNT - c.moves_taken_back) << c.keys;
+            EXPECT_EQ(e.START_BOARD, over.START_BOARD) << c.keys;
+        }
+    }
+}
+
+// F3 plays the moves taken back again, in order, until a different move.
+TEST_F(ConsoleGame, RedoPlaysAgainWhatTakeBacksRemoved) {
+    e.IS_COMPUTER[1] = false;
+    // The third move is not the square right of the marker, which the
+    // keys take instead after a take-back.
+    int right = 0;
+    for (int i = 0; i < 3; ++i) {
+        MoveList moves;
+        GEN_MOVES(e, e.MARKER, moves);
+        right = e.MARKER + 10;
+        int pick = 0;
+        while (i == 2 && moves.square[pick] == right) ++pick;
+        play_move(e, moves.square[pick]);
+    }
+    ASSERT_LT(e.START_BOARD[right], kEmpty);
+    const Engine three = e;
+    std::vector<int> moves_seen;
+    con.on_key_read = [&](MemoryConsole&) { moves_seen.push_back(e.MOVE_COUNT); };
+    const int f3 = platform::kExtendedKey + '=';
+    con.push_keys("rr");
+    for (int i = 0; i < 3; ++i) con.push_key(f3);
+    con.push_keys("r");
+    con.push_key(platform::kExtendedKey + 'M');
+    con.push_keys("\r");
+    con.push_key(f3);  // nothing left to play again
+    con.push_keys("Fo");
+    g.cursor_col = e.MARKER_COL;
+    g.cursor_row = e.MARKER_ROW;
+    GAME_LOOP(g);
+    EXPECT_EQ(moves_seen, (std::vector<int>{3, 2, 1, 2, 3, 3, 2, 2, 3, 3, 3}));
+    EXPECT_EQ(std::vector<int>(three.HISTORY.begin() + 1, three.HISTORY.begin() + 3),
+              std::vector<int>(e.HISTORY.begin() + 1, e.HISTORY.begin() + 3));
+    EXPECT_EQ(e.HISTORY[3], right);
+}
+
+// N and F ask before moves are lost; only O goes on. A saved game is not asked about.
+TEST_F(ConsoleGame, NAndFAskBeforeUnsavedMovesAreLost) {
+    e.IS_COMPUTER[1] = false;
+    const std::string question = "Abandonner la partie en cours ? (O/N)";
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, question.size())); };
+    con.push_keys("8\rnnf");
+    con.push_key(platform::kEscapeKey);
+    con.push_keys("no");
+    con.push_keys("F");
+    GAME_LOOP(g);
+    ASSERT_EQ(line22.size(), 9u);
+    for (int i : {3, 5, 7}) EXPECT_EQ(line22[i], question) << i;
+    EXPECT_NE(line22[8], question);  // a new deal: nothing to lose
+    EXPECT_EQ(e.MOVE_COUNT, 0);
+}
+
+TEST_F(ConsoleGame, TheComputersMoveIsNamedUntilTheNextKey) {
+    quick_computer();
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, 30)); };
+    con.push_keys("8\r4rF");
+    GAME_LOOP(g);
+    ASSERT_EQ(line22.size(), 5u);
+    const int s = e.HISTORY[2];
+    const std::string note = "ORDI prend " + square_name(square_col(s), square_row(s)) + " : " +
+                             COIN_LABEL[e.START_BOARD[s]];
+    EXPECT_EQ(line22[2].substr(0, note.size()), note);
+    EXPECT_EQ(line22[3], std::string(30, ' '));
+}
+
+TEST(MoveList, OneLinePerMoveWithBothScoresAfterIt) {
+    Engine e;
+    e.random.seed(3);
+    NEW_GAME(e);
+    const Board dealt = e.BOARD;
+    play_move(e, square_index(5, 4));
+    MoveList moves{};
+    GEN_MOVES(e, e.MARKER, moves);
+    play_move(e, moves.square[0]);
+    const std::vector<std::string> lines = move_list_lines(e);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "  1   Joueur 1   E4     " + std::string(COIN_LABEL[dealt[square_index(5, 4)]]) + "     " +
+                            "  " + tenths(COIN_VALUE[dealt[square_index(5, 4)]]) + "   " + "  " + tenths(0));
+    EXPECT_EQ(lines[1].substr(0, 20), "  2   Joueur 2   " + square_name(square_col(moves.square[0]), square_row(moves.square[0])) + " ");
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 6), tenths(e.SCORE[1]));
 }
 
 }  // namespace

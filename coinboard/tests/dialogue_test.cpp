@@ -47,17 +47,20 @@ TEST(Dialogue, SetupAcceptsLowerCaseAndSetsAlgorithmAndDepth) {
     con.on_key_read = [&](MemoryConsole& c) { prompts.push_back(line22(c)); };
     con.push_keys("xop");  // x is refused and asked again
     con.push_line("6");
+    con.push_line("15");
     SETUP_PLAYER(e, con, 0);
     EXPECT_TRUE(e.IS_COMPUTER[0]);
     EXPECT_EQ(e.ALGORITHM[0], kPvSearchLetter);
     EXPECT_EQ(e.DEPTH[0], 6);
-    ASSERT_GE(prompts.size(), 4u);
+    EXPECT_EQ(e.TIME_LIMIT[0], 15);
+    ASSERT_GE(prompts.size(), 7u);
     const std::string first = "Joueur 1: (H)umain ou (O)rdinateur ?";
     EXPECT_EQ(prompts[0].substr(0, first.size()), first);
     EXPECT_EQ(prompts[1].substr(0, first.size()), first);
     // The algorithm prompt covers the first one completely.
     EXPECT_EQ(prompts[2].substr(0, 60), "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS      ");
     EXPECT_EQ(prompts[3].substr(0, 60), "Profondeur: " + std::string(48, ' '));
+    EXPECT_EQ(prompts[5].substr(0, 60), "Temps (s): " + std::string(49, ' '));
     EXPECT_EQ(line22(con), std::string(71, ' '));
 }
 
@@ -92,17 +95,39 @@ TEST(Dialogue, DepthKeepsTheLowEightBitsAndAsksAgainForAMistake) {
     }
 }
 
+TEST(Dialogue, TimeLimitIsZeroTo3600SecondsAndAsksAgainForAMistake) {
+    struct Case {
+        std::vector<const char*> lines;
+        int seconds;
+    } cases[] = {
+        {{"0"}, 0},  {{"3600"}, 3600}, {{" 30 s"}, 30}, {{"3601", "-1", "x", "$10"}, 16}, {{"  "}, 0}, {{"99999"}, -1},
+    };
+    for (const Case& c : cases) {
+        MemoryConsole con;
+        for (const char* line : c.lines) con.push_line(line);
+        if (c.seconds < 0) {
+            EXPECT_THROW(ask_time_limit(con), std::runtime_error);
+            continue;
+        }
+        EXPECT_EQ(ask_time_limit(con), c.seconds) << c.lines.front();
+        EXPECT_EQ(con.keys_left(), 0u);
+    }
+}
+
 TEST(Dialogue, OptionsAsksBothSides) {
     Engine e;
     MemoryConsole con;
     con.push_keys("oI");
     con.push_line("8");
+    con.push_line("0");
     con.push_keys("OS");
     con.push_line("4");
+    con.push_line("60");
     OPTIONS(e, con);
     EXPECT_EQ(e.IS_COMPUTER, (std::array<bool, 2>{true, true}));
     EXPECT_EQ(e.ALGORITHM, (std::array<char, 2>{'I', 'S'}));
     EXPECT_EQ(e.DEPTH, (std::array<uint8_t, 2>{8, 4}));
+    EXPECT_EQ(e.TIME_LIMIT, (std::array<uint16_t, 2>{0, 60}));
 }
 
 class GameFiles : public ::testing::Test {
@@ -129,7 +154,9 @@ TEST_F(GameFiles, SaveThenLoadGivesBackTheGameAndMovesTheCursor) {
     std::string prompt;
     con.on_key_read = [&](MemoryConsole& c) { prompt = line22(c); };
     con.push_line(name("partie"));
-    ASK_SAVE(e, con);
+    std::string note;
+    EXPECT_TRUE(ASK_SAVE(e, con, note));
+    EXPECT_EQ(note, "Partie sauv\x82" "e : " + name("partie") + ".PRT");
     EXPECT_EQ(prompt.substr(0, 47), "Nom du fichier (8 caract\x8Ares sans extension) : ");
     EXPECT_EQ(line22(con), std::string(71, ' '));
 
@@ -193,10 +220,23 @@ TEST_F(GameFiles, AFailedSaveShowsTheErrorLine) {
     };
     con.push_line(name("pas/de/dossier"));
     con.push_keys(" ");
-    ASK_SAVE(e, con);
+    std::string note;
+    EXPECT_FALSE(ASK_SAVE(e, con, note));
+    EXPECT_EQ(note, "");
     EXPECT_EQ(shown.substr(0, 7), "Erreur ");
     EXPECT_NE(shown.find("< Appuyez sur une touche... >"), std::string::npos);
     EXPECT_EQ(line22(con), std::string(71, ' '));
+}
+
+TEST_F(GameFiles, AnEmptyNameIsRefusedWithItsReason) {
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    con.push_line("");
+    std::string note;
+    EXPECT_FALSE(ASK_SAVE(e, con, note));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".PRT"));
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(note, "Nom vide : la partie n'est pas sauv\x82" "e.");
 }
 
 TEST(Dialogue, EveryFileErrorLineFitsTheDialogueLine) {
@@ -223,6 +263,7 @@ TEST(Dialogue, EscAtAnyOptionsPromptChangesNoSetting) {
         "h\x1B",           // side 2: human or computer
         "ho\x1B",          // side 2: the algorithm
         "oa7\rop3\x1B",   // side 2: the depth
+        "oa7\r5\rop3\r\x1B",  // side 2: the time limit
     };
     for (const std::string& script : scripts) {
         Engine e;
@@ -234,6 +275,7 @@ TEST(Dialogue, EscAtAnyOptionsPromptChangesNoSetting) {
         EXPECT_EQ(e.IS_COMPUTER, before.IS_COMPUTER) << script;
         EXPECT_EQ(e.ALGORITHM, before.ALGORITHM) << script;
         EXPECT_EQ(e.DEPTH, before.DEPTH) << script;
+        EXPECT_EQ(e.TIME_LIMIT, before.TIME_LIMIT) << script;
         EXPECT_EQ(con.keys_left(), 0u) << script;
         EXPECT_EQ(line22(con), std::string(71, ' ')) << script;
     }
@@ -244,7 +286,9 @@ TEST_F(GameFiles, EscAtTheFileNameWritesAndReadsNothing) {
     const Engine before = e;
     con.push_keys(name("partie"));
     con.push_key(platform::kEscapeKey);
-    ASK_SAVE(e, con);
+    std::string note;
+    EXPECT_FALSE(ASK_SAVE(e, con, note));
+    EXPECT_EQ(note, "");
     EXPECT_FALSE(std::filesystem::exists(name("partie") + ".PRT"));
     EXPECT_EQ(line22(con), std::string(71, ' '));
 

@@ -104,7 +104,7 @@ empty_squares() {
     for row in 1 2 3 4 5 6 7 8 9; do
         for col in 1 2 3 4 5 6 7 8 9; do
             l=$(label "$1" $col $row)
-            [ "$l" = "   " ] || [ "$l" = "███" ] && n=$((n + 1))
+            [ "$l" = "   " ] || [ "$l" = "███" ] || [ "$l" = "▒▒▒" ] && n=$((n + 1))
         done
     done
     echo $n
@@ -156,7 +156,7 @@ if [ -f "$work/partie.PRT" ]; then
 else
     fail "no partie.PRT"
 fi
-[ -z "$(line g 22 | tr -d ' ')" ] || fail "line 22 not blanked after saving: $(line g 22)"
+line g 22 | grep -q "^         Partie sauvée : partie.PRT *$" || fail "no save confirmation: $(line g 22)"
 
 # Back to the start, then "C" loads the saved game: the same board again.
 keys g r
@@ -183,10 +183,14 @@ wait_for g "Joueur 1: (H)umain ou (O)rdinateur ?"
 keys g o a
 wait_for g "Profondeur:"
 type_line g 1
+wait_for g "Temps (s):"
+type_line g 0
 wait_for g "Joueur 2: (H)umain ou (O)rdinateur ?"
 keys g o m
 wait_for g "Profondeur:"
 type_line g 1
+wait_for g "Temps (s):"
+type_line g 0
 wait_for g "J'ai .*< Appuyez sur une touche... >" 30
 line g 2 | grep -q " ORDI      ORDI" || fail "both panels should say ORDI: $(line g 2)"
 echo "--- the end of a game between two computers ---"
@@ -263,6 +267,8 @@ wait_for w "(F)in"
 keys w o o a
 wait_for w "Profondeur:"
 type_line w 2
+wait_for w "Temps (s):"
+type_line w 0
 wait_for w "Joueur 2"
 keys w h
 keys w o h
@@ -270,6 +276,8 @@ wait_for w "Joueur 2"
 keys w o a
 wait_for w "Profondeur:"
 type_line w 2
+wait_for w "Temps (s):"
+type_line w 0
 sleep 0.3
 # Waits until the screen holds still with no hint shown: the game then
 # waits for a key, at the human's turn or at the end message.
@@ -330,14 +338,14 @@ wait_for z "(F)in"
 keys z o h o m
 wait_for z "Profondeur:"
 type_line z 13
+wait_for z "Temps (s):"
+type_line z 0
 keys z KP8 Enter
 wait_for z "Je réfléchis... [0-9]*,[0-9] s  < Échap : jouer tout de suite >" 5
 sleep 1
 keys z Escape
 wait_for z "JOUEUR" 3
-end=$((SECONDS + 3))
-until [ -z "$(line z 22 | tr -d ' ')" ] || ((SECONDS > end)); do sleep 0.1; done
-[ -z "$(line z 22 | tr -d ' ')" ] || fail "the thinking line stayed after the stop"
+wait_for z "^         ORDI prend [A-I][1-9] : ... *$" 3 || fail "the thinking line stayed after the stop"
 line z 13 | grep -q '[1-9]' || fail "no node count after the stop: $(line z 13)"
 [ "$(empty_squares z)" = 3 ] || fail "after the stop $(empty_squares z) squares are empty, not 3"
 # The game stays usable: "R" takes both moves back.
@@ -399,6 +407,8 @@ bytes m 1b 5b 4d 20 3e 29 1b 5b 4d 23 3e 29  # the short form, also on E4: 30 + 
 wait_for m "Noeuds" 30
 [ "$(label m 5 4)" != "$e4" ] || fail "the second click did not take E4"
 keys m f
+wait_for m "Abandonner la partie en cours ? (O/N)"
+keys m o
 wait_exit m
 start n 80 24 tmux-256color --no-mouse
 wait_for n "(F)in"
@@ -409,6 +419,8 @@ wait_exit n
 # --- Esc at the save and load prompts; Ctrl-L and a resize redraw --------
 start d
 wait_for d "(F)in"
+keys d x  # takes "F1 : aide" away
+sleep 0.3
 first=$(screen d)
 keys d s
 wait_for d "Nom du fichier"
@@ -434,6 +446,189 @@ sleep 0.3
 keys d f
 wait_exit d && { [ "$(cat "$work/d.status")" = 0 ] || fail "status $(cat "$work/d.status")"; }
 check_restored d
+
+# --- Esc on every thread: a deep search ends at once, every algorithm ----
+# Depth 100 on all the machine's threads: a task that missed the stop
+# would search for minutes. "Arrêt..." shows as soon as Esc is taken.
+threads=$(nproc)
+for algorithm in m a s p i; do
+    k=esc_$algorithm
+    start "$k" 80 24 tmux-256color --threads "$threads"
+    wait_for "$k" "(F)in" || continue
+    keys "$k" o h o "$algorithm"
+    wait_for "$k" "Profondeur:"
+    type_line "$k" 100
+    wait_for "$k" "Temps (s):"
+    type_line "$k" 0
+    keys "$k" KP8 Enter
+    wait_for "$k" "Je réfléchis... [0-9]*,[0-9] s" 5 || continue
+    sleep 2
+    keys "$k" Escape
+    sent=$(date +%s%N)
+    wait_for "$k" "Arrêt\.\.\.\|ORDI prend" 2
+    wait_for "$k" "ORDI prend [A-I][1-9] : " 3
+    ms=$((($(date +%s%N) - sent) / 1000000))
+    # The screen is polled every 0.2 s: a second is a generous bound.
+    ((ms < 1000)) || fail "$algorithm on $threads threads: the move came ${ms} ms after Esc"
+    [ "$(empty_squares "$k")" = 3 ] || fail "$algorithm: after Esc $(empty_squares "$k") squares are empty, not 3"
+    keys "$k" f
+    wait_for "$k" "Abandonner la partie en cours ? (O/N)"
+    keys "$k" o
+    wait_exit "$k"
+    check_restored "$k"
+done
+
+# --- The end of a game between computers: R, S, O and F on its board -----
+# key, what line 22 shows after it
+while read -r key expect; do
+    k=end_$key
+    start "$k"
+    wait_for "$k" "F1 : aide" || continue
+    keys "$k" o o a
+    wait_for "$k" "Profondeur:"
+    type_line "$k" 1
+    wait_for "$k" "Temps (s):"
+    type_line "$k" 0
+    keys "$k" o m
+    wait_for "$k" "Profondeur:"
+    type_line "$k" 1
+    wait_for "$k" "Temps (s):"
+    type_line "$k" 0
+    wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 30 || continue
+    finished=$(board "$k")
+    case $key in
+        r) keys "$k" r  # taken back, played again by the computers: the same end
+           wait_for "$k" "J'ai .*< Appuyez" 10
+           [ "$(board "$k")" = "$finished" ] || fail "R at the end: the computers did not end the same way" ;;
+        s) keys "$k" s
+           wait_for "$k" "$expect"
+           type_line "$k" fini
+           wait_for "$k" "J'ai .*< Appuyez" 5
+           [ -f "$work/fini.PRT" ] || fail "S at the end saved nothing"
+           [ "$(board "$k")" = "$finished" ] || fail "S at the end changed the board" ;;
+        o) keys "$k" o
+           wait_for "$k" "$expect"
+           [ "$(board "$k")" = "$finished" ] || fail "O at the end changed the board"
+           keys "$k" h h  # both human: the end message is the players' now
+           wait_for "$k" "Le jeu est fini !" 5 ;;
+        x) keys "$k" x  # any other key deals again, as the computers play on
+           sleep 0.5
+           [ "$(board "$k")" != "$finished" ] || fail "a key at the end did not deal again" ;;
+    esac
+    [ "$key" = x ] && { keys "$k" C-c; wait_exit "$k"; continue; }
+    keys "$k" f
+    wait_exit "$k" && { [ "$(cat "$work/$k.status")" = 0 ] || fail "F at the end: status $(cat "$work/$k.status")"; }
+    check_restored "$k"
+done <<'EOF'
+r -
+s Nom du fichier
+o Joueur 1: (H)umain ou (O)rdinateur ?
+x -
+EOF
+
+# --- Line 22 as a player sees it: help, saves, the computer's move, the ---
+# --- marker, the move list, redo and the question before N and F -------
+start p
+wait_for p "F1 : aide"
+keys p F1
+wait_for p "Aide"
+screen p | grep -q "F3 .*rejouer un coup repris" || fail "the help does not list F3"
+keys p x
+wait_for p "(F)in"
+[ -z "$(line p 22 | tr -d ' ')" ] || fail "line 22 after the help: $(line p 22)"
+# Enter on E4: the computer replies and says which square it took.
+e4=$(label p 5 4)
+keys p Up Enter
+wait_for p "ORDI prend [A-I][1-9] : " 30
+taken=$(line p 22 | sed 's/.*ORDI prend \([A-I][1-9]\) : \(...\).*/\1 \2/')
+col=$(($(printf '%d' "'${taken:0:1}") - 64))
+[ "$(label p $col "${taken:1:1}")" = "███" ] || fail "the cursor is not on the computer's square $taken"
+# The cursor leaves the marker: the marker shows as ▒▒▒.
+keys p KP4
+sleep 0.3
+[ -z "$(line p 22 | tr -d ' ')" ] || fail "the computer's move stayed after a key: $(line p 22)"
+[ "$(label p $col "${taken:1:1}")" = "▒▒▒" ] || fail "the marker on $taken shows '$(label p $col "${taken:1:1}")'"
+# Saving: an empty name is refused, a name is confirmed.
+keys p s
+wait_for p "Nom du fichier"
+keys p Enter
+wait_for p "Nom vide : la partie n'est pas sauvée."
+[ -e "$work/.PRT" ] && fail "an empty name saved .PRT"
+keys p s
+wait_for p "Nom du fichier"
+type_line p deux
+wait_for p "Partie sauvée : deux.PRT"
+# F2: both moves listed, Esc leaves.
+keys p F2
+wait_for p "Coups de la partie"
+line p 3 | grep -q "^ *1   Joueur 1   E4     $e4 " || fail "the list's first move: $(line p 3)"
+line p 4 | grep -q "^ *2   Joueur 2   ${taken:0:2}     ${taken:3:3} " || fail "the list's second move: $(line p 4)"
+keys p Escape
+wait_for p "(F)in"
+# R takes both moves back, F3 plays them again; the list says so.
+before_r=$(board p)
+keys p r
+sleep 0.3
+[ "$(empty_squares p)" = 1 ] || fail "R left $(empty_squares p) empty squares"
+keys p F3
+sleep 0.3
+[ "$(board p | sed 's/▒▒▒/   /; s/███/   /')" = "$(echo "$before_r" | sed 's/▒▒▒/   /; s/███/   /')" ] ||
+    fail "F3 did not play the two moves again"
+# Saved just now: N deals at once. After a move, N and F ask first.
+keys p n
+sleep 0.3
+line p 22 | grep -q "Abandonner" && fail "N asked though the game was saved"
+wait_for p "F1 : aide"
+keys p Up Enter
+wait_for p "ORDI prend" 30
+while read -r key answer expect; do
+    keys p "$key"
+    wait_for p "Abandonner la partie en cours ? (O/N)" || continue
+    keys p "$answer"
+    sleep 0.3
+    case $expect in
+        kept) [ "$(empty_squares p)" = 3 ] || fail "$key then $answer: the game was not kept" ;;
+        dealt) wait_for p "F1 : aide"; [ "$(empty_squares p)" = 1 ] || fail "N then O did not deal again" ;;
+    esac
+done <<'EOF'
+n n kept
+f Escape kept
+n o dealt
+EOF
+keys p f
+wait_exit p && { [ "$(cat "$work/p.status")" = 0 ] || fail "status $(cat "$work/p.status")"; }
+check_restored p
+
+# --- On vt100 the cursor over a coin shows in reverse video --------------
+start v 80 24 vt100
+wait_for v "(F)in"
+keys v Up
+sleep 0.3
+tm capture-pane -p -e -t v | sed -n 9p | grep -q $'\e\\[[0-9;]*7m[^\e]*'"$(label v 5 4)" ||
+    fail "vt100: the cursor on E4 is not in reverse video"
+tm capture-pane -p -e -t v | sed -n 7p | grep -q $'\e\\[7m' && fail "vt100: the board is in reverse video"
+keys v f
+wait_exit v
+
+# --- A time limit: the computer plays the deepest depth done in time ----
+start tl 80 24 tmux-256color --threads 1
+wait_for tl "(F)in"
+keys tl o h o a
+wait_for tl "Profondeur:"
+type_line tl 100
+wait_for tl "Temps (s):"
+type_line tl 2
+keys tl KP8 Enter
+started=$SECONDS
+wait_for tl "ORDI prend" 10
+((SECONDS - started <= 4)) || fail "a 2 s limit took $((SECONDS - started)) s"
+depth=$(line tl 7 | sed -n 's/.*Prof:\([0-9]*\).*/\1/p')
+[ -n "$depth" ] && ((depth > 1 && depth < 100)) || fail "the panel's depth under a limit: $(line tl 7)"
+keys tl f
+wait_for tl "Abandonner"
+keys tl o
+wait_exit tl
+check_restored tl
 
 # --- Terminals that cannot show the game ----------------------------------
 for term in dumb no-such-terminal; do

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "coinboard/engine/computer.h"
@@ -209,6 +210,63 @@ TEST(ComputerStop, StopsADeepSearchPromptlyWithALegalMove) {
         EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1) << letter;
         EXPECT_GT(e.NODES, 0u) << letter;
         expect_consistent(e);
+    }
+}
+
+// Under a time limit each depth is the computer's move at that depth: run
+// to the end it plays what the set depth plays, counts included, and the
+// side's algorithm is changed only as that depth's move would change it.
+TEST(TimedMove, UnstoppedFindsWhatTheSetDepthFinds) {
+    for (char letter : std::string("MASPI")) {
+        for (uint8_t depth : {uint8_t{5}, uint8_t{9}}) {
+            Engine e = dealt(17, 9, 1);
+            ASSERT_FALSE(GAME_OVER(e));
+            e.ALGORITHM[e.SIDE] = letter;
+            Engine untimed = e;
+            int col = 0, row = 0;
+            COMPUTER_MOVE(untimed, depth, col, row);
+            timed_move(e, depth, col, row);
+            EXPECT_EQ(played(e), played(untimed)) << letter << " depth " << int(depth);
+            EXPECT_EQ(e.ALGORITHM, untimed.ALGORITHM) << letter << " depth " << int(depth);
+            EXPECT_EQ(e.LAST_DEPTH, depth);
+            EXPECT_EQ(e.HISTORY, untimed.HISTORY);
+        }
+    }
+}
+
+// Stopped (the clock ran out, or Esc), it plays the deepest depth it
+// completed, with that depth's figures; stopped at once, depth 1's first.
+TEST(TimedMove, StoppedPlaysTheDeepestCompletedDepth) {
+    for (char letter : {'A', 'I'}) {
+        for (int wait_ms : {0, 300}) {
+            Engine e = dealt(42, 4);
+            e.ALGORITHM[e.SIDE] = letter;
+            std::atomic<bool> stop{wait_ms == 0};
+            e.stop = &stop;
+            const Engine before = e;
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+                stop.store(true, std::memory_order_relaxed);
+            });
+            int col = 0, row = 0;
+            timed_move(e, 60, col, row);
+            stopper.join();
+            EXPECT_EQ(e.ALGORITHM[before.SIDE], letter) << "the side's algorithm is kept";
+            EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1);
+            if (wait_ms == 0) {
+                MoveList moves;
+                GEN_MOVES(before, before.MARKER, moves);
+                EXPECT_EQ(e.LAST_DEPTH, 1);
+                EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter;
+                continue;
+            }
+            ASSERT_GT(e.LAST_DEPTH, 1) << letter;
+            ASSERT_LT(e.LAST_DEPTH, 60) << letter;
+            Engine at_depth = before;
+            at_depth.stop = nullptr;
+            COMPUTER_MOVE(at_depth, e.LAST_DEPTH, col, row);
+            EXPECT_EQ(played(e), played(at_depth)) << letter << " depth " << int(e.LAST_DEPTH);
+        }
     }
 }
 

@@ -120,5 +120,34 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
     }
 }
 
+// A deep search on every thread of the machine, stopped once it has been
+// running a while: every algorithm unwinds on every thread at once. The
+// bound is generous; a task that misses the stop searches for minutes.
+TEST(Threads, StopEndsADeepSearchOnEveryThreadAtOnce) {
+    const unsigned all = std::max(4u, std::thread::hardware_concurrency());
+    for (unsigned threads : {4u, all}) {
+        for (char letter : std::string("MASPI")) {
+            Engine e = dealt(42, 2, 0);
+            ASSERT_FALSE(GAME_OVER(e));
+            e.ALGORITHM[e.SIDE] = letter;
+            e.threads = threads;
+            std::atomic<bool> stop{false};
+            e.stop = &stop;
+            std::chrono::steady_clock::time_point stopped_at;
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                stopped_at = std::chrono::steady_clock::now();
+                stop.store(true);
+            });
+            int col = 0, row = 0;
+            COMPUTER_MOVE(e, 100, col, row);
+            const auto returned = std::chrono::steady_clock::now();
+            stopper.join();
+            EXPECT_LT(returned - stopped_at, std::chrono::seconds(2)) << letter << " threads " << threads;
+            EXPECT_EQ(e.MOVE_COUNT, 3) << letter;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace coinboard
