@@ -373,6 +373,8 @@ for when in first thinking; do
         keys "$j" o h o m
         wait_for "$j" "Profondeur:"
         type_line "$j" 14
+        wait_for "$j" "Temps (s):"
+        type_line "$j" 0
         keys "$j" KP8 Enter
         wait_for "$j" "Je réfléchis" 5
     fi
