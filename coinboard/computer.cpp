@@ -2,12 +2,25 @@
 
 #include "coinboard/values.h"
 #include "coinboard/move_tree.h"
+#ifndef __EMSCRIPTEN__
 #include "coinboard/parallel_search.h"
+#endif
 #include "coinboard/search.h"
 
 namespace coinboard {
 
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
+#ifdef __EMSCRIPTEN__
+    // A web page has no threads: the sequential searches.
+    switch (letter) {
+        case kMinimaxLetter: return MINIMAX(e, depth, e.MARKER, best);
+        case kScoutLetter: return SCOUT(e, depth, e.MARKER, best);
+        case kPvSearchLetter: return PV_SEARCH(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+        case kIterPvsLetter: return ITER_PVS(e, depth, e.MARKER, best);
+        case kAlphaBetaLetter:
+        default: return ALPHA_BETA(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+    }
+#else
     switch (letter) {
         case kMinimaxLetter: return parallel_minimax(e, depth, e.MARKER, best, e.threads);
         case kScoutLetter: return parallel_scout(e, depth, e.MARKER, best, e.threads);
@@ -16,6 +29,7 @@ int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
         case kAlphaBetaLetter:
         default: return parallel_alpha_beta(e, kMinValue, kMaxValue, depth, e.MARKER, best, e.threads);
     }
+#endif
 }
 
 void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {

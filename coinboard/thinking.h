@@ -12,7 +12,8 @@
 
 namespace coinboard {
 
-// Runs search(e) on a worker thread with e.stop set, and returns once it
+// Runs search(e) on a worker thread (on a web page, on the page's own
+// thread, which it lets take its turns) with e.stop set, and returns once it
 // has ended; nothing else touches e meanwhile. The line shown is lead, the
 // time and the hint for Esc. True when Esc stopped it.
 bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,

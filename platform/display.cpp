@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <thread>
 
+#include "platform/display_clock.h"
 #include "platform/gif_recorder.h"
 #include "platform/interrupt.h"
 #include "platform/palette.h"
@@ -13,8 +13,6 @@
 #include "platform/window.h"
 
 namespace platform {
-
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -64,7 +62,7 @@ void Display::record_frame() {
 }
 
 bool Display::set_graphics_mode(int width, int height, double refresh_hz, std::string& error) {
-    const Clock::time_point now = Clock::now();
+    const display_clock::Time now = display_clock::now();
     if (!options_.headless && opened_ && !window_) {
         window_ = Window::open(program_name(), width, options_.scale, error);
         if (!window_) return false;
@@ -128,6 +126,7 @@ void Display::take_picture() {
 bool Display::carry_out(Retrace::Step step) {
     for (;;) {
         if (step.picture) take_picture();
+        if (step.scan_out && window_) window_->retrace_began();
         switch (step.then) {
             case Retrace::Step::Then::kAnswer:
                 return step.bit;
@@ -137,22 +136,22 @@ bool Display::carry_out(Retrace::Step step) {
                     window_->present();
                     window_->pump_events();
                 }
-                std::this_thread::sleep_until(step.until);
-                step = retrace_.woke(Clock::now());
+                display_clock::sleep_until(step.until);
+                step = retrace_.woke(display_clock::now());
                 break;
             case Retrace::Step::Then::kNap:
-                std::this_thread::sleep_for(step.nap);
-                step = retrace_.napped(Clock::now());
+                display_clock::sleep_for(step.nap);
+                step = retrace_.napped(display_clock::now());
                 break;
         }
     }
 }
 
-bool Display::in_retrace() { return carry_out(retrace_.read(Clock::now())); }
+bool Display::in_retrace() { return carry_out(retrace_.read(display_clock::now())); }
 
-void Display::wait_retrace() { carry_out(retrace_.wait(Clock::now())); }
+void Display::wait_retrace() { carry_out(retrace_.wait(display_clock::now())); }
 
-void Display::wait_next_retrace() { carry_out(retrace_.wait_next(Clock::now())); }
+void Display::wait_next_retrace() { carry_out(retrace_.wait_next(display_clock::now())); }
 
 bool Display::key_waiting() {
     ++key_tests_;

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<GifRecorder> recorder_;
     int width_ = 0, height_ = 0, stride_ = 0;
     const uint8_t* base_ = nullptr;
-    long key_tests_ = 0;
+    int64_t key_tests_ = 0;
     bool graphics_ = false;
     bool opened_ = false;
 };
