@@ -14,37 +14,36 @@
 namespace platform::display_clock {
 namespace {
 
-using Ms = std::chrono::duration<double, std::milli>;
+using std::chrono::nanoseconds;
 
 // The page gets its turn once the program is this far ahead of real time.
-constexpr Ms kMostAhead{3.0};
+constexpr nanoseconds kMostAhead = std::chrono::milliseconds(3);
 // Lateness beyond this is dropped instead of caught up.
-constexpr Ms kMostBehind{100.0};
+constexpr nanoseconds kMostBehind = std::chrono::milliseconds(100);
 
-Ms lead{0.0};
+// Whole nanoseconds, so that a deadline is met exactly.
+nanoseconds lead{0};
 
-Ms real_now() { return Ms(emscripten_get_now()); }
+nanoseconds real_now() { return nanoseconds(static_cast<long long>(emscripten_get_now() * 1e6)); }
 
 }  // namespace
 
-Time now() {
-    return Time(std::chrono::duration_cast<Time::duration>(real_now() + lead));
-}
+Time now() { return Time(real_now() + lead); }
 
 void sleep_until(Time deadline) {
-    const Ms target = std::chrono::duration_cast<Ms>(deadline.time_since_epoch());
-    const Ms program = real_now() + lead;
-    const Ms goal = target > program ? target : program;
+    const nanoseconds target = deadline.time_since_epoch();
+    const nanoseconds program = real_now() + lead;
+    const nanoseconds goal = target > program ? target : program;
     lead = goal - real_now();
     if (lead > kMostAhead) {
-        emscripten_sleep(static_cast<unsigned>(lead.count()));
+        emscripten_sleep(static_cast<unsigned>(lead.count() / 1'000'000));
         // Woken now, however late: the program's clock stands at the goal.
         lead = goal - real_now();
     }
     if (lead < -kMostBehind) lead = -kMostBehind;
 }
 
-void sleep_for(std::chrono::nanoseconds span) { sleep_until(now() + span); }
+void sleep_for(nanoseconds span) { sleep_until(now() + span); }
 
 }  // namespace platform::display_clock
 

@@ -6,6 +6,7 @@
 // and the full-screen button; here a key is only taken.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,7 +24,10 @@ EM_JS(void, canvas_size, (int width, int height), {
     canvas.getContext("2d").clearRect(0, 0, width, height);
 });
 
-EM_JS(void, canvas_draw, (const uint8_t* rgba, int width, int height), {
+// Also counts the pictures put on the canvas, and those of one colour only.
+EM_JS(void, canvas_draw, (const uint8_t* rgba, int width, int height, int blank), {
+    Module.pictures = (Module.pictures || 0) + 1;
+    if (blank) Module.blankPictures = (Module.blankPictures || 0) + 1;
     const canvas = Module.canvas;
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
@@ -98,7 +102,8 @@ void Window::present() {
     shown_ = scanned_;
     redraw_all_ = false;
     for (size_t i = 0; i < shown_.size(); ++i) host_->rgba[i] = host_->colours[shown_[i]];
-    canvas_draw(reinterpret_cast<const uint8_t*>(host_->rgba.data()), width_, height_);
+    const bool blank = std::all_of(shown_.begin(), shown_.end(), [&](uint8_t c) { return c == shown_[0]; });
+    canvas_draw(reinterpret_cast<const uint8_t*>(host_->rgba.data()), width_, height_, blank ? 1 : 0);
 }
 
 }  // namespace platform

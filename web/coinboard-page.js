@@ -41,7 +41,9 @@ function start() {
     terminal,
     input: [],
     inputArrived: null,
-    arguments: [],
+    // coinboard.html?seed=N deals the game of seed N, as --seed N does.
+    arguments: new URLSearchParams(location.search).has("seed")
+      ? ["--seed", new URLSearchParams(location.search).get("seed")] : [],
     savedSignature: "",
     preRun: [(module) => {
       const fs = module.FS;
