@@ -1,6 +1,7 @@
 // The emulated VGA monitor in a window, or headless for tests and CI.
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -58,11 +59,24 @@ bool Display::start_recording(std::string& error) {
 
 void Display::record_frame() {
     if (!recorder_ || base_ == nullptr) return;
-    recorder_->add_frame(base_, stride_);
+    const long long retrace = std::max<long long>(retrace_.retrace_index(), 0);
+    if (last_frame_retrace_ >= 0 && retrace > last_frame_retrace_) frame_retraces_ = retrace - last_frame_retrace_;
+    last_frame_retrace_ = retrace;
+    recorder_->add_frame(base_, stride_, retrace);
+}
+
+display_clock::Time Display::clock_now() const { return options_.headless ? headless_now_ : display_clock::now(); }
+
+void Display::sleep_until(display_clock::Time deadline) {
+    if (!options_.headless) {
+        display_clock::sleep_until(deadline);
+    } else if (deadline > headless_now_) {
+        headless_now_ = deadline;
+    }
 }
 
 bool Display::set_graphics_mode(int width, int height, double refresh_hz, std::string& error) {
-    const display_clock::Time now = display_clock::now();
+    const display_clock::Time now = clock_now();
     if (!options_.headless && opened_ && !window_) {
         window_ = Window::open(program_name(), width, options_.scale, error);
         if (!window_) return false;
@@ -73,7 +87,7 @@ bool Display::set_graphics_mode(int width, int height, double refresh_hz, std::s
     height_ = height;
     stride_ = width;
     graphics_ = true;
-    retrace_.start(now, refresh_hz, window_ != nullptr);
+    retrace_.start(now, refresh_hz, window_ != nullptr || options_.headless);
     if (recorder_) recorder_->set_screen(width, height, default_palette(), retrace_.refresh_hz());
     // The mode switch blanks the screen.
     if (window_) window_->switch_mode(width, height);
@@ -108,8 +122,10 @@ bool Display::set_text_mode() {
         // A program that left before its first keyboard test still gets
         // the picture it showed.
         if (recorder_->frames_added() == 0) record_frame();
+        // The last frame stays on the screen as long as the one before did.
+        const long long end = std::max<long long>(retrace_.retrace_index() + 1, last_frame_retrace_ + frame_retraces_);
         std::string error;
-        if (!recorder_->finish(error)) {
+        if (!recorder_->finish(error, end)) {
             std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
             ok = false;
         }
@@ -136,22 +152,22 @@ bool Display::carry_out(Retrace::Step step) {
                     window_->present();
                     window_->pump_events();
                 }
-                display_clock::sleep_until(step.until);
-                step = retrace_.woke(display_clock::now());
+                sleep_until(step.until);
+                step = retrace_.woke(clock_now());
                 break;
             case Retrace::Step::Then::kNap:
-                display_clock::sleep_for(step.nap);
-                step = retrace_.napped(display_clock::now());
+                sleep_until(clock_now() + step.nap);
+                step = retrace_.napped(clock_now());
                 break;
         }
     }
 }
 
-bool Display::in_retrace() { return carry_out(retrace_.read(display_clock::now())); }
+bool Display::in_retrace() { return carry_out(retrace_.read(clock_now())); }
 
-void Display::wait_retrace() { carry_out(retrace_.wait(display_clock::now())); }
+void Display::wait_retrace() { carry_out(retrace_.wait(clock_now())); }
 
-void Display::wait_next_retrace() { carry_out(retrace_.wait_next(display_clock::now())); }
+void Display::wait_next_retrace() { carry_out(retrace_.wait_next(clock_now())); }
 
 bool Display::key_waiting() {
     ++key_tests_;

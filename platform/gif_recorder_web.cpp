@@ -13,7 +13,7 @@ bool GifRecorder::open(const std::string&, std::string& error) {
 }
 
 void GifRecorder::set_screen(int, int, const Palette&, double) {}
-void GifRecorder::add_frame(const uint8_t*, int) {}
-bool GifRecorder::finish(std::string&) { return false; }
+void GifRecorder::add_frame(const uint8_t*, int, long long) {}
+bool GifRecorder::finish(std::string&, long long) { return false; }
 
 }  // namespace platform
