@@ -160,22 +160,26 @@ private:
         }
     }
 
-    // Takes what the page has typed into keys_. After a wait that brought
-    // nothing, an escape sequence begun is complete as it stands.
+    // Takes what the page has typed into keys_. An escape sequence begun is
+    // complete as it stands after a wait that brought nothing, or once the
+    // escape delay has passed without more (a lone Esc typed while the
+    // program is busy, as during a search).
     void read_input(bool waited) {
         std::array<int32_t, 64> typed{};
         bool any = false;
+        const double now = emscripten_get_now();
         for (;;) {
             const int n = terminal_take_input(typed.data(), static_cast<int>(typed.size()));
             if (n == 0) break;
             any = true;
+            last_input_ms_ = now;
             for (int i = 0; i < n; ++i) {
                 inputs_.clear();
                 decoder_.feed(static_cast<char32_t>(typed[i]), inputs_);
                 for (const TerminalInput& input : inputs_) take(input);
             }
         }
-        if (waited && !any && decoder_.pending()) {
+        if (!any && decoder_.pending() && (waited || now - last_input_ms_ >= kEscapeDelayMs)) {
             inputs_.clear();
             decoder_.time_out(inputs_);
             for (const TerminalInput& input : inputs_) take(input);
@@ -199,6 +203,7 @@ private:
 
     bool mouse_;
     bool cursor_shown_ = true;
+    double last_input_ms_ = 0;  // when the page last had input for us
     KeyDecoder decoder_;
     std::vector<TerminalInput> inputs_;
     std::array<bool, kConsoleColumns * kConsoleLines> dirty_{};

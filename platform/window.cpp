@@ -93,6 +93,7 @@ struct Window::Host {
     uint32_t format = 0;  // the window surface's pixel format, for colours
     std::array<uint32_t, 256> colours{};
     std::vector<int> column_source, row_source;  // nearest-neighbour maps, window to image
+    bool fullscreen = false;
 
     ~Host() {
         if (window) SDL_DestroyWindow(window);
@@ -255,8 +256,8 @@ void Window::pump_events() {
                 SDL_Keycode key = event.key.keysym.sym;
                 if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
                     if (!event.key.repeat) {
-                        fullscreen_ = !fullscreen_;
-                        SDL_SetWindowFullscreen(host_->window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                        host_->fullscreen = !host_->fullscreen;
+                        SDL_SetWindowFullscreen(host_->window, host_->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                         redraw = true;
                     }
                 } else if (!lone_modifier(key)) {

@@ -52,7 +52,6 @@ private:
     bool waiting_present_ = false;  // scanned but not yet put on the window
     bool redraw_all_ = true;        // the window was resized, exposed or cleared
     bool key_ = false;              // a keystroke is waiting
-    bool fullscreen_ = false;
 };
 
 }  // namespace platform

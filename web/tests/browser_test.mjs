@@ -193,6 +193,28 @@ async function coinboardPage() {
   await screenshot(page, "coinboard-loaded");
   if (JSON.stringify(loaded) !== JSON.stringify(saved)) console.log(saved.join("\n") + "\n----\n" + loaded.join("\n"));
   await page.close();
+
+  // A deep search on the page's thread: the thinking line counts, and Esc
+  // stops it; the game goes on.
+  page = await open("coinboard.html?seed=42");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts for a deep search", 20000, "(F)in"))) return;
+  await page.evaluate(() => terminal.focus());
+  await typeKeys(page, ["o", "h", "o", "m"]);
+  if (!(await waitFor(page, screenHas("Profondeur:"), "coinboard asks for a depth", 5000, "Profondeur:"))) return;
+  await page.keyboard.type("13", { delay: 30 });
+  await typeKeys(page, ["Enter", "ArrowUp", "Enter"]);
+  const thinking = () => page.evaluate(() => terminal.buffer.active.getLine(21).translateToString(true));
+  if (!(await waitFor(page, screenHas("Je réfléchis"), "coinboard shows that it is thinking", 5000, "Je réfléchis"))) return;
+  const first = await thinking();
+  await sleep(1200);
+  const later = await thinking();
+  check(first !== later && /\d+,\d s/.test(later), `coinboard: the thinking line counts ("${first.trim()}", then "${later.trim()}")`);
+  await screenshot(page, "coinboard-thinking");
+  await page.keyboard.press("Escape");
+  await waitFor(page, () => terminal.buffer.active.getLine(21).translateToString(true).trim() === "",
+    "coinboard: Esc stops the search and the thinking line goes", 5000);
+  check(/[1-9]/.test((await screenText(page))[13]), "coinboard: the stopped search played its move");
+  await page.close();
 }
 
 // What the desktop vesko writes for `text`: the file and standard output.
