@@ -73,7 +73,9 @@ function runVesko(bytes, name, pov37) {
 function showDiff(name, before, after) {
   diffView.textContent = "";
   const patch = Diff.createTwoFilesPatch(name, name, textOf(before), textOf(after), "", "", { context: 3 });
-  const lines = patch.split("\n").slice(1);  // the first line is the package's own separator
+  // Without the package's own header lines ("Index: NAME" and a rule).
+  const lines = patch.split("\n").filter((l) => !l.startsWith("Index: ") && !/^=+$/.test(l));
+  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
   if (lines.every((l) => !l.startsWith("@@"))) {
     diffView.textContent = "(no change)";
     return;
