@@ -63,10 +63,18 @@ function runVesko(bytes, name, pov37) {
         fs.writeFile(name, bytes);
       }],
       onExit(code) {
-        resolve({ code, out: new Uint8Array(out), err: new Uint8Array(err), file: module.FS.readFile(name) });
+        let file = null;
+        try {
+          file = module.FS.readFile(name);
+        } catch (e) { /* no file left to read */ }
+        resolve({ code, out: new Uint8Array(out), err: new Uint8Array(err), file });
+      },
+      // A run that cannot go on (out of memory, say) ends without an exit.
+      onAbort(what) {
+        resolve({ code: -1, out: new Uint8Array(out), err: new TextEncoder().encode("vesko stopped: " + what + "\n"), file: null });
       },
     };
-    createVesko(module);
+    createVesko(module).catch((e) => module.onAbort(e));
   });
 }
 
@@ -96,11 +104,14 @@ async function run() {
   const bytes = inputBytes();
   download.disabled = true;
   result = null;
-  const ran = await runVesko(bytes, name.replace(/\//g, "_"), pov37);
+  // One name in the working folder: no slashes, no NUL, not "." or "..".
+  let fileName = name.replace(/[\/\0]/g, "_");
+  if (fileName === "." || fileName === "..") fileName = "scene.inc";
+  const ran = await runVesko(bytes, fileName, pov37);
   const decoder = new TextDecoder("utf-8");
   screen.textContent = decoder.decode(ran.out) + decoder.decode(ran.err) + (ran.code === 0 ? "" : "(exit status " + ran.code + ")\n");
-  if (ran.code === 0) {
-    result = { name, bytes: ran.file };
+  if (ran.code === 0 && ran.file) {
+    result = { name: fileName, bytes: ran.file };
     showDiff(name, bytes, ran.file);
     download.disabled = false;
   } else {
