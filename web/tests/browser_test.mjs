@@ -194,15 +194,23 @@ async function coinboardPage() {
   if (JSON.stringify(loaded) !== JSON.stringify(saved)) console.log(saved.join("\n") + "\n----\n" + loaded.join("\n"));
   await page.close();
 
-  // A deep search on the page's thread: the thinking line counts, and Esc
-  // stops it; the game goes on.
+  // A deep search on the page's thread, started by the mouse: the thinking
+  // line counts, and Esc stops it; the game goes on.
   page = await open("coinboard.html?seed=42");
   if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts for a deep search", 20000, "(F)in"))) return;
   await page.evaluate(() => terminal.focus());
   await typeKeys(page, ["o", "h", "o", "m"]);
   if (!(await waitFor(page, screenHas("Profondeur:"), "coinboard asks for a depth", 5000, "Profondeur:"))) return;
   await page.keyboard.type("13", { delay: 30 });
-  await typeKeys(page, ["Enter", "ArrowUp", "Enter"]);
+  await typeKeys(page, ["Enter"]);
+  // The move by the mouse: a click on E4's label brings the cursor there, a
+  // second click takes it.
+  const box = await (await page.$(".xterm-screen")).boundingBox();
+  const clickCell = (col, row) => page.mouse.click(box.x + (col - 0.5) * box.width / 80, box.y + (row - 0.5) * box.height / 25);
+  await clickCell(30, 9);
+  await sleep(300);
+  check(!(await screenText(page))[11].includes("███"), "coinboard: a click on a square brings the cursor there");
+  await clickCell(30, 9);
   const thinking = () => page.evaluate(() => terminal.buffer.active.getLine(21).translateToString(true));
   if (!(await waitFor(page, screenHas("Je réfléchis"), "coinboard shows that it is thinking", 5000, "Je réfléchis"))) return;
   const first = await thinking();
