@@ -7,14 +7,14 @@
 
 namespace platform {
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-// A C++ library without floating-point charconv: the C library's strtod
-// rounds correctly, and the shortest digits are those of the fewest
-// significant digits whose correctly rounded form reads back.
+// The C library's strtod rounds correctly, and the shortest digits are those
+// of the fewest significant digits whose correctly rounded form reads back
+// (of those, the nearest: a whole number is written exactly).
+namespace c_library {
 
 bool read_fixed(std::string_view text, double& value) {
     bool digit = false, point = false;
-    for (char c : text) {
+    for (char c : text.substr(text.starts_with('-') ? 1 : 0)) {
         if (c >= '0' && c <= '9') {
             digit = true;
         } else if (c == '.' && !point) {
@@ -31,10 +31,10 @@ bool read_fixed(std::string_view text, double& value) {
 
 std::string shortest_fixed(double value) {
     if (value == 0) return std::signbit(value) ? "-0" : "0";
-    char buffer[40];
+    char buffer[400];  // a whole double has up to 309 digits
     for (int precision = 0; precision <= 16; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
-        if (std::strtod(buffer, nullptr) == value || precision == 16) break;
+        if (std::strtod(buffer, nullptr) == value) break;
     }
     // d.ddde[+-]X: the digits and the power of ten of the first.
     std::string text(buffer);
@@ -46,15 +46,27 @@ std::string shortest_fixed(double value) {
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const int count = static_cast<int>(digits.size());
     std::string out;
-    if (exponent < 0) {
+    if (exponent >= count - 1) {
+        // A whole number: of the decimals of this length that read back,
+        // the exact value is the nearest.
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
+        out = buffer;
+    } else if (exponent < 0) {
         out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else if (exponent >= count - 1) {
-        out = digits + std::string(static_cast<size_t>(exponent - count + 1), '0');
     } else {
         out = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
     }
     return negative ? "-" + out : out;
 }
+
+}  // namespace c_library
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+// This C++ library has no floating-point charconv (the web build's).
+
+bool read_fixed(std::string_view text, double& value) { return c_library::read_fixed(text, value); }
+
+std::string shortest_fixed(double value) { return c_library::shortest_fixed(value); }
 
 #else
 

@@ -16,4 +16,12 @@ bool read_fixed(std::string_view text, double& value);
 // The shortest fixed-notation decimal that reads back as `value` (finite).
 std::string shortest_fixed(double value);
 
+// The same through the C library, which the functions above use where the
+// C++ library lacks them; here for the tests, which hold the two to the
+// same results.
+namespace c_library {
+bool read_fixed(std::string_view text, double& value);
+std::string shortest_fixed(double value);
+}  // namespace c_library
+
 }  // namespace platform
