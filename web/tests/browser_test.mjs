@@ -247,7 +247,7 @@ async function veskoPage() {
     { what: "a --pov37 example", pov37: true,
       text: "#declare R=2\n#declare TOP_T = 0.2;\ndeclare Leg_H=0 //[1.5 - TOP_T]\n#declare D=0 //[2*r + PI]\n" +
             "  #declare Ball_R = 0; //[D / 5] ball\n\t#local  Half=0.5   // half [m]\n#declare Q = 0;//[Half*2]  note\n" +
-            "#declare N = -3; //[N*2]\nsphere { <0, 1, 0>, R }\n" },
+            "#declare N = -3; //[N*2]\n#declare Big = 0; //[10.0^23 + 1/3]\nsphere { <0, 1, 0>, R }\n" },
   ];
   for (const ex of examples) {
     const want = desktopVesko(ex.text, ex.pov37);
