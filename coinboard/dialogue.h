@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 #include "platform/console.h"
 
 namespace coinboard {

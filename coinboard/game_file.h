@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 
 namespace coinboard {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "coinboard/computer.h"
+#include "coinboard/engine/computer.h"
 #include "coinboard/dialogue.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "coinboard/values.h"
+#include "coinboard/engine/values.h"
 #include "platform/cp437.h"
 
 namespace coinboard {

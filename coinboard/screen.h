@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 #include "platform/console.h"
 
 namespace coinboard {

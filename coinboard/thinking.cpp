@@ -7,7 +7,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "coinboard/position.h"
+#include "coinboard/engine/position.h"
 #else
 #include <condition_variable>
 #include <mutex>

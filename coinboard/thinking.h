@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 #include "platform/console.h"
 
 namespace coinboard {

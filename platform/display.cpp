@@ -142,7 +142,7 @@ void Display::take_picture() {
 bool Display::carry_out(Retrace::Step step) {
     for (;;) {
         if (step.picture) take_picture();
-        if (step.scan_out && window_) window_->retrace_began();
+        if (step.retrace_began && window_) window_->retrace_began();
         switch (step.then) {
             case Retrace::Step::Then::kAnswer:
                 return step.bit;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "coinboard/computer.h"
+#include "coinboard/engine/computer.h"
 #include "coinboard/screen.h"
 
 namespace coinboard {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 #include "coinboard/game_file.h"
 
 namespace {

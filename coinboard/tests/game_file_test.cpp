@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "coinboard/game_file.h"
-#include "engine_fixtures.h"
+#include "coinboard/engine/tests/engine_fixtures.h"
 
 namespace coinboard {
 namespace {

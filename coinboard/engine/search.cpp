@@ -7,7 +7,7 @@
 // searched inline in their parent, without a call: together with the last
 // ply, which the representation values at once, they are more than nine in
 // ten of a search's positions.
-#include "coinboard/search.h"
+#include "coinboard/engine/search.h"
 
 #include <type_traits>
 

@@ -54,8 +54,8 @@
 #include <smmintrin.h>
 #endif
 
-#include "coinboard/board.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/board.h"
+#include "coinboard/engine/values.h"
 
 namespace coinboard {
 

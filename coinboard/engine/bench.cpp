@@ -1,11 +1,11 @@
-#include "coinboard/bench.h"
+#include "coinboard/engine/bench.h"
 
 #include <chrono>
 #include <cstdio>
 
-#include "coinboard/computer.h"
-#include "coinboard/reference_search.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/computer.h"
+#include "coinboard/engine/reference_search.h"
+#include "coinboard/engine/values.h"
 
 namespace coinboard {
 

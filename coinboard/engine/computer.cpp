@@ -1,11 +1,12 @@
-#include "coinboard/computer.h"
+#include "coinboard/engine/computer.h"
 
-#include "coinboard/values.h"
-#include "coinboard/move_tree.h"
+#include "coinboard/engine/values.h"
+#include "coinboard/engine/move_tree.h"
 #ifndef __EMSCRIPTEN__
-#include "coinboard/parallel_search.h"
+#include "coinboard/engine/parallel_minimax.h"
+#include "coinboard/engine/speculative_search.h"
 #endif
-#include "coinboard/search.h"
+#include "coinboard/engine/search.h"
 
 namespace coinboard {
 

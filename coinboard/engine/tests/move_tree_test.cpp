@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "coinboard/move_tree.h"
-#include "coinboard/search.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/move_tree.h"
+#include "coinboard/engine/search.h"
+#include "coinboard/engine/values.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "coinboard/bench.h"
-#include "coinboard/evaluation.h"
-#include "coinboard/parallel_search.h"
+#include "coinboard/engine/bench.h"
+#include "coinboard/engine/speculative_search.h"
+#include "coinboard/engine/values.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 
 namespace coinboard {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "coinboard/board.h"
+#include "coinboard/engine/board.h"
 
 namespace coinboard::testing {
 

@@ -1,4 +1,4 @@
-#include "coinboard/position.h"
+#include "coinboard/engine/position.h"
 
 namespace coinboard {
 

@@ -1,6 +1,6 @@
 // The searches as the engine starts them: a Position made from the game,
 // the procedures this processor runs fastest, and the counts handed back.
-#include "coinboard/search.h"
+#include "coinboard/engine/search.h"
 
 namespace coinboard {
 

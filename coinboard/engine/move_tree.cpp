@@ -1,9 +1,9 @@
-#include "coinboard/move_tree.h"
+#include "coinboard/engine/move_tree.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "coinboard/search.h"
+#include "coinboard/engine/search.h"
 #include "platform/runtime.h"
 
 namespace coinboard {

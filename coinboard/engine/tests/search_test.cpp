@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "coinboard/move_tree.h"
-#include "coinboard/search.h"
-#include "coinboard/values.h"
+#include "coinboard/engine/move_tree.h"
+#include "coinboard/engine/search.h"
+#include "coinboard/engine/values.h"
 #include "engine_fixtures.h"
-#include "coinboard/reference_search.h"
+#include "coinboard/engine/reference_search.h"
 
 namespace coinboard {
 namespace {
