@@ -75,10 +75,15 @@ bool parse_number(const char* text, unsigned long long max, unsigned long long& 
 
 // The processors this process may run on, from its affinity mask.
 unsigned available_threads() {
+#ifdef __EMSCRIPTEN__
+    // A web page runs one thread.
+    return 1;
+#else
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     const int count = CPU_COUNT(&set);
     return count > 0 ? static_cast<unsigned>(count) : 1;
+#endif
 }
 
 // The command line as read: the options of every command, and the words

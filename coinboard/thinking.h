@@ -13,7 +13,8 @@
 
 namespace coinboard {
 
-// Runs search(e) on a worker thread with e.stop set, and returns once it
+// Runs search(e) on a worker thread (on a web page, on the page's own
+// thread, which it lets take its turns) with e.stop set, and returns once it
 // has ended; nothing else touches e meanwhile. The line shown is lead, the
 // time and the hint for Esc, and "Arrêt..." as soon as Esc is taken. With a
 // time limit, e.stop is also set once that time has passed. True when Esc

@@ -1,10 +1,11 @@
 // The emulated VGA monitor in a window, or headless for tests and CI.
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <thread>
 
+#include "platform/display_clock.h"
 #include "platform/gif_recorder.h"
 #include "platform/signals.h"
 #include "platform/palette.h"
@@ -13,8 +14,6 @@
 #include "platform/window.h"
 
 namespace platform {
-
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -60,11 +59,24 @@ bool Display::start_recording(std::string& error) {
 
 void Display::record_frame() {
     if (!recorder_ || base_ == nullptr) return;
-    recorder_->add_frame(base_, stride_);
+    const long long retrace = std::max<long long>(retrace_.retrace_index(), 0);
+    if (last_frame_retrace_ >= 0 && retrace > last_frame_retrace_) frame_retraces_ = retrace - last_frame_retrace_;
+    last_frame_retrace_ = retrace;
+    recorder_->add_frame(base_, stride_, retrace);
+}
+
+display_clock::Time Display::clock_now() const { return options_.headless ? headless_now_ : display_clock::now(); }
+
+void Display::sleep_until(display_clock::Time deadline) {
+    if (!options_.headless) {
+        display_clock::sleep_until(deadline);
+    } else if (deadline > headless_now_) {
+        headless_now_ = deadline;
+    }
 }
 
 bool Display::set_graphics_mode(int width, int height, double refresh_hz, std::string& error) {
-    const Clock::time_point now = Clock::now();
+    const display_clock::Time now = clock_now();
     if (!options_.headless && opened_ && !window_) {
         window_ = Window::open(program_name(), width, options_.scale, error);
         if (!window_) return false;
@@ -75,7 +87,7 @@ bool Display::set_graphics_mode(int width, int height, double refresh_hz, std::s
     height_ = height;
     stride_ = width;
     graphics_ = true;
-    retrace_.start(now, refresh_hz, window_ != nullptr);
+    retrace_.start(now, refresh_hz, window_ != nullptr || options_.headless);
     if (recorder_) recorder_->set_screen(width, height, default_palette(), retrace_.refresh_hz());
     // The mode switch blanks the screen.
     if (window_) window_->switch_mode(width, height);
@@ -110,8 +122,10 @@ bool Display::set_text_mode() {
         // A program that left before its first keyboard test still gets
         // the picture it showed.
         if (recorder_->frames_added() == 0) record_frame();
+        // The last frame stays on the screen as long as the one before did.
+        const long long end = std::max<long long>(retrace_.retrace_index() + 1, last_frame_retrace_ + frame_retraces_);
         std::string error;
-        if (!recorder_->finish(error)) {
+        if (!recorder_->finish(error, end)) {
             std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
             ok = false;
         }
@@ -128,6 +142,7 @@ void Display::take_picture() {
 bool Display::carry_out(Retrace::Step step) {
     for (;;) {
         if (step.picture) take_picture();
+        if (step.retrace_began && window_) window_->retrace_began();
         switch (step.then) {
             case Retrace::Step::Then::kAnswer:
                 return step.bit;
@@ -137,22 +152,22 @@ bool Display::carry_out(Retrace::Step step) {
                     window_->present();
                     window_->pump_events();
                 }
-                std::this_thread::sleep_until(step.until);
-                step = retrace_.woke(Clock::now());
+                sleep_until(step.until);
+                step = retrace_.woke(clock_now());
                 break;
             case Retrace::Step::Then::kNap:
-                std::this_thread::sleep_for(step.nap);
-                step = retrace_.napped(Clock::now());
+                sleep_until(clock_now() + step.nap);
+                step = retrace_.napped(clock_now());
                 break;
         }
     }
 }
 
-bool Display::in_retrace() { return carry_out(retrace_.read(Clock::now())); }
+bool Display::in_retrace() { return carry_out(retrace_.read(clock_now())); }
 
-void Display::wait_retrace() { carry_out(retrace_.wait(Clock::now())); }
+void Display::wait_retrace() { carry_out(retrace_.wait(clock_now())); }
 
-void Display::wait_next_retrace() { carry_out(retrace_.wait_next(Clock::now())); }
+void Display::wait_next_retrace() { carry_out(retrace_.wait_next(clock_now())); }
 
 bool Display::key_waiting() {
     ++key_tests_;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/display_clock.h"
 #include "platform/retrace.h"
 #include "platform/screen_options.h"
 
@@ -54,8 +55,10 @@ public:
 
     // The retrace bit as the Input Status register shows it at this moment
     // (the timing is platform/retrace.h's). A poll loop costs no CPU.
-    // Headless, the bit alternates from read to read, so every poll loop
-    // ends at once. Each retrace that a program sees begin scans the image out.
+    // Headless, the display's clock moves only while it sleeps, so a poll
+    // loop takes no time, and a program's frames meet the retraces as on an
+    // infinitely fast machine. Each retrace that a program sees begin scans
+    // the image out.
     bool in_retrace();
     // Returns once the display is in vertical retrace; at once if it already
     // is. Sleeps rather than spins while waiting.
@@ -67,7 +70,8 @@ public:
     // Modifier keys alone are no keystroke; closing the window is one, and so
     // is an interrupt (Ctrl-C) of the process. Alt+Enter toggles full screen.
     // The test also ends the program's frame (see platform/retrace.h). The
-    // image as it stands is the frame that a recording takes.
+    // image as it stands is the frame that a recording takes, on the screen
+    // from the retrace in progress until the next frame's.
     bool key_waiting();
 
     const ScreenOptions& options() const { return options_; }
@@ -77,6 +81,10 @@ public:
 private:
     // Does what the retrace asks for a read or a wait; returns the bit read.
     bool carry_out(Retrace::Step step);
+    // The clock that the retrace is paced by: the machine's (platform/
+    // display_clock.h), or headless one that only sleeping moves.
+    display_clock::Time clock_now() const;
+    void sleep_until(display_clock::Time deadline);
     // The image as it stands becomes the window's picture.
     void take_picture();
     void close_window();
@@ -90,7 +98,9 @@ private:
     std::unique_ptr<GifRecorder> recorder_;
     int width_ = 0, height_ = 0, stride_ = 0;
     const uint8_t* base_ = nullptr;
-    long key_tests_ = 0;
+    int64_t key_tests_ = 0;
+    display_clock::Time headless_now_{};
+    long long last_frame_retrace_ = -1, frame_retraces_ = 1;  // where the last recorded frame began, and its length
     bool graphics_ = false;
     bool opened_ = false;
 };

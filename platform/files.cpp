@@ -14,10 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <acl/libacl.h>
-#include <attr/error_context.h>
-#include <attr/libattr.h>
-
+#include "platform/file_rights.h"
 #include "platform/runtime.h"
 #include "platform/signals.h"
 
@@ -136,32 +133,6 @@ std::string random_tail() {
     return tail;
 }
 
-// What the ACL and attribute copies report: the errors they met, each with
-// the attribute it was about (empty for the ACL).
-struct CopyContext {
-    error_context base;
-    std::string current;  // the attribute being copied
-    std::vector<std::pair<std::string, int>> errors;
-};
-
-void note_copy_error(error_context* ctx, const char*, ...) {
-    auto* copy = reinterpret_cast<CopyContext*>(ctx);
-    copy->errors.emplace_back(copy->current, errno);
-}
-
-int check_attribute(const char* name, error_context* ctx) {
-    reinterpret_cast<CopyContext*>(ctx)->current = name;
-    // The access control list is copied apart; the rest as the system's
-    // table of attributes says.
-    return attr_copy_check_permissions(name, ctx);
-}
-
-// Whether an error of the copies may be passed over: a file system without
-// ACLs or attributes, or a privileged attribute the user may not set.
-bool ignorable(const std::string& attribute, int error) {
-    if (error == ENOTSUP) return true;
-    return error == EPERM && (attribute.starts_with("trusted.") || attribute.starts_with("security."));
-}
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
@@ -561,19 +532,7 @@ int Replacement::keep_attributes(mode_t mode) {
     if (::fchmod(fd_, mode) != 0) return errno;
     if (source < 0) return 0;
 
-    CopyContext copy{{note_copy_error, nullptr, nullptr}, "", {}};
-    const bool acl_copied = ::perm_copy_fd(target_.c_str(), source, working_.c_str(), fd_, &copy.base) == 0;
-    for (const auto& [attribute, error] : copy.errors) {
-        if (!ignorable(attribute, error)) return error;
-    }
-    if (!acl_copied && copy.errors.empty()) return EIO;
-    copy.errors.clear();
-    const bool attributes_copied =
-        ::attr_copy_fd(target_.c_str(), source, working_.c_str(), fd_, check_attribute, &copy.base) == 0;
-    for (const auto& [attribute, error] : copy.errors) {
-        if (!ignorable(attribute, error)) return error;
-    }
-    if (!attributes_copied && copy.errors.empty()) return EIO;
+    if (const int error = copy_access_rights(target_.c_str(), source, working_.c_str(), fd_); error != 0) return error;
 
     // The ACL copy sets the permission bits anew, and may take the set-ID
     // bits with them; they stay as decided above.

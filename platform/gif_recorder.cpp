@@ -14,12 +14,17 @@ namespace platform {
 namespace {
 
 // Viewers play a delay below 2 centiseconds as 10; the field holds 16 bits.
+constexpr long long kShortestDelay = 2;
 constexpr long long kLongestDelay = 60000;
 
 }  // namespace
 
-long long clip_centiseconds(long long frames, double refresh_hz) {
-    return std::llround(static_cast<double>(frames) * 200.0 / refresh_hz);
+long long clip_centiseconds(long long retraces, double refresh_hz) {
+    return std::llround(static_cast<double>(retraces) * 100.0 / refresh_hz);
+}
+
+long long GifRecorder::centiseconds_at(long long retrace) const {
+    return clip_centiseconds(retrace - first_retrace_, refresh_hz_);
 }
 
 GifRecorder::GifRecorder() = default;
@@ -85,28 +90,40 @@ void GifRecorder::set_screen(int width, int height, const Palette& palette, doub
     if (!ok) fail(GifErrorString(gif_->Error));
 }
 
-void GifRecorder::add_frame(const uint8_t* pixels, int stride) {
+void GifRecorder::add_frame(const uint8_t* pixels, int stride, long long retrace) {
     if (width_ == 0 || failed()) return;
+    if (frames_added_ == 0) first_retrace_ = retrace;
     ++frames_added_;
     incoming_.resize(canvas_.size());
     for (int row = 0; row < height_; ++row) {
         std::memcpy(incoming_.data() + static_cast<size_t>(row) * width_,
                     pixels + static_cast<std::ptrdiff_t>(row) * stride, static_cast<size_t>(width_));
     }
+    const long long now = centiseconds_at(retrace);
+    const long long pending_start = have_closed_ ? closed_end_ : written_centiseconds_;
     if (have_pending_ && incoming_ == pending_) {
         // The same picture stands longer; a delay that would outgrow its
         // field is closed and the picture goes on as a frame of its own.
-        if (clip_centiseconds(frames_added_, refresh_hz_) - written_centiseconds_ > kLongestDelay) {
-            write_pending(clip_centiseconds(frames_added_ - 1, refresh_hz_));
-        }
-        return;
+        if (now - pending_start <= kLongestDelay) return;
+        close_pending(now);
+    } else if (have_pending_ && now - pending_start >= kShortestDelay) {
+        close_pending(now);
     }
-    if (have_pending_) write_pending(clip_centiseconds(frames_added_ - 1, refresh_hz_));
+    // A pending frame too short for a delay of its own is replaced by this
+    // one, which is shown from where the pending one began.
     pending_.swap(incoming_);
     have_pending_ = true;
 }
 
-void GifRecorder::write_pending(long long end_centiseconds) {
+void GifRecorder::close_pending(long long end_centiseconds) {
+    if (have_closed_) write_frame(closed_, closed_end_);
+    closed_.swap(pending_);
+    closed_end_ = end_centiseconds;
+    have_closed_ = true;
+    have_pending_ = false;
+}
+
+void GifRecorder::write_frame(std::vector<uint8_t>& image, long long end_centiseconds) {
     if (failed()) return;
     // The rectangle in which the frame differs from what a viewer shows; the
     // first frame is stored whole, as viewers start from different backgrounds.
@@ -114,7 +131,7 @@ void GifRecorder::write_pending(long long end_centiseconds) {
     if (wrote_frame_) {
         left = width_, top = height_, right = -1, bottom = -1;
         for (int row = 0; row < height_; ++row) {
-            const uint8_t* now = pending_.data() + static_cast<size_t>(row) * width_;
+            const uint8_t* now = image.data() + static_cast<size_t>(row) * width_;
             const uint8_t* shown = canvas_.data() + static_cast<size_t>(row) * width_;
             if (std::memcmp(now, shown, static_cast<size_t>(width_)) == 0) continue;
             int first = 0, last = width_ - 1;
@@ -139,7 +156,7 @@ void GifRecorder::write_pending(long long end_centiseconds) {
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
               EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, nullptr) == GIF_OK;
     for (int row = top; ok && row <= bottom; ++row) {
-        uint8_t* line = pending_.data() + static_cast<size_t>(row) * width_ + left;
+        uint8_t* line = image.data() + static_cast<size_t>(row) * width_ + left;
         ok = EGifPutLine(gif_, line, width) == GIF_OK;
         std::memcpy(canvas_.data() + static_cast<size_t>(row) * width_ + left, line, static_cast<size_t>(width));
     }
@@ -151,13 +168,27 @@ void GifRecorder::write_pending(long long end_centiseconds) {
     wrote_frame_ = true;
 }
 
-bool GifRecorder::finish(std::string& error) {
+bool GifRecorder::finish(std::string& error, long long end_retrace) {
     if (file_ == nullptr) {
         error = "cannot write " + path_ + ": not recording";
         return false;
     }
-    if (have_pending_) write_pending(clip_centiseconds(frames_added_, refresh_hz_));
-    have_pending_ = false;
+    if (have_pending_) {
+        const long long start = have_closed_ ? closed_end_ : written_centiseconds_;
+        const long long end = centiseconds_at(end_retrace);
+        if (end - start >= kShortestDelay || !have_closed_) {
+            // Alone in the clip, a frame gets at least the shortest delay.
+            close_pending(std::max(end, start + kShortestDelay));
+        } else {
+            // Too short to stand alone, the last frame takes the place of
+            // the one before, and its time: the clip ends as the screen did.
+            closed_.swap(pending_);
+            closed_end_ = end;
+            have_pending_ = false;
+        }
+    }
+    if (have_closed_) write_frame(closed_, closed_end_);
+    have_closed_ = false;
     if (!failed() && !wrote_frame_) fail("no frame to record");
     // Closing writes the trailer through write_bytes and frees the encoder.
     int code = 0;

@@ -11,8 +11,10 @@
 // - a keystroke test ends the program's frame: the retrace in progress
 //   reads as over from then on, so that a loop that tests the keyboard once
 //   per frame draws one frame per retrace however fast the machine is.
-// Unpaced (headless, or no window), the bit alternates from read to read
-// and every wait sees a new retrace at once.
+// Unpaced (no window, and not headless), the bit alternates from read to
+// read and every wait sees a new retrace at once. Headless, the display
+// paces by a clock of its own that moves only when the display sleeps: a
+// machine infinitely fast, that meets every retrace.
 //
 // A monitor shows, from the end of a retrace's blanking on, what the program
 // drew during it. Paced, the picture of a retrace is therefore taken when
@@ -69,6 +71,9 @@ public:
 
     // The retraces at which the image was scanned out.
     long frames_shown() const { return frames_shown_; }
+    // The number of the retrace that began last for the program, counted
+    // from 0 at the mode switch (missed retraces count too, when paced).
+    long retrace_index() const { return scanned_index_; }
     double refresh_hz() const { return refresh_hz_; }
 
 private:

@@ -2,6 +2,7 @@
 #include "platform/screen_options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -10,8 +11,10 @@
 namespace platform {
 namespace {
 
-bool parse_whole(std::string_view text, long low, long high, long& value) {
-    long parsed = 0;
+// 64 bits wide on every machine: a long has 32 bits on some (wasm32), too few
+// for the limit of --frames.
+bool parse_whole(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+    int64_t parsed = 0;
     auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (problem != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) {
         return false;
@@ -70,10 +73,10 @@ CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& o
             }
             value = args[++i];
         }
-        long number = 0;
+        int64_t number = 0;
         std::string problem;
         if (name == "--frames") {
-            if (parse_whole(value, 0, 1'000'000'000'000L, number)) {
+            if (parse_whole(value, 0, int64_t{1'000'000'000'000}, number)) {
                 options.frames = number;
             } else {
                 problem = "--frames needs a whole number of frames, 0 or more, not '" + shown_name(value) + "'";

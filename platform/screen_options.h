@@ -2,6 +2,7 @@
 // one takes before its own arguments, and its --help and --version.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace platform {
 
 struct ScreenOptions {
     bool headless = false;  // no window and no pacing: retrace waits return at once
-    long frames = -1;       // with N >= 0, the keystroke test reports a key from its N-th call on
+    int64_t frames = -1;    // with N >= 0, the keystroke test reports a key from its N-th call on
                             // (the first when N is 0): a loop that tests after each frame runs N frames
     std::string capture;    // PNG written when the program leaves graphics mode
     std::string record;     // animated GIF of every frame, complete when the program leaves graphics mode

@@ -88,13 +88,14 @@ int first_covering(int source, int window_size, int image_size) {
 
 }  // namespace
 
-struct Window::Sdl {
+struct Window::Host {
     SDL_Window* window = nullptr;
     uint32_t format = 0;  // the window surface's pixel format, for colours
     std::array<uint32_t, 256> colours{};
     std::vector<int> column_source, row_source;  // nearest-neighbour maps, window to image
+    bool fullscreen = false;
 
-    ~Sdl() {
+    ~Host() {
         if (window) SDL_DestroyWindow(window);
     }
 
@@ -192,7 +193,7 @@ void Window::stop_video() {
     if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
-Window::Window() : sdl_(std::make_unique<Sdl>()) {}
+Window::Window() : host_(std::make_unique<Host>()) {}
 
 Window::~Window() = default;
 
@@ -203,9 +204,9 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int sc
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int window_width = width * scale;
     int window_height = window_width * 3 / 4;
-    window->sdl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window->host_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                             window_width, window_height, SDL_WINDOW_RESIZABLE);
-    if (!window->sdl_->window || !SDL_GetWindowSurface(window->sdl_->window)) {
+    if (!window->host_->window || !SDL_GetWindowSurface(window->host_->window)) {
         error = std::string("cannot open a window (") + SDL_GetError() +
                 "); run with --headless to draw without a window";
         return nullptr;
@@ -218,8 +219,8 @@ void Window::switch_mode(int width, int height) {
     height_ = height;
     scanned_.assign(static_cast<size_t>(width) * height, 0);
     shown_.assign(static_cast<size_t>(width) * height, 0);
-    sdl_->column_source.clear();
-    sdl_->row_source.clear();
+    host_->column_source.clear();
+    host_->row_source.clear();
     redraw_all_ = true;
     waiting_present_ = true;
     present();
@@ -255,8 +256,8 @@ void Window::pump_events() {
                 SDL_Keycode key = event.key.keysym.sym;
                 if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
                     if (!event.key.repeat) {
-                        fullscreen_ = !fullscreen_;
-                        SDL_SetWindowFullscreen(sdl_->window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                        host_->fullscreen = !host_->fullscreen;
+                        SDL_SetWindowFullscreen(host_->window, host_->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                         redraw = true;
                     }
                 } else if (!lone_modifier(key)) {
@@ -275,10 +276,13 @@ void Window::pump_events() {
     }
 }
 
+// Only the page counts the retraces.
+void Window::retrace_began() {}
+
 void Window::present() {
     if (!waiting_present_) return;
     waiting_present_ = false;
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
+    SDL_Surface* surface = SDL_GetWindowSurface(host_->window);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
 
     // Only the rectangle of the image that changed since the last showing is
@@ -288,14 +292,14 @@ void Window::present() {
     if (area.empty()) return;
     shown_ = scanned_;
 
-    sdl_->map_colours(surface);
+    host_->map_colours(surface);
     const SDL_Rect target = fitted_4_3(surface->w, surface->h);
     if (target.w <= 0 || target.h <= 0) return;
-    if (sdl_->map_pixels(target, width_, height_)) {
+    if (host_->map_pixels(target, width_, height_)) {
         redraw_all_ = true;
         area = whole;
     }
-    if (!sdl_->draw(surface, target, shown_.data(), width_, height_, area, redraw_all_)) return;
+    if (!host_->draw(surface, target, shown_.data(), width_, height_, area, redraw_all_)) return;
     redraw_all_ = false;
 }
 

@@ -1,5 +1,5 @@
 // The window that shows the emulated monitor: everything of SDL lives behind
-// this interface. The display hands it one finished image per retrace; the
+// this interface (window.cpp); on a web page it is a canvas (window_web.cpp). The display hands it one finished image per retrace; the
 // window scales it to the largest 4:3 rectangle that fits, in the default
 // palette, and collects the keyboard and the window's own events.
 #pragma once
@@ -38,19 +38,20 @@ public:
     // closing the window leaves a key waiting; Alt+Enter toggles full screen.
     void pump_events();
     bool key_waiting() const { return key_; }
+    // A retrace began for the program: the page counts them.
+    void retrace_began();
 
 private:
-    struct Sdl;
+    struct Host;
     Window();
 
-    std::unique_ptr<Sdl> sdl_;
+    std::unique_ptr<Host> host_;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> scanned_;  // the image as the last retrace scanned it out
     std::vector<uint8_t> shown_;    // the image as it stands on the window
     bool waiting_present_ = false;  // scanned but not yet put on the window
     bool redraw_all_ = true;        // the window was resized, exposed or cleared
     bool key_ = false;              // a keystroke is waiting
-    bool fullscreen_ = false;
 };
 
 }  // namespace platform

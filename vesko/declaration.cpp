@@ -1,8 +1,8 @@
 #include "vesko/declaration.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "platform/float_chars.h"
 #include "vesko/fatal.h"
 #include "vesko/parser.h"
 #include "vesko/var_table.h"
@@ -13,10 +13,7 @@ std::string format_fixed4(double x) {
     // The shortest decimal form that reads back as x, so that a value that
     // prints as 0.03125 is rounded as the decimal 0.03125 and not as its
     // slightly smaller binary neighbour.
-    char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed);
-    // 309 digits at most for a finite double: the buffer always suffices.
-    std::string digits(buffer, ec == std::errc() ? end : buffer);
+    std::string digits = platform::shortest_fixed(std::fabs(x));
     size_t point = digits.find('.');
     if (point == std::string::npos) {
         point = digits.size();

@@ -1,9 +1,10 @@
 #include "vesko/scanner.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "platform/float_chars.h"
 
 namespace vesko {
 namespace {
@@ -88,9 +89,7 @@ void SCAN_NUMBER(Evaluator& e) {
     // out correctly rounded; "12." reads as 12.0.
     std::string digits = s.substr(begin, e.SCAN_POS - begin) + "0";
     double real = 0.0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), real,
-                                           std::chars_format::fixed);
-    if (ec != std::errc() || !std::isfinite(real)) {
+    if (!platform::read_fixed(digits, real) || !std::isfinite(real)) {
         EVAL_ERROR(e, message::kOverflow);
         return;
     }

@@ -2,13 +2,26 @@
 
 #include "coinboard/engine/values.h"
 #include "coinboard/engine/move_tree.h"
+#ifndef __EMSCRIPTEN__
 #include "coinboard/engine/parallel_minimax.h"
-#include "coinboard/engine/search.h"
 #include "coinboard/engine/speculative_search.h"
+#endif
+#include "coinboard/engine/search.h"
 
 namespace coinboard {
 
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
+#ifdef __EMSCRIPTEN__
+    // A web page has no threads: the sequential searches.
+    switch (letter) {
+        case kMinimaxLetter: return MINIMAX(e, depth, e.MARKER, best);
+        case kScoutLetter: return SCOUT(e, depth, e.MARKER, best);
+        case kPvSearchLetter: return PV_SEARCH(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+        case kIterPvsLetter: return ITER_PVS(e, depth, e.MARKER, best);
+        case kAlphaBetaLetter:
+        default: return ALPHA_BETA(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+    }
+#else
     switch (letter) {
         case kMinimaxLetter: return parallel_minimax(e, depth, e.MARKER, best, e.threads);
         case kScoutLetter: return parallel_scout(e, depth, e.MARKER, best, e.threads);
@@ -17,6 +30,7 @@ int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
         case kAlphaBetaLetter:
         default: return parallel_alpha_beta(e, kMinValue, kMaxValue, depth, e.MARKER, best, e.threads);
     }
+#endif
 }
 
 void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {

@@ -191,8 +191,18 @@ inline int16_t LEAF_EVAL(Position& p, int t) {
     return static_cast<int16_t>(m - p.DIFF - cell(p, t));
 }
 
+#ifdef __EMSCRIPTEN__
+// A web page has no threads: the search runs on the page's own thread, and
+// its stop polls call this to give the page its turn now and then
+// (coinboard/thinking.cpp sets it while a search runs there).
+inline void (*page_turn)() = nullptr;
+#endif
+
 // Whether the search must stop; reads stop at most once per position.
 inline bool poll_stop(Position& p) {
+#ifdef __EMSCRIPTEN__
+    if (page_turn != nullptr) page_turn();
+#endif
     if (p.stop != nullptr && p.stop->load(std::memory_order_relaxed)) p.stopped = true;
     return p.stopped;
 }

@@ -214,11 +214,13 @@ TEST_F(Program, AnOptionsValueIsTheNextArgumentWhateverItIs) {
     EXPECT_EQ(image.width, SCREEN_WIDTH);
 }
 
-TEST_F(Program, RecordingHoldsEveryFrameAtTwoRetracesOf70Hz) {
-    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "", 40, 40, 17, 70.0, dir_);
-    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "70 x", 9, 9, 1, 70.0, dir_);
+// Headless as in a window, the cube turns every retrace, 70 frames a second;
+// the clip keeps the frames that can stand 2 hundredths or more.
+TEST_F(Program, RecordingHoldsTheFramesAtOneRetraceOf70HzEach) {
+    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "", 40, 1, 22, 18, 70.0, dir_);
+    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "70 x", 9, 1, 5, 4, 70.0, dir_);
     // A black screen throughout is one frame standing for the whole run.
-    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "abc", 30, 1, 1, 70.0, dir_);
+    platform::expect_recording_of_every_frame(CUBE13H_PROGRAM, "abc", 30, 1, 1, 1, 70.0, dir_);
 }
 
 TEST_F(Program, RecordingThatCannotBeWrittenKeepsTheOlderClip) {
@@ -238,8 +240,10 @@ TEST_F(Program, RecordingThatCannotBeWrittenKeepsTheOlderClip) {
 }
 
 // The clip of a run in a window (left by the cube13h_window_record test):
-// every frame of the run, at two retraces a frame, ending on a wireframe.
-TEST(WindowClip, HoldsEveryFrameOfTheRun) {
+// the frames of the run, each lasting the retraces it was on the screen, so
+// that the clip lasts as long as the run (a second and a half or more:
+// window_test.sh waits that long before its key), ending on a wireframe.
+TEST(WindowClip, LastsAsLongAsTheRun) {
     const char* path = std::getenv("CUBE13H_WINDOW_CLIP");
     if (path == nullptr) GTEST_SKIP() << "run by the cube13h_window_record test";
     platform::GifClip clip;
@@ -249,14 +253,13 @@ TEST(WindowClip, HoldsEveryFrameOfTheRun) {
     EXPECT_EQ(clip.palette, platform::widened_default_palette());
     EXPECT_EQ(clip.width, SCREEN_WIDTH);
     EXPECT_EQ(clip.height, SCREEN_HEIGHT);
-    ASSERT_GE(clip.frames.size(), 10u);  // a second or more in the window
+    ASSERT_GE(clip.frames.size(), 10u);
     long delays = 0;
     for (const auto& frame : clip.frames) {
         EXPECT_GE(frame.delay, 2);
-        EXPECT_LE(frame.delay, 3);  // the cube turns every frame: nothing is merged
         delays += frame.delay;
     }
-    EXPECT_LE(std::abs(delays - clip.frames.size() * 200.0 / 70.0), 1.0);
+    EXPECT_GE(delays, 140);
     std::set<uint8_t> colours(clip.frames.back().picture.begin(), clip.frames.back().picture.end());
     EXPECT_EQ(colours, (std::set<uint8_t>{0, 29}));
 }

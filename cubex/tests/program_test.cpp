@@ -184,8 +184,8 @@ TEST(Program, AnOptionsValueIsTheNextArgumentWhateverItIs) {
 TEST(Program, RecordingHoldsEveryFrameAtTwoRetracesOf60Hz) {
     const auto dir = std::filesystem::path(::testing::TempDir()) / ("cubex_record_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "", 25, 25, 9, 60.0, dir);
-    platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "100", 4, 4, 3, 60.0, dir);
+    platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "", 25, 2, 25, 9, 60.0, dir);
+    platform::expect_recording_of_every_frame(CUBEX_PROGRAM, "100", 4, 2, 4, 3, 60.0, dir);
     std::filesystem::remove_all(dir);
 }
 

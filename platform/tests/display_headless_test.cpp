@@ -37,7 +37,9 @@ TEST(DisplayHeadless, FramesOptionReportsAKeyFromTheNthCall) {
     for (int call = 0; call < 100; ++call) ASSERT_FALSE(endless.key_waiting());
 }
 
-TEST(DisplayHeadless, RetracePollsEndAtOnce) {
+// Headless, the display's clock moves only while it sleeps: a poll loop
+// ends after a few reads, however long the retrace it waits out.
+TEST(DisplayHeadless, RetracePollsEndAfterAFewReads) {
     Display display(headless());
     std::string error;
     ASSERT_TRUE(display.open(error));
@@ -46,7 +48,7 @@ TEST(DisplayHeadless, RetracePollsEndAtOnce) {
         int polls = 0;
         while (!display.in_retrace()) ASSERT_LT(++polls, 3);
         polls = 0;
-        while (display.in_retrace()) ASSERT_LT(++polls, 3);
+        while (display.in_retrace()) ASSERT_LT(++polls, 20);
         display.wait_retrace();
         display.wait_retrace();  // already in retrace: returns at once
         display.wait_next_retrace();

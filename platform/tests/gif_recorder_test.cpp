@@ -40,14 +40,52 @@ int delay_sum(const GifClip& clip) {
 TEST(GifDelays, TwoRetracesMixTwoThreeAndFourCentisecondsAndKeepTheRunningTime) {
     for (double hz : {70.0, 60.0}) {
         for (long long frame = 1; frame <= 2000; ++frame) {
-            long long delay = clip_centiseconds(frame, hz) - clip_centiseconds(frame - 1, hz);
+            long long delay = clip_centiseconds(2 * frame, hz) - clip_centiseconds(2 * (frame - 1), hz);
             ASSERT_GE(delay, 2) << hz << " " << frame;
             ASSERT_LE(delay, 4) << hz << " " << frame;
-            ASSERT_LE(std::abs(clip_centiseconds(frame, hz) - frame * 200.0 / hz), 0.5) << hz << " " << frame;
+            ASSERT_LE(std::abs(clip_centiseconds(2 * frame, hz) - frame * 200.0 / hz), 0.5) << hz << " " << frame;
         }
     }
-    EXPECT_EQ(clip_centiseconds(7, 70.0), 20);  // 14 retraces of 1/70 s
-    EXPECT_EQ(clip_centiseconds(3, 60.0), 10);
+    EXPECT_EQ(clip_centiseconds(14, 70.0), 20);  // 14 retraces of 1/70 s
+    EXPECT_EQ(clip_centiseconds(6, 60.0), 10);
+}
+
+// Frames of one retrace each (cube13h in a window, or headless): 1/70 s is
+// shorter than the shortest delay that viewers play as written, so frames
+// give way to the next one, and the clip still lasts what the run showed.
+TEST_F(GifRecording, FramesShorterThanTheShortestDelayGiveWayAndTheTimeAddsUp) {
+    struct Case {
+        double hz;
+        std::vector<long long> retraces;  // where each frame began
+        long long end;
+    };
+    const Case cases[] = {
+        {70.0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14},  // every retrace
+        {70.0, {5, 6, 8, 9, 12, 13, 13, 14}, 15},                      // missed retraces, two frames in one
+        {60.0, {0, 2, 4, 6, 8}, 10},                                   // every other (cubex)
+        {70.0, {3}, 3},                                                // one frame, ended at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        const std::string path = (dir_ / "clip.gif").string();
+        GifRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, error)) << error;
+        recorder.set_screen(1, 1, default_palette(), c.hz);
+        uint8_t colour = 0;
+        for (long long retrace : c.retraces) {
+            ++colour;  // every frame differs from the one before
+            recorder.add_frame(&colour, 1, retrace);
+        }
+        ASSERT_TRUE(recorder.finish(error, c.end)) << error;
+        GifClip clip;
+        ASSERT_TRUE(read_gif(path, clip, error)) << error;
+        for (const auto& f : clip.frames) EXPECT_GE(f.delay, 2);
+        // The time from the first frame to the end, or the shortest delay.
+        EXPECT_EQ(delay_sum(clip), std::max(2LL, clip_centiseconds(c.end - c.retraces.front(), c.hz)));
+        // The clip ends on the last frame, as the screen did.
+        EXPECT_EQ(clip.frames.back().picture, Picture(1, colour));
+    }
 }
 
 TEST_F(GifRecording, StillFramesMergeAndEachStoresOnlyWhatChanged) {
@@ -70,8 +108,9 @@ TEST_F(GifRecording, StillFramesMergeAndEachStoresOnlyWhatChanged) {
     std::string error;
     ASSERT_TRUE(recorder.open(path, error)) << error;
     recorder.set_screen(width, height, default_palette(), 70.0);
-    for (const Picture* p : frames) recorder.add_frame(p->data(), stride);
-    ASSERT_TRUE(recorder.finish(error)) << error;
+    // Two retraces a frame.
+    for (size_t i = 0; i < frames.size(); ++i) recorder.add_frame(frames[i]->data(), stride, 2 * static_cast<long long>(i));
+    ASSERT_TRUE(recorder.finish(error, 2 * static_cast<long long>(frames.size()))) << error;
     EXPECT_EQ(entries(), 1u);  // no working file left
 
     GifClip clip;
@@ -102,13 +141,13 @@ TEST_F(GifRecording, StillFramesMergeAndEachStoresOnlyWhatChanged) {
         EXPECT_EQ(f.top, e.top);
         EXPECT_EQ(f.width, e.width);
         EXPECT_EQ(f.height, e.height);
-        EXPECT_EQ(f.delay, clip_centiseconds(e.last, 70.0) - clip_centiseconds(e.first - 1, 70.0));
+        EXPECT_EQ(f.delay, clip_centiseconds(2 * e.last, 70.0) - clip_centiseconds(2 * (e.first - 1), 70.0));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 ASSERT_EQ(f.picture[static_cast<size_t>(y) * width + x],
                           (*e.picture)[static_cast<size_t>(y) * stride + x]);
     }
-    EXPECT_EQ(delay_sum(clip), clip_centiseconds(7, 70.0));
+    EXPECT_EQ(delay_sum(clip), clip_centiseconds(14, 70.0));
 }
 
 TEST_F(GifRecording, AStillPictureLongerThanADelayCanHoldGoesOnInFurtherFrames) {
@@ -119,14 +158,14 @@ TEST_F(GifRecording, AStillPictureLongerThanADelayCanHoldGoesOnInFurtherFrames) 
     std::string error;
     ASSERT_TRUE(recorder.open(path, error)) << error;
     recorder.set_screen(2, 2, default_palette(), 70.0);
-    for (long i = 0; i < frames; ++i) recorder.add_frame(still.data(), 2);
-    ASSERT_TRUE(recorder.finish(error)) << error;
+    for (long i = 0; i < frames; ++i) recorder.add_frame(still.data(), 2, 2LL * i);
+    ASSERT_TRUE(recorder.finish(error, 2LL * frames)) << error;
     GifClip clip;
     ASSERT_TRUE(read_gif(path, clip, error)) << error;
     EXPECT_GE(clip.frames.size(), 3u);
     EXPECT_LE(clip.frames.size(), 4u);
     for (const auto& f : clip.frames) EXPECT_LE(f.delay, 65535);
-    EXPECT_EQ(delay_sum(clip), clip_centiseconds(frames, 70.0));
+    EXPECT_EQ(delay_sum(clip), clip_centiseconds(2LL * frames, 70.0));
     EXPECT_EQ(clip.frames.back().picture, Picture(4, 9));
 }
 
@@ -155,7 +194,7 @@ TEST_F(GifRecording, FailuresSayWhyAndLeaveTheOlderFileAlone) {
         GifRecorder recorder;
         ASSERT_TRUE(recorder.open(older.string(), error)) << error;
         recorder.set_screen(1, 1, default_palette(), 60.0);
-        recorder.add_frame(pixel.data(), 1);
+        recorder.add_frame(pixel.data(), 1, 0);
         EXPECT_EQ(entries(), 3u);  // the working file is there while recording
     }
     EXPECT_EQ(entries(), 2u);

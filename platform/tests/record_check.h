@@ -1,12 +1,14 @@
 // The checks of a graphics program's --record clip, shared by the program
 // tests: the program runs headless with a recording and a capture, and the
-// clip must hold every frame, in the VGA palette, paced at two retraces a
-// frame, ending on the captured picture, with a middle frame equal to the
-// capture of a shorter run.
+// clip must hold its frames, in the VGA palette, each lasting the retraces
+// it was on the screen (no delay below 2 hundredths: frames of one retrace
+// at 70 Hz give way to the next), ending on the captured picture, with a
+// frame equal to the capture of a shorter run.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -38,11 +40,12 @@ inline IndexedImage read_capture(const std::filesystem::path& path) {
     return image;
 }
 
+// `retraces` is how many retraces each frame of the program lasts;
 // `distinct` is how many frames the clip must keep (fewer than `frames`
-// only where frames did not change); `middle` is a frame of the run that a
-// shorter run must end on.
+// where frames did not change or gave way); `middle` is a frame of the run,
+// kept in the clip, that a shorter run must end on.
 inline void expect_recording_of_every_frame(const std::string& program, const std::string& arguments, long frames,
-                                            long distinct, long middle, double refresh_hz,
+                                            long retraces, long distinct, long middle, double refresh_hz,
                                             const std::filesystem::path& dir) {
     SCOPED_TRACE(arguments);
     const auto clip_path = dir / "clip.gif", last_path = dir / "last.png", middle_path = dir / "middle.png";
@@ -66,14 +69,16 @@ inline void expect_recording_of_every_frame(const std::string& program, const st
         EXPECT_GE(frame.delay, 2);
         delays += frame.delay;
     }
-    EXPECT_LE(std::abs(delays - frames * 200.0 / refresh_hz), 1.0) << delays;
+    EXPECT_LE(std::abs(delays - frames * retraces * 100.0 / refresh_hz), 1.0) << delays;
 
     const IndexedImage last = read_capture(last_path);
     EXPECT_EQ(clip.width, last.width);
     EXPECT_EQ(clip.height, last.height);
     EXPECT_TRUE(clip.frames.back().picture == last.pixels);
-    if (distinct == frames) {
-        EXPECT_TRUE(clip.frames[static_cast<size_t>(middle - 1)].picture == read_capture(middle_path).pixels);
+    if (distinct > 1) {
+        const IndexedImage shorter = read_capture(middle_path);
+        EXPECT_TRUE(std::any_of(clip.frames.begin(), clip.frames.end(),
+                                [&](const GifClip::Frame& f) { return f.picture == shorter.pixels; }));
     }
 }
 

@@ -13,10 +13,12 @@ set -u
 check() {
     local top=$1 bad=0
     # The headers of platform_core, the only platform library the engine
-    # links: one header for each of its sources.
+    # links: one header for each of its sources (add_library, or
+    # add_platform_library, which picks the units of the machine).
     local core
     core=$(tr '\n' ' ' <"$top/platform/CMakeLists.txt" |
-           sed -n 's/.*add_library(platform_core STATIC \([^)]*\)).*/\1/p' | tr ' ' '\n' | sed -n 's/\.cpp$/.h/p')
+           sed -En 's/.*add_(platform_)?library\(platform_core( STATIC)? ([^)]*)\).*/\3/p' | tr ' ' '\n' |
+           sed -n 's/\.cpp$/.h/p')
     if [ -z "$core" ]; then
         echo "engine_includes: platform_core's sources not found in $top/platform/CMakeLists.txt"
         return 1

@@ -1,0 +1,15 @@
+// The access control list and the extended attributes of a file, copied onto
+// the file that replaces it.
+#pragma once
+
+namespace platform {
+
+// Copies the ACL of the file open as from_fd onto to_fd (which also sets the
+// permission bits from it), then its extended attributes, as the system's
+// table of attributes says. The names are only for the libraries' reports.
+// A file system without ACLs or attributes, and a trusted. or security.
+// attribute the user may not set, are passed over; any other failure is
+// returned as an errno value, 0 when all is copied.
+int copy_access_rights(const char* from_name, int from_fd, const char* to_name, int to_fd);
+
+}  // namespace platform

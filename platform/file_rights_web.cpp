@@ -1,0 +1,9 @@
+// A web page's files have no access control lists or extended attributes:
+// there is nothing to copy.
+#include "platform/file_rights.h"
+
+namespace platform {
+
+int copy_access_rights(const char*, int, const char*, int) { return 0; }
+
+}  // namespace platform
