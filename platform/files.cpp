@@ -122,7 +122,13 @@ bool same_times(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_
 std::string random_tail() {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+#ifdef __EMSCRIPTEN__
+    // The page has no getrandom; getentropy draws from the same source.
+    const bool drawn = ::getentropy(bytes, sizeof bytes) == 0;
+#else
+    const bool drawn = ::getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
+#endif
+    if (!drawn) {
         static unsigned counter = 0;
         const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++ * 40503u +
                               static_cast<unsigned>(::time(nullptr));
@@ -587,8 +593,13 @@ int Replacement::finish() {
     if (before_rename_for_tests != nullptr) before_rename_for_tests(*this);
     if (const int error = check_before_rename(); error != 0) return fail(Step::kReplace, error);
     // A new name is taken only while it is still free.
+#ifdef __EMSCRIPTEN__
+    // A page's files have one program at a time: the check above holds.
+    int renamed = ::renameat(place_.dir, working_name_.c_str(), place_.dir, place_.name.c_str());
+#else
     int renamed = ::renameat2(place_.dir, working_name_.c_str(), place_.dir, place_.name.c_str(),
                               existed_ ? 0 : RENAME_NOREPLACE);
+#endif
     if (renamed != 0 && !existed_ && errno == EINVAL) {
         renamed = ::renameat(place_.dir, working_name_.c_str(), place_.dir, place_.name.c_str());
     }

@@ -11,4 +11,10 @@ ProgramExit run_with_input(const std::vector<std::string>&, std::string_view, in
     return exit;
 }
 
+ProgramExit run_with_files(const std::vector<std::string>&, const std::vector<int>&, int) {
+    ProgramExit exit;
+    exit.error = ENOSYS;
+    return exit;
+}
+
 }  // namespace platform

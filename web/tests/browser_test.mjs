@@ -203,6 +203,9 @@ async function coinboardPage() {
   if (!(await waitFor(page, screenHas("Profondeur:"), "coinboard asks for a depth", 5000, "Profondeur:"))) return;
   await page.keyboard.type("13", { delay: 30 });
   await typeKeys(page, ["Enter"]);
+  // No time limit: the depth alone.
+  if (!(await waitFor(page, screenHas("Temps (s):"), "coinboard asks for a time limit", 5000, "Temps (s):"))) return;
+  await typeKeys(page, ["Enter"]);
   // The move by the mouse: a click on E4's label brings the cursor there, a
   // second click takes it.
   const box = await (await page.$(".xterm-screen")).boundingBox();
@@ -219,8 +222,9 @@ async function coinboardPage() {
   check(first !== later && /\d+,\d s/.test(later), `coinboard: the thinking line counts ("${first.trim()}", then "${later.trim()}")`);
   await screenshot(page, "coinboard-thinking");
   await page.keyboard.press("Escape");
-  await waitFor(page, () => terminal.buffer.active.getLine(21).translateToString(true).trim() === "",
-    "coinboard: Esc stops the search and the thinking line goes", 5000);
+  // The thinking line gives way to the computer's move.
+  await waitFor(page, () => /^ORDI prend [A-I][1-9] : /.test(terminal.buffer.active.getLine(21).translateToString(true).trim()),
+    "coinboard: Esc stops the search and line 22 names the computer's move", 5000);
   check(/[1-9]/.test((await screenText(page))[13]), "coinboard: the stopped search played its move");
   await page.close();
 }
