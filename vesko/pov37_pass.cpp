@@ -151,16 +151,15 @@ bool rewrite_number(Vesko& v, const Pov37Line& line) {
     return true;
 }
 
-// One line, from the depth of block comments before it.
-bool handle_line(Vesko& v, const std::string& text, int depth) {
+// One line, from the depth of block comments before it; line is what the
+// grammar reads in it outside block comments, scan what it holds.
+bool handle_line(Vesko& v, const std::string& text, int depth, const Pov37Line& line, const LineScan& scan) {
     Pov37Pass& pass = v.pov37;
-    const LineScan scan = scan_pov37_line(text, depth);
     if (depth > 0) {
         write_line(v.files, text);
         follow_directives(pass, Pov37Line{}, scan);
         return true;
     }
-    const Pov37Line line = read_pov37_line(text);
     switch (line.kind) {
         case Pov37Line::Kind::other:
             write_line(v.files, text);
@@ -222,15 +221,16 @@ bool release_held(Vesko& v, bool continued) {
     pass.held.reset();
     {
         AsHeld as_held(v.files, held);
+        const Pov37Line line = read_pov37_line(held.text);
+        const LineScan scan = scan_pov37_line(held.text, held.depth);
         if (!continued) {
-            if (!handle_line(v, held.text, held.depth)) return false;
+            if (!handle_line(v, held.text, held.depth, line, scan)) return false;
         } else {
-            const Pov37Line line = read_pov37_line(held.text);
             // Its value is not the one written: an expression comment on it is refused.
             if (line.has_expression) return FATAL_ERROR(v.fatal, FatalCode::kNotANumber, held.text);
             write_line(v.files, held.text);
             forget(pass, line.declared.empty() ? line.name : line.declared);
-            follow_directives(pass, line, scan_pov37_line(held.text, held.depth));
+            follow_directives(pass, line, scan);
         }
     }
     for (const HeldLine& blank : pass.held_blanks) {
@@ -243,7 +243,7 @@ bool release_held(Vesko& v, bool continued) {
 
 // One line outside the credit lines: a declaration without ";" is held
 // until the next line that is not blank shows whether it goes on.
-bool take_line(Vesko& v, const std::string& text, int depth) {
+bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& scan) {
     Pov37Pass& pass = v.pov37;
     if (pass.held) {
         if (is_blank_only(text)) {
@@ -252,16 +252,14 @@ bool take_line(Vesko& v, const std::string& text, int depth) {
         }
         if (!release_held(v, depth == 0 && continues(text))) return false;
     }
-    if (depth == 0) {
-        const Pov37Line line = read_pov37_line(text);
-        const bool open = (line.kind == Pov37Line::Kind::number || line.kind == Pov37Line::Kind::computed) &&
-                          !line.semicolon;
-        if (open) {
-            pass.held = HeldLine{text, v.files.current_end, v.files.LINE_NO, depth};
-            return true;
-        }
+    const Pov37Line line = depth == 0 ? read_pov37_line(text) : Pov37Line{};
+    const bool open =
+        (line.kind == Pov37Line::Kind::number || line.kind == Pov37Line::Kind::computed) && !line.semicolon;
+    if (open) {
+        pass.held = HeldLine{text, v.files.current_end, v.files.LINE_NO, depth};
+        return true;
     }
-    return handle_line(v, text, depth);
+    return handle_line(v, text, depth, line, scan);
 }
 
 }  // namespace
@@ -281,7 +279,8 @@ bool pov37_pass(Vesko& v) {
         READ_NEXT_LINE(v);
         const std::string& line = v.pass.LINE_AS_READ;
         const int depth = pass.comment_depth;
-        pass.comment_depth = block_comment_depth_after(line, depth);
+        const LineScan scan = scan_pov37_line(line, depth);
+        pass.comment_depth = scan.depth_after;
 
         // The credit lines: kept, the plain mode's code page 437 ones given back in UTF-8.
         if (files.LINE_NO == 1 && has_credit(line)) {
@@ -298,7 +297,7 @@ bool pov37_pass(Vesko& v) {
             write_line(files, kFileCredit1);
             write_line(files, kFileCredit2);
         }
-        if (!take_line(v, line, depth)) return false;
+        if (!take_line(v, line, depth, scan)) return false;
     }
     return !pass.held || release_held(v, false);
 }
