@@ -2,10 +2,13 @@
 # The real POV-Ray 3.7 library through vesko --pov37: every include file is
 # accepted and a second run changes nothing; scenes that include the
 # processed files render pixel for pixel like the same scenes with the
-# original ones. Usage: real_library.sh VESKO SCENE_DIR
+# original ones; and the values vesko computes with POV-Ray's functions are
+# the doubles POV-Ray computes itself.
+# Usage: real_library.sh VESKO SCENE_DIR VALUES_DIR
 set -euo pipefail
 vesko=$1
 scenes=$2
+values=$3
 library=/usr/share/povray-3.7/include
 if [ ! -d "$library" ] || ! command -v povray >/dev/null || ! command -v pngtopnm >/dev/null; then
     echo "skipped: needs povray, povray-includes and netpbm"
@@ -59,3 +62,17 @@ for scene in "$scenes"/*.pov; do
     fi
     echo "$name: pixel for pixel the same"
 done
+
+# values.inc: expressions in comments that vesko computes; check_values.pov
+# has POV-Ray compute the same expressions and stop at the first difference.
+mkdir "$work/values"
+cp "$values"/* "$work/values/"
+(cd "$work/values" && "$vesko" --pov37 values.inc >/dev/null)
+cp "$work/values/values.inc" "$work/values/first.inc"
+(cd "$work/values" && "$vesko" --pov37 values.inc >/dev/null)
+cmp "$work/values/values.inc" "$work/values/first.inc"
+if ! (cd "$work/values" && povray +Icheck_values.pov +L. +W16 +H12 +WT1 -D -F >"$work/povray.log" 2>&1); then
+    grep -A1 "Parse Error" "$work/povray.log" || tail -5 "$work/povray.log"
+    exit 1
+fi
+echo "values.inc: every value is the double POV-Ray computes"
