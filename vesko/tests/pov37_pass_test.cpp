@@ -268,6 +268,8 @@ TEST_F(Pov37RulesTest, NumbersAreDoubles) {
          {"#declare A = 9; //[(0-3)^2]", "#declare B = 0.5; //[2^(0-1)]", "#declare C = 0.125; //[0.5^3]"}, ""},
         {"a negative base", {"#declare A = 1; //[(0-8)^(1/3)]"}, {"#declare A = 1; //[(0-8)^(1/3)]"},
          "(0-8)^ _ (\nERREUR: Premier terme négatif\n"},
+        {"a name glued to a number is refused, not glued to its value", {"#declare R = 2;", "#declare D = 0; //[2R]"},
+         {"#declare R = 2;", "#declare D = 0; //[2R]"}, "2 _ R\nERREUR: Identificateur inconnu\n"},
         {"a result that is not finite keeps the value", {"#declare A = 1; //[1e308*10]"}, {"#declare A = 1; //[1e308*10]"},
          "1e308* _ 1\nERREUR: Dépassement de capacité\n"},
     });
