@@ -51,6 +51,10 @@ size_t number_end(std::string_view s, size_t p) {
     return q;
 }
 
+// A character where the scan of a line has something to decide: a comment's
+// start or end, and outside comments a string or a directive.
+bool is_scan_mark(char c, int depth) { return c == '/' || c == '*' || (depth == 0 && (c == '"' || c == '#')); }
+
 // Where the string that opens at s[p] ends (behind its closing quote).
 size_t string_end(std::string_view s, size_t p) {
     ++p;
@@ -203,6 +207,9 @@ LineScan scan_pov37_line(std::string_view s, int depth) {
     LineScan scan;
     size_t p = 0;
     while (p < s.size()) {
+        // Most lines of a large file (a mesh's numbers) hold none of these.
+        while (p < s.size() && !is_scan_mark(s[p], depth)) ++p;
+        if (p == s.size()) break;
         const std::string_view two = s.substr(p, 2);
         if (two == "/*") {
             ++depth;

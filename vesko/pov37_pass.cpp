@@ -241,6 +241,13 @@ bool release_held(Vesko& v, bool continued) {
     return true;
 }
 
+// Whether text may start a declaration: its first character after blanks
+// is "#" or the bare declare's "d". A mesh's lines of numbers never do.
+bool may_declare(std::string_view text) {
+    const size_t p = text.find_first_not_of(" \t");
+    return p != std::string_view::npos && (text[p] == '#' || text[p] == 'd' || text[p] == 'D');
+}
+
 // One line outside the credit lines: a declaration without ";" is held
 // until the next line that is not blank shows whether it goes on.
 bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& scan) {
@@ -251,6 +258,11 @@ bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& sca
             return true;
         }
         if (!release_held(v, depth == 0 && continues(text))) return false;
+    }
+    if (depth == 0 && !may_declare(text) && scan.directives.empty()) {
+        // The common line of a large file: nothing to read in it.
+        write_line(v.files, text);
+        return true;
     }
     const Pov37Line line = depth == 0 ? read_pov37_line(text) : Pov37Line{};
     const bool open =

@@ -131,6 +131,10 @@ TEST_F(Pov37PassTest, KeepsEachLinesOwnLineEndAndTheCredits) {
         {"another credit line is kept as it is", " //cr\x82" "dit: me\n#declare R=2\n",
          " //cr\x82" "dit: me\n#declare R = 2;\n"},
         {"only the first line counts as the credit line", "a\n" + lf, lf + "a\n" + lf},
+        {"a held declaration and its blank lines keep their ends", "box\n#declare W = 5\r\n\n\t\r\n  + 3;\n",
+         lf + "box\n#declare W = 5\r\n\n\t\r\n  + 3;\n"},
+        {"also when nothing continues it", "box\n#declare W = 5\r\n\nsphere\r\n", lf + "box\n#declare W = 5;\r\n\nsphere\r\n"},
+        {"a held last line", "box\n\n#declare W = 5", lf + "box\n\n#declare W = 5;\n"},
     };
     for (const Case& c : cases) {
         const Run r = run_pov37(c.input);
