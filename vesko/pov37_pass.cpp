@@ -238,6 +238,7 @@ bool release_held(Vesko& v, bool continued) {
         write_line(v.files, blank.text);
     }
     pass.held_blanks.clear();
+    pass.held_bytes = 0;
     return true;
 }
 
@@ -248,16 +249,23 @@ bool may_declare(std::string_view text) {
     return p != std::string_view::npos && (text[p] == '#' || text[p] == 'd' || text[p] == 'D');
 }
 
+// How much the blank lines after a held declaration may take.
+constexpr size_t kMaxHeldBlanks = 1 << 20;
+
 // One line outside the credit lines: a declaration without ";" is held
 // until the next line that is not blank shows whether it goes on.
 bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& scan) {
     Pov37Pass& pass = v.pov37;
     if (pass.held) {
-        if (is_blank_only(text)) {
+        const bool blank = is_blank_only(text);
+        if (blank && pass.held_bytes + text.size() <= kMaxHeldBlanks) {
             pass.held_blanks.push_back(HeldLine{text, v.files.current_end, v.files.LINE_NO, depth});
+            pass.held_bytes += text.size() + sizeof(HeldLine);
             return true;
         }
-        if (!release_held(v, depth == 0 && continues(text))) return false;
+        // Past that many blank lines the declaration is taken as continued,
+        // which keeps it as it stands: the run's memory stays bounded.
+        if (!release_held(v, blank || (depth == 0 && continues(text)))) return false;
     }
     if (depth == 0 && !may_declare(text) && scan.directives.empty()) {
         // The common line of a large file: nothing to read in it.

@@ -41,6 +41,7 @@ struct Pov37Pass {
     int bodies = 0;
     std::optional<HeldLine> held;
     std::vector<HeldLine> held_blanks;  // the blank lines after held
+    size_t held_bytes = 0;              // what they take
 };
 
 // Rewrites INPUT_FILE line by line; false after a fatal error.

@@ -434,6 +434,17 @@ TEST_F(Pov37PassTest, ReadsThePlainModesOutputBack) {
     }
 }
 
+// The blank lines after a declaration without ";" are held until a line
+// shows whether it goes on; past a bound the declaration is kept as it stands.
+TEST_F(Pov37PassTest, HoldsABoundedNumberOfBlankLines) {
+    const std::string input = "#declare W = 5\n" + std::string(100000, '\n') + "sphere\n";
+    const Run r = run_pov37(input);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.file, lines({kCredit1, kCredit2}, "\n") + input);
+    const Run few = run_pov37("#declare W = 5\n" + std::string(1000, '\n') + "sphere\n");
+    EXPECT_EQ(few.file, lines({kCredit1, kCredit2}, "\n") + "#declare W = 5;\n" + std::string(1000, '\n') + "sphere\n");
+}
+
 TEST_F(Pov37PassTest, HasNoLineLimit) {
     std::string input;
     for (int i = 1; i <= 600; ++i) input += "#declare V" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
