@@ -93,6 +93,9 @@ bool computed_value(Vesko& v, std::string_view value, double& result) {
     return computed;
 }
 
+// The deepest nesting of blocks that is told apart.
+constexpr size_t kMaxBlocks = 1 << 16;
+
 // What the line's directives change: names given values vesko does not
 // follow, and the blocks that open and close.
 void follow_directives(Pov37Pass& pass, const Pov37Line& line, const LineScan& scan) {
@@ -115,11 +118,18 @@ void follow_directives(Pov37Pass& pass, const Pov37Line& line, const LineScan& s
                 comma = rest.find(',');
             }
         }
-        if (word == "MACRO" || word == "WHILE" || word == "FOR") {
-            pass.blocks.push_back('b');
-            ++pass.bodies;
-        } else if (word == "IF" || word == "IFDEF" || word == "IFNDEF" || word == "SWITCH") {
-            pass.blocks.push_back('c');
+        const bool body = word == "MACRO" || word == "WHILE" || word == "FOR";
+        if (body || word == "IF" || word == "IFDEF" || word == "IFNDEF" || word == "SWITCH") {
+            // Blocks nested deeper than kMaxBlocks all count as bodies.
+            if (pass.blocks.size() < kMaxBlocks) {
+                pass.blocks.push_back(body ? 'b' : 'c');
+            } else {
+                ++pass.blocks_beyond;
+            }
+            if (body || pass.blocks_beyond > 0) ++pass.bodies;
+        } else if (word == "END" && pass.blocks_beyond > 0) {
+            --pass.blocks_beyond;
+            --pass.bodies;
         } else if (word == "END" && !pass.blocks.empty()) {
             if (pass.blocks.back() == 'b') --pass.bodies;
             pass.blocks.pop_back();

@@ -38,7 +38,8 @@ struct Pov37Pass {
     // 'b' for a body that runs with parameters or many times (#macro,
     // #while, #for), 'c' for the others; bodies counts the 'b's.
     std::vector<char> blocks;
-    int bodies = 0;
+    size_t blocks_beyond = 0;  // blocks open beyond the deepest told apart
+    size_t bodies = 0;
     std::optional<HeldLine> held;
     std::vector<HeldLine> held_blanks;  // the blank lines after held
     size_t held_bytes = 0;              // what they take
