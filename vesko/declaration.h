@@ -19,6 +19,11 @@ std::string format_fixed4(double x);
 // final point (5 gives "5", 0.5 gives "0.5", -0.00001 gives "-0").
 std::string value_text_of(double x);
 
+// The value as the pov37 mode writes it: the shortest decimal that reads
+// back as the same double, in fixed notation, a whole number without a
+// point, -0 as 0 (1/3 gives 0.3333333333333333, 1e-5 gives 0.00001).
+std::string shortest_text(double x);
+
 // Evaluates the substituted expression text into result and the VALUE_TEXT
 // of entry. An empty text is fatal; after an evaluator report the entry
 // keeps the value read from its line, unless result was assigned before the

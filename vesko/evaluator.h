@@ -18,9 +18,33 @@ struct VALUE {
     double REAL = 0.0;
 };
 
+// Which arithmetic and which words an evaluation uses.
+enum class Dialect {
+    // The original's: 32-bit integers and reals, numbers without exponent,
+    // the eighteen KEYWORDS in capitals.
+    plain,
+    // For POV-Ray 3.7 files: every value a double (KIND 'R'), numbers with
+    // exponents, the KEYWORDS in any case and POV-Ray's float functions and
+    // constants as POV-Ray spells them, arguments separated by commas.
+    pov37,
+    // A declaration's own POV-Ray expression: pov37 without what POV-Ray
+    // does not know (vesko's "^", its operator words and its functions,
+    // words in capitals).
+    pov37_pov_only,
+};
+
+// The letters of TOKEN:
+//   N  a number, its VALUE in TOKEN_VALUE (PI and the constants too)
+//   F  a function name, its Function number in TOKEN_VALUE.INT
+//   A  "AND"    O  "OR"    M  "MOD"    D  "DIV"
+//   %  the end marker behind the text
+// and every other token is its own character: ( ) * + - / ^ and, in the
+// pov37 dialects, the comma.
+//
 // One evaluation at a time: the scanned text, the current token, the failure
 // flag and where the reports go. Positions count from 0.
 struct Evaluator {
+    Dialect dialect = Dialect::plain;
     std::string SOURCE;        // the expression, then the end marker '%'
     size_t SCAN_POS = 0;       // next character to read
     size_t TOKEN_START = 0;    // first character of TOKEN; reports point here
@@ -58,6 +82,13 @@ inline constexpr std::string_view kTooManyDecimals = "Trop de décimales";
 inline constexpr std::string_view kOutOfIntegerRange = "Valeur hors des limites des entiers";
 inline constexpr std::string_view kTooDeep = "Expression trop imbriquée";
 inline constexpr std::string_view kTooLong = "Expression trop longue";
+// The pov37 dialects' own.
+inline constexpr std::string_view kAcosDomain = "ACOS(hors de -1..1)";
+inline constexpr std::string_view kAsinDomain = "ASIN(hors de -1..1)";
+inline constexpr std::string_view kAcoshDomain = "ACOSH(inferieur a 1)";
+inline constexpr std::string_view kAtanhDomain = "ATANH(hors de ]-1..1[)";
+inline constexpr std::string_view kCommaExpected = "Symbole , attendu";
+inline constexpr std::string_view kNotPovRay = "Inconnu de POV-Ray";
 }  // namespace message
 
 // Deepest nesting of parentheses and function calls that is evaluated;

@@ -4,16 +4,10 @@
 
 #include "platform/cp437.h"
 #include "vesko/declaration.h"
-#include "vesko/scanner.h"
+#include "vesko/substitution.h"
 #include "vesko/vesko.h"
 
 namespace vesko {
-namespace {
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_word_char(char c) { return is_letter(c) || c == '_' || (c >= '0' && c <= '9') || c == '.'; }
-
-}  // namespace
 
 std::string upper_case(std::string_view line) {
     std::string upper(line);
@@ -85,53 +79,6 @@ bool EXTRACT_EXPRESSION(FatalReporter& fatal, std::string_view line, std::string
     expression.clear();
     for (size_t i = open + 1; i < close; ++i) {
         if (line[i] != ' ') expression += line[i];
-    }
-    return true;
-}
-
-std::string substituted_text(const std::string& value) {
-    const size_t digits = value.size() > 0 && value[0] == '-' ? 1 : 0;
-    if (value.size() == digits) return value;
-    for (size_t i = digits; i < value.size(); ++i) {
-        if (value[i] < '0' || value[i] > '9') return value;
-    }
-    const std::string magnitude = value.substr(digits);
-    const size_t first = std::min(magnitude.find_first_not_of('0'), magnitude.size());
-    const std::string significant = magnitude.substr(first);
-    const bool beyond = significant.size() > 10 || (significant.size() == 10 && significant > "2147483647");
-    return beyond ? value + "." : value;
-}
-
-bool substitution_fits(Evaluator& e, const std::string& text, size_t start, size_t end, const std::string& value) {
-    if (text.size() - (end - start) + value.size() <= kMaxSubstituted) return true;
-    // Reported as the evaluator reports: the substituted text so far, then " _ ".
-    std::string shown = text.substr(0, start) + value.substr(0, 40);
-    shown += std::string_view(text).substr(end, 40);
-    shown.resize(std::min<size_t>(shown.size(), 40));
-    e.SOURCE = shown;
-    e.TOKEN_START = shown.size();
-    EVAL_ERROR(e, message::kTooLong);
-    return false;
-}
-
-bool SUBSTITUTE_VARIABLES(Vesko& v, std::string& text) {
-    v.evaluator.EVAL_FAILED = false;
-    size_t p = 0;
-    while (p < text.size()) {
-        if (!is_letter(text[p]) && text[p] != '_') {
-            ++p;
-            continue;
-        }
-        const size_t start = p;
-        while (p < text.size() && is_word_char(text[p])) ++p;
-        const std::string word = text.substr(start, p - start);
-        if (IS_KEYWORD(word)) continue;
-        const Entry* entry = FIND_VARIABLE(v.vars, v.fatal, word);
-        if (entry == nullptr) return false;
-        const std::string value = substituted_text(entry->VALUE_TEXT);
-        if (!substitution_fits(v.evaluator, text, start, p, value)) return true;
-        text.replace(start, word.size(), value);
-        p = start + value.size();
     }
     return true;
 }

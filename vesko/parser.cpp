@@ -1,7 +1,9 @@
 #include "vesko/parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "vesko/scanner.h"
 
@@ -37,6 +39,180 @@ uint32_t wrapping_power(uint32_t base, uint32_t exponent) {
 
 // A real that converts to a 32-bit integer after truncation or rounding.
 bool fits_integer(double x) { return x >= -2147483648.0 && x <= 2147483647.0; }
+
+bool is_pov37(const Evaluator& e) { return e.dialect != Dialect::plain; }
+
+// How many arguments a function takes: 1, 2, or 0 for two or more.
+int arguments_of(Function f) {
+    switch (f) {
+        case Function::ATAN2:
+        case Function::DIV:
+        case Function::MOD:
+        case Function::POW: return 2;
+        case Function::MAX:
+        case Function::MIN: return 0;
+        default: return 1;
+    }
+}
+
+// A whole double that the integer operators take: its magnitude at most 2^53,
+// where every whole number is exact.
+bool is_exact_integer(double x) { return std::trunc(x) == x && std::fabs(x) <= 9007199254740992.0; }
+
+// POV-Ray's factor between degrees and radians, as it writes it.
+constexpr double kPi180 = 0.01745329251994329576;
+
+// base to the whole power n: the repeated product, which is exact wherever
+// the result is. Beyond a thousand factors the product has long left the
+// doubles' range or settled, and the library's power gives it at once.
+double whole_power(double base, double n) {
+    if (n > 1024.0) return std::pow(base, n);
+    double product = 1.0;
+    for (int i = 0; i < static_cast<int>(n); ++i) product *= base;
+    return product;
+}
+
+// The operators in the pov37 dialects: every operand a double.
+void apply_pov37_operator(Evaluator& e, double a, double b, char op, VALUE& r) {
+    double result = 0.0;
+    switch (op) {
+        case '+': result = a + b; break;
+        case '-': result = a - b; break;
+        case '*': result = a * b; break;
+        case '/':
+            if (b == 0.0) {
+                EVAL_ERROR(e, message::kDivision);
+                return;
+            }
+            result = a / b;
+            break;
+        case 'A':
+        case 'O':
+        case 'D':
+        case 'M': {
+            if (!is_exact_integer(a) || !is_exact_integer(b)) {
+                EVAL_ERROR(e, message::kIntegerOperator);
+                return;
+            }
+            const auto x = static_cast<int64_t>(a);
+            const auto y = static_cast<int64_t>(b);
+            if ((op == 'D' || op == 'M') && y == 0) {
+                EVAL_ERROR(e, message::kIntegerDivision);
+                return;
+            }
+            // Two's-complement 64-bit integers; quotients truncate toward zero.
+            const int64_t z = op == 'A' ? (x & y) : op == 'O' ? (x | y) : op == 'D' ? x / y : x % y;
+            result = static_cast<double>(z);
+            break;
+        }
+        default:  // '^'
+            if (b >= 0.0 && std::trunc(b) == b) {
+                result = whole_power(a, b);
+            } else if (a < 0.0) {
+                EVAL_ERROR(e, message::kNegativeBase);
+                return;
+            } else {
+                result = std::pow(a, b);
+            }
+            break;
+    }
+    if (!std::isfinite(result)) {
+        EVAL_ERROR(e, message::kOverflow);
+        return;
+    }
+    r = real(result);
+}
+
+// The functions in the pov37 dialects, with POV-Ray's meanings; vesko's own
+// (ARCTAN, FRAC, TRUNC, ROUND, SQR) as in the plain mode, but on doubles.
+void apply_pov37_function(Evaluator& e, Function f, VALUE& v, double y) {
+    const double x = v.REAL;
+    double result = 0.0;
+    std::string_view domain;
+    switch (f) {
+        case Function::ABS: result = std::fabs(x); break;
+        case Function::ARCTAN:
+        case Function::ATAN: result = std::atan(x); break;
+        case Function::COS: result = std::cos(x); break;
+        case Function::EXP: result = std::exp(x); break;
+        case Function::FRAC: result = x - std::trunc(x); break;
+        case Function::TRUNC: result = std::trunc(x); break;
+        case Function::LOG:
+        case Function::LN:
+            if (x <= 0.0) domain = f == Function::LOG ? message::kLogDomain : message::kLnDomain;
+            result = f == Function::LOG ? std::log10(x) : std::log(x);
+            break;
+        case Function::ROUND: result = std::round(x); break;
+        case Function::SIN: result = std::sin(x); break;
+        case Function::SQR: result = x * x; break;
+        case Function::SQRT:
+            if (x < 0.0) domain = message::kSqrtNegative;
+            result = std::sqrt(x);
+            break;
+        case Function::TAN: result = std::tan(x); break;
+        case Function::ACOS:
+            if (x < -1.0 || x > 1.0) domain = message::kAcosDomain;
+            result = std::acos(x);
+            break;
+        case Function::ACOSH:
+            if (x < 1.0) domain = message::kAcoshDomain;
+            result = std::acosh(x);
+            break;
+        case Function::ASIN:
+            if (x < -1.0 || x > 1.0) domain = message::kAsinDomain;
+            result = std::asin(x);
+            break;
+        case Function::ASINH: result = std::asinh(x); break;
+        case Function::ATAN2: result = std::atan2(x, y); break;
+        case Function::ATANH:
+            if (x <= -1.0 || x >= 1.0) domain = message::kAtanhDomain;
+            result = std::atanh(x);
+            break;
+        case Function::CEIL: result = std::ceil(x); break;
+        case Function::COSH: result = std::cosh(x); break;
+        case Function::DEGREES: result = x / kPi180; break;
+        case Function::DIV:
+        case Function::INT:
+            // POV-Ray truncates into a 32-bit integer: beyond it its result is not certain.
+            if (f == Function::DIV && y == 0.0) domain = message::kDivision;
+            result = std::trunc(f == Function::DIV ? x / y : x);
+            if (domain.empty() && !fits_integer(result)) domain = message::kOutOfIntegerRange;
+            break;
+        case Function::FLOOR: result = std::floor(x); break;
+        case Function::MAX: result = std::max(x, y); break;
+        case Function::MIN: result = std::min(x, y); break;
+        case Function::MOD:
+            if (y == 0.0) domain = message::kDivision;
+            result = std::fmod(x, y);
+            break;
+        case Function::POW:
+            if (x < 0.0 && std::trunc(y) != y) domain = message::kNegativeBase;
+            result = std::pow(x, y);
+            break;
+        case Function::RADIANS: result = x * kPi180; break;
+        case Function::SINH: result = std::sinh(x); break;
+        case Function::TANH: result = std::tanh(x); break;
+    }
+    if (!domain.empty()) {
+        EVAL_ERROR(e, domain);
+        return;
+    }
+    if (!std::isfinite(result)) {
+        EVAL_ERROR(e, message::kOverflow);
+        return;
+    }
+    v = real(result);
+}
+
+// Passes the token c that must stand here, or reports message.
+bool expect(Evaluator& e, char c, std::string_view message) {
+    if (e.TOKEN != c) {
+        EVAL_ERROR(e, message);
+        return false;
+    }
+    NEXT_TOKEN(e);
+    return !e.EVAL_FAILED;
+}
 
 }  // namespace
 
@@ -121,29 +297,31 @@ void FACTOR(Evaluator& e, VALUE& v) {
             }
         }
     } else {
-        const int f = e.TOKEN_VALUE.INT;
+        const auto f = static_cast<Function>(e.TOKEN_VALUE.INT);
         NEXT_TOKEN(e);
-        if (!e.EVAL_FAILED) {
-            if (e.TOKEN == '(') {
-                NEXT_TOKEN(e);
-            } else {
-                EVAL_ERROR(e, message::kOpenExpected);
-            }
-        }
+        if (!e.EVAL_FAILED) expect(e, '(', message::kOpenExpected);
         const size_t s = e.TOKEN_START;
         if (!e.EVAL_FAILED) EXPRESSION(e, v);
-        if (!e.EVAL_FAILED) {
-            if (e.TOKEN == ')') {
-                NEXT_TOKEN(e);
-            } else {
-                EVAL_ERROR(e, message::kCloseExpected);
-            }
+        // The further arguments, each applied as it is read.
+        const int arguments = is_pov37(e) ? arguments_of(f) : 1;
+        VALUE w;
+        if (arguments == 2 && !e.EVAL_FAILED && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, w);
+        bool further = arguments == 0;
+        if (further && !e.EVAL_FAILED && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, w);
+        while (further && !e.EVAL_FAILED) {
+            const size_t s2 = e.TOKEN_START;
+            e.TOKEN_START = s;
+            APPLY_FUNCTION(e, f, v, w);
+            e.TOKEN_START = s2;
+            further = !e.EVAL_FAILED && e.TOKEN == ',';
+            if (further && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, w);
         }
-        if (!e.EVAL_FAILED) {
+        if (!e.EVAL_FAILED) expect(e, ')', message::kCloseExpected);
+        if (!e.EVAL_FAILED && arguments != 0) {
             // An error in the function points at its argument.
             const size_t s2 = e.TOKEN_START;
             e.TOKEN_START = s;
-            APPLY_FUNCTION(e, f, v);
+            APPLY_FUNCTION(e, f, v, w);
             e.TOKEN_START = s2;
         }
     }
@@ -172,6 +350,10 @@ void TYPE_CHECK(Evaluator& e, VALUE& x, VALUE& y, char op) {
 }
 
 void APPLY_OPERATOR(Evaluator& e, VALUE a, VALUE b, char op, VALUE& r) {
+    if (is_pov37(e)) {
+        apply_pov37_operator(e, as_real(a), as_real(b), op, r);
+        return;
+    }
     TYPE_CHECK(e, a, b, op);
     if (e.EVAL_FAILED) return;
     if (a.KIND == 'I') {
@@ -238,41 +420,46 @@ void APPLY_OPERATOR(Evaluator& e, VALUE a, VALUE b, char op, VALUE& r) {
     r = real(result);
 }
 
-void APPLY_FUNCTION(Evaluator& e, int f, VALUE& v) {
+void APPLY_FUNCTION(Evaluator& e, Function f, VALUE& v, const VALUE& w) {
+    if (is_pov37(e)) {
+        v = real(as_real(v));
+        apply_pov37_function(e, f, v, as_real(w));
+        return;
+    }
     const double x = as_real(v);
     double result = 0.0;
     switch (f) {
-        case 1:  // ABS; the smallest integer stays unchanged
+        case Function::ABS:  // the smallest integer stays unchanged
             if (v.KIND == 'I') {
                 if (v.INT < 0) v = integer(0u - static_cast<uint32_t>(v.INT));
             } else {
                 v.REAL = std::fabs(v.REAL);
             }
             return;
-        case 2: result = std::atan(x); break;
-        case 3: result = std::cos(x); break;
-        case 4: result = std::exp(x); break;
-        case 5: result = x - std::trunc(x); break;
-        case 6:  // TRUNC
-        case 9:  // ROUND, halves away from zero
+        case Function::ARCTAN: result = std::atan(x); break;
+        case Function::COS: result = std::cos(x); break;
+        case Function::EXP: result = std::exp(x); break;
+        case Function::FRAC: result = x - std::trunc(x); break;
+        case Function::TRUNC:
+        case Function::ROUND:  // halves away from zero
             if (v.KIND == 'I') return;
-            result = f == 6 ? std::trunc(x) : std::round(x);
+            result = f == Function::TRUNC ? std::trunc(x) : std::round(x);
             if (!fits_integer(result)) {
                 EVAL_ERROR(e, message::kOutOfIntegerRange);
                 return;
             }
             v = VALUE{'I', static_cast<int32_t>(result), 0.0};
             return;
-        case 7:
-        case 8:
+        case Function::LOG:
+        case Function::LN:
             if (x <= 0.0) {
-                EVAL_ERROR(e, f == 7 ? message::kLogDomain : message::kLnDomain);
+                EVAL_ERROR(e, f == Function::LOG ? message::kLogDomain : message::kLnDomain);
                 return;
             }
-            result = f == 7 ? std::log10(x) : std::log(x);
+            result = f == Function::LOG ? std::log10(x) : std::log(x);
             break;
-        case 10: result = std::sin(x); break;
-        case 11:  // SQR
+        case Function::SIN: result = std::sin(x); break;
+        case Function::SQR:
             if (v.KIND == 'I') {
                 const uint32_t bits = static_cast<uint32_t>(v.INT);
                 v = integer(bits * bits);
@@ -280,14 +467,14 @@ void APPLY_FUNCTION(Evaluator& e, int f, VALUE& v) {
             }
             result = x * x;
             break;
-        case 12:
+        case Function::SQRT:
             if (x < 0.0) {
                 EVAL_ERROR(e, message::kSqrtNegative);
                 return;
             }
             result = std::sqrt(x);
             break;
-        default:  // 13, TAN
+        default:  // TAN; the plain mode knows no other function
             if (std::cos(x) == 0.0) {
                 EVAL_ERROR(e, message::kTanInfinite);
                 return;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "vesko/evaluator.h"
+#include "vesko/scanner.h"
 
 namespace vesko {
 
@@ -14,9 +15,20 @@ bool EVALUATE(Evaluator& e, std::string_view text, double& result);
 
 void EXPRESSION(Evaluator& e, VALUE& v);
 void LEVEL(Evaluator& e, int b, bool negate, VALUE& v);
+
+// Reads one factor at TOKEN (a number, a parenthesised expression or a
+// function call) into v and leaves TOKEN at the token behind it. After an
+// error (EVAL_FAILED set, one report written) v is unspecified and TOKEN is
+// where the error was found. A function takes one argument, or in the pov37
+// dialects the arguments POV-Ray gives it (atan2, div, mod, pow two; max
+// and min two or more), separated by commas.
 void FACTOR(Evaluator& e, VALUE& v);
+
 void TYPE_CHECK(Evaluator& e, VALUE& x, VALUE& y, char op);
 void APPLY_OPERATOR(Evaluator& e, VALUE a, VALUE b, char op, VALUE& r);
-void APPLY_FUNCTION(Evaluator& e, int f, VALUE& v);
+
+// Applies f to the argument in v, and for a function of two arguments w;
+// the result goes to v. max and min take their arguments two at a time.
+void APPLY_FUNCTION(Evaluator& e, Function f, VALUE& v, const VALUE& w = {});
 
 }  // namespace vesko

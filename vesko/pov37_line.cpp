@@ -1,5 +1,7 @@
 #include "vesko/pov37_line.h"
 
+#include <algorithm>
+
 namespace vesko {
 namespace {
 
@@ -35,10 +37,23 @@ size_t number_end(std::string_view s, size_t p) {
         const size_t fraction = ++q;
         while (q < s.size() && is_digit(s[q])) ++q;
         if (!integer_part && q == fraction) return p;
-        return q;
+    } else if (!integer_part) {
+        return p;
     }
-    return integer_part ? q : p;
+    if (q < s.size() && (s[q] == 'e' || s[q] == 'E')) {
+        size_t r = q + 1;
+        if (r < s.size() && (s[r] == '+' || s[r] == '-')) ++r;
+        if (r < s.size() && is_digit(s[r])) {
+            while (r < s.size() && is_digit(s[r])) ++r;
+            q = r;
+        }
+    }
+    return q;
 }
+
+// A character where the scan of a line has something to decide: a comment's
+// start or end, and outside comments a string or a directive.
+bool is_scan_mark(char c, int depth) { return c == '/' || c == '*' || (depth == 0 && (c == '"' || c == '#')); }
 
 // Where the string that opens at s[p] ends (behind its closing quote).
 size_t string_end(std::string_view s, size_t p) {
@@ -61,10 +76,26 @@ size_t comment_start(std::string_view s, size_t p) {
     return std::string_view::npos;
 }
 
+// The first ";" from p that lies outside a string and before any "//", or npos.
+size_t semicolon_at(std::string_view s, size_t p) {
+    while (p < s.size()) {
+        if (s[p] == '"') {
+            p = string_end(s, p);
+        } else if (s[p] == ';') {
+            return p;
+        } else if (s.substr(p, 2) == "//") {
+            return std::string_view::npos;
+        } else {
+            ++p;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // Fills the expression fields of line from its comment.
 void read_expression_comment(Pov37Line& line) {
     const std::string_view c = line.comment;
-    const size_t open = skip_blanks(c, 2);
+    const size_t open = 2;
     if (open >= c.size() || c[open] != '[') return;
     const size_t close = c.find(']', open + 1);
     if (close == std::string_view::npos) {
@@ -95,8 +126,12 @@ Pov37Line read_pov37_line(std::string_view s) {
     const size_t name = p;
     while (p < s.size() && is_name_char(s[p])) ++p;
     line.name = s.substr(name, p - name);
+    if (hash) line.declared = line.name;
     p = skip_blanks(s, p);
-    if (p >= s.size() || s[p] != '=') return line;
+    if (p >= s.size() || s[p] != '=') {
+        line.name = {};
+        return line;
+    }
     const size_t after_equals = p + 1;
 
     // From here on the line starts like a declaration.
@@ -107,7 +142,8 @@ Pov37Line read_pov37_line(std::string_view s) {
     if (value_end > value) {
         line.number = s.substr(value, value_end - value);
         const size_t semicolon = skip_blanks(s, value_end);
-        const size_t gap = semicolon < s.size() && s[semicolon] == ';' ? semicolon + 1 : value_end;
+        line.semicolon = semicolon < s.size() && s[semicolon] == ';';
+        const size_t gap = line.semicolon ? semicolon + 1 : value_end;
         const size_t comment = skip_blanks(s, gap);
         if (comment >= end || s.substr(comment, 2) == "//") {
             line.kind = Pov37Line::Kind::number;
@@ -119,14 +155,35 @@ Pov37Line read_pov37_line(std::string_view s) {
             return line;
         }
     }
-    // Anything else after "=" (a vector, a colour, a sum): only an expression
-    // comment makes it matter.
+    // Anything else after "=" (a vector, a colour, a sum): an expression
+    // comment makes it a refusal; otherwise POV-Ray's own expression.
     const size_t comment = comment_start(s, after_equals);
     Pov37Line other;
-    if (comment == std::string_view::npos) return other;
-    other.comment = s.substr(comment, end - comment);
-    read_expression_comment(other);
-    if (other.has_expression) other.kind = Pov37Line::Kind::not_a_number;
+    other.declared = line.declared;
+    if (comment != std::string_view::npos) {
+        other.comment = s.substr(comment, end - comment);
+        read_expression_comment(other);
+        if (other.has_expression || other.unclosed) {
+            if (other.has_expression) other.kind = Pov37Line::Kind::not_a_number;
+            return other;
+        }
+    }
+    if (!hash) return other;
+    const size_t semicolon = semicolon_at(s, after_equals);
+    size_t last = std::min(comment, end);
+    if (semicolon != std::string_view::npos) {
+        const size_t after = skip_blanks(s, semicolon + 1);
+        if (after < end && after != comment) return other;
+        last = semicolon;
+    }
+    while (last > value && is_blank(s[last - 1])) --last;
+    if (last == value) return other;
+    other.kind = Pov37Line::Kind::computed;
+    other.local = line.local;
+    other.indent = line.indent;
+    other.name = line.name;
+    other.value = s.substr(value, last - value);
+    other.semicolon = semicolon != std::string_view::npos;
     return other;
 }
 
@@ -146,9 +203,13 @@ std::string written_pov37_line(const Pov37Line& line, std::string_view value) {
     return out += line.tail;
 }
 
-int block_comment_depth_after(std::string_view s, int depth) {
+LineScan scan_pov37_line(std::string_view s, int depth) {
+    LineScan scan;
     size_t p = 0;
     while (p < s.size()) {
+        // Most lines of a large file (a mesh's numbers) hold none of these.
+        while (p < s.size() && !is_scan_mark(s[p], depth)) ++p;
+        if (p == s.size()) break;
         const std::string_view two = s.substr(p, 2);
         if (two == "/*") {
             ++depth;
@@ -156,15 +217,34 @@ int block_comment_depth_after(std::string_view s, int depth) {
         } else if (depth > 0 && two == "*/") {
             --depth;
             p += 2;
-        } else if (depth == 0 && two == "//") {
+        } else if (depth > 0) {
+            ++p;
+        } else if (two == "//") {
             break;
-        } else if (depth == 0 && s[p] == '"') {
+        } else if (s[p] == '"') {
             p = string_end(s, p);
+        } else if (s[p] == '#') {
+            const size_t word = skip_blanks(s, p + 1);
+            p = word;
+            while (p < s.size() && is_letter(s[p])) ++p;
+            if (p > word) scan.directives.push_back({s.substr(word, p - word), s.substr(p)});
         } else {
             ++p;
         }
     }
-    return depth;
+    scan.depth_after = depth;
+    return scan;
+}
+
+int block_comment_depth_after(std::string_view s, int depth) { return scan_pov37_line(s, depth).depth_after; }
+
+std::string_view first_name(std::string_view text) {
+    size_t p = 0;
+    while (p < text.size() && (is_blank(text[p]) || text[p] == '(' || text[p] == ',')) ++p;
+    if (p >= text.size() || !is_name_start(text[p])) return {};
+    const size_t begin = p;
+    while (p < text.size() && is_name_char(text[p])) ++p;
+    return text.substr(begin, p - begin);
 }
 
 }  // namespace vesko

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesko {
 
@@ -12,24 +13,35 @@ namespace vesko {
 // where blanks are spaces and tabs, DIRECTIVE is "#", blanks and "declare"
 // or "local" in any case, or the bare word "declare"; NAME a letter or "_"
 // and then letters, digits and "_"; NUMBER an optional "-" and digits with an
-// optional point and digits, or a point and digits; COMMENT "//" and the rest
+// optional point and digits, or a point and digits, then an optional
+// exponent ("e" or "E", an optional sign, digits); COMMENT "//" and the rest
 // of the line. The views point into the line read.
 struct Pov37Line {
     enum class Kind {
         other,         // anything else: copied as it is
         number,        // a numeric declaration
+        // "#declare NAME = VALUE" or "#local", VALUE anything up to a ";"
+        // (outside strings) that only blanks or a comment follow, or up to
+        // a comment or the end: copied as it is, its value perhaps computed
+        computed,
         not_a_number,  // starts like a declaration, has an expression comment, but no NUMBER
     };
     Kind kind = Kind::other;
     bool local = false;          // "#local" rather than "#declare"
+    // The NAME of a line that starts "#declare NAME" or "#local NAME", of
+    // whatever kind: POV-Ray gives that name a new value here.
+    std::string_view declared;
     std::string_view indent;
-    std::string_view name;
+    std::string_view name;       // number and computed
     std::string_view number;     // as written, sign included
+    std::string_view value;      // computed: VALUE without its blanks
+    bool semicolon = false;      // number and computed: the ";" is there
     std::string_view gap;        // the blanks before "//"
     std::string_view comment;    // from "//" to the last character that is no blank; empty: none
-    // An expression comment: "//", blanks, "[", the expression, "]", the tail.
+    // An expression comment: "//[", the expression, "]", the tail. A comment
+    // such as "// [1]", with anything between "//" and "[", is none.
     bool has_expression = false;
-    bool unclosed = false;       // "//" and blanks, then "[" without a "]" after it
+    bool unclosed = false;       // "//[" without a "]" after it
     std::string_view expression;
     std::string_view tail;
 };
@@ -41,9 +53,27 @@ Pov37Line read_pov37_line(std::string_view line);
 // as "//[" expression "]" tail.
 std::string written_pov37_line(const Pov37Line& line, std::string_view value);
 
+// A directive outside comments and strings: "#", blanks, a word; rest is
+// the line behind the word.
+struct Directive {
+    std::string_view word;
+    std::string_view rest;
+};
+
+// What a line holds outside comments and strings: the depth of nested /* */
+// block comments after it and its directives in order. A "//" comment
+// ends the line and a "..." string hides what it holds.
+struct LineScan {
+    int depth_after = 0;
+    std::vector<Directive> directives;
+};
+LineScan scan_pov37_line(std::string_view line, int depth);
+
 // The depth of nested /* */ block comments after line, which starts at depth.
-// Outside block comments a "//" comment ends the line and a "..." string
-// hides what it holds.
 int block_comment_depth_after(std::string_view line, int depth);
+
+// The first name (a letter or "_", then letters, digits and "_") in text
+// after blanks and any "(" and ",", or empty.
+std::string_view first_name(std::string_view text);
 
 }  // namespace vesko

@@ -23,6 +23,95 @@ bool is_operator_char(char c) {
     return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '/' || c == '^';
 }
 
+bool is_pov37(const Evaluator& e) { return e.dialect != Dialect::plain; }
+
+std::string upper(std::string_view word) {
+    std::string text(word);
+    for (char& c : text) c = upcase(c);
+    return text;
+}
+
+// The index of word in KEYWORDS, or KEYWORDS.size().
+size_t keyword_index(std::string_view word) {
+    size_t index = 0;
+    while (index < KEYWORDS.size() && KEYWORDS[index] != word) ++index;
+    return index;
+}
+
+// A POV-Ray number: digits with an optional point and digits (or a point
+// and digits), then an optional exponent. Every value is a double.
+void scan_pov37_number(Evaluator& e) {
+    const std::string& s = e.SOURCE;
+    const size_t begin = e.SCAN_POS;
+    size_t p = begin;
+    while (is_digit(s[p])) ++p;
+    if (s[p] == '.') {
+        ++p;
+        while (is_digit(s[p])) ++p;
+    }
+    // An "e" is an exponent only when digits follow it, with or without a sign.
+    if (s[p] == 'e' || s[p] == 'E') {
+        size_t q = p + 1;
+        if (s[q] == '+' || s[q] == '-') ++q;
+        if (is_digit(s[q])) {
+            while (is_digit(s[q])) ++q;
+            p = q;
+        }
+    }
+    e.SCAN_POS = p;
+    e.TOKEN = 'N';
+    double real = 0.0;
+    const auto [end, ec] = std::from_chars(s.data() + begin, s.data() + p, real);
+    // Beyond the doubles' range either way (1e400, 1e-400) the value is not certain.
+    if (ec != std::errc() || end != s.data() + p || !std::isfinite(real)) {
+        EVAL_ERROR(e, message::kOverflow);
+        return;
+    }
+    e.TOKEN_VALUE = VALUE{'R', 0, real};
+}
+
+// A word of the pov37 dialects. "mod" and "div" in lower case are POV-Ray's
+// functions where a term starts and "(" follows, vesko's operators after an
+// operand; POV-Ray's words count only as POV-Ray spells them, vesko's in any case.
+void scan_pov37_word(Evaluator& e, char previous) {
+    const std::string& s = e.SOURCE;
+    const size_t begin = e.SCAN_POS;
+    while (is_letter(s[e.SCAN_POS]) || is_digit(s[e.SCAN_POS]) || s[e.SCAN_POS] == '_') ++e.SCAN_POS;
+    const std::string_view word = std::string_view(s).substr(begin, e.SCAN_POS - begin);
+    const bool after_operand = previous == 'N' || previous == ')';
+    const PovWord* pov = pov_word(word);
+    if (pov != nullptr && (word == "mod" || word == "div")) {
+        size_t next = e.SCAN_POS;
+        while (s[next] == ' ') ++next;
+        if (after_operand || s[next] != '(') pov = nullptr;
+    }
+    if (pov != nullptr) {
+        e.TOKEN = pov->token;
+        e.TOKEN_VALUE = pov->token == 'N' ? VALUE{'R', 0, pov->value}
+                                          : VALUE{'I', static_cast<int32_t>(pov->function), 0.0};
+        return;
+    }
+    const size_t index = keyword_index(upper(word));
+    if (index == KEYWORDS.size()) {
+        EVAL_ERROR(e, message::kUnknownIdentifier);
+        return;
+    }
+    if (e.dialect == Dialect::pov37_pov_only) {
+        EVAL_ERROR(e, message::kNotPovRay);
+        return;
+    }
+    static constexpr char kOperatorTokens[] = {'A', 'O', 'M', 'D'};
+    if (index == 0) {
+        e.TOKEN = 'N';
+        e.TOKEN_VALUE = VALUE{'R', 0, 3.14159265358979323846};
+    } else if (index <= 4) {
+        e.TOKEN = kOperatorTokens[index - 1];
+    } else {
+        e.TOKEN = 'F';
+        e.TOKEN_VALUE = VALUE{'I', static_cast<int32_t>(index - 4), 0.0};
+    }
+}
+
 }  // namespace
 
 bool IS_KEYWORD(std::string_view word) {
@@ -32,11 +121,21 @@ bool IS_KEYWORD(std::string_view word) {
     return false;
 }
 
+const PovWord* pov_word(std::string_view word) {
+    for (const PovWord& entry : POV_WORDS) {
+        if (entry.word == word) return &entry;
+    }
+    return nullptr;
+}
+
+bool is_pov37_word(std::string_view word) { return pov_word(word) != nullptr || IS_KEYWORD(upper(word)); }
+
 void START_SCAN(Evaluator& e) {
     e.EVAL_FAILED = false;
     e.nesting = 0;
     e.SCAN_POS = 0;
     e.TOKEN_START = 0;
+    e.TOKEN = '%';
     e.SOURCE += '%';
     NEXT_TOKEN(e);
 }
@@ -45,14 +144,21 @@ void NEXT_TOKEN(Evaluator& e) {
     // The end marker stops every loop: no read goes past it.
     while (e.SOURCE[e.SCAN_POS] == ' ') ++e.SCAN_POS;
     e.TOKEN_START = e.SCAN_POS;
+    const char previous = e.TOKEN;
     const char c = e.SOURCE[e.SCAN_POS];
-    if (is_digit(c)) {
+    if (is_digit(c) || (is_pov37(e) && c == '.' && is_digit(e.SOURCE[e.SCAN_POS + 1]))) {
         SCAN_NUMBER(e);
     } else if (is_letter(c)) {
-        SCAN_WORD(e);
+        if (is_pov37(e)) {
+            scan_pov37_word(e, previous);
+        } else {
+            SCAN_WORD(e);
+        }
     } else {
         e.TOKEN = c;
-        if (is_operator_char(c)) {
+        if (c == '^' && e.dialect == Dialect::pov37_pov_only) {
+            EVAL_ERROR(e, message::kNotPovRay);
+        } else if (is_operator_char(c) || (c == ',' && is_pov37(e))) {
             ++e.SCAN_POS;
         } else if (c != '%') {
             EVAL_ERROR(e, message::kUnknownSymbol);
@@ -61,6 +167,10 @@ void NEXT_TOKEN(Evaluator& e) {
 }
 
 void SCAN_NUMBER(Evaluator& e) {
+    if (is_pov37(e)) {
+        scan_pov37_number(e);
+        return;
+    }
     const std::string& s = e.SOURCE;
     const size_t begin = e.SCAN_POS;
     while (is_digit(s[e.SCAN_POS])) ++e.SCAN_POS;
@@ -99,8 +209,7 @@ void SCAN_NUMBER(Evaluator& e) {
 void SCAN_WORD(Evaluator& e) {
     std::string word;
     while (is_letter(e.SOURCE[e.SCAN_POS])) word += upcase(e.SOURCE[e.SCAN_POS++]);
-    size_t index = 0;
-    while (index < KEYWORDS.size() && KEYWORDS[index] != word) ++index;
+    const size_t index = keyword_index(word);
     if (index == KEYWORDS.size()) {
         EVAL_ERROR(e, message::kUnknownIdentifier);
         return;

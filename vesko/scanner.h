@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "vesko/evaluator.h"
@@ -15,8 +16,49 @@ inline constexpr std::array<std::string_view, 18> KEYWORDS = {
     "FRAC", "TRUNC", "LOG", "LN",  "ROUND", "SIN", "SQR",  "SQRT", "TAN",
 };
 
+// The functions of the evaluator, as TOKEN_VALUE.INT carries them after an
+// F token: vesko's own first, in the order of KEYWORDS, then those of
+// POV-Ray that vesko's words do not already name (the pov37 dialects only).
+enum class Function : int32_t {
+    ABS = 1, ARCTAN, COS, EXP, FRAC, TRUNC, LOG, LN, ROUND, SIN, SQR, SQRT, TAN,
+    ACOS, ACOSH, ASIN, ASINH, ATAN, ATAN2, ATANH, CEIL, COSH, DEGREES, DIV, FLOOR, INT,
+    MAX, MIN, MOD, POW, RADIANS, SINH, TANH,
+};
+
+// POV-Ray's float functions and constants that the pov37 dialects know, in
+// lower case as POV-Ray spells them (the shared names abs, cos, exp, ln,
+// log, sin, sqrt, tan, mod, div and pi included).
+struct PovWord {
+    std::string_view word;
+    char token;      // 'F' or 'N'
+    Function function = Function::ABS;
+    double value = 0.0;  // of a constant
+};
+inline constexpr PovWord POV_WORDS[] = {
+    {"abs", 'F', Function::ABS},         {"acos", 'F', Function::ACOS},   {"acosh", 'F', Function::ACOSH},
+    {"asin", 'F', Function::ASIN},       {"asinh", 'F', Function::ASINH}, {"atan", 'F', Function::ATAN},
+    {"atan2", 'F', Function::ATAN2},     {"atanh", 'F', Function::ATANH}, {"ceil", 'F', Function::CEIL},
+    {"cos", 'F', Function::COS},         {"cosh", 'F', Function::COSH},   {"degrees", 'F', Function::DEGREES},
+    {"div", 'F', Function::DIV},         {"exp", 'F', Function::EXP},     {"floor", 'F', Function::FLOOR},
+    {"int", 'F', Function::INT},         {"ln", 'F', Function::LN},       {"log", 'F', Function::LOG},
+    {"max", 'F', Function::MAX},         {"min", 'F', Function::MIN},     {"mod", 'F', Function::MOD},
+    {"pow", 'F', Function::POW},         {"radians", 'F', Function::RADIANS}, {"sin", 'F', Function::SIN},
+    {"sinh", 'F', Function::SINH},       {"sqrt", 'F', Function::SQRT},   {"tan", 'F', Function::TAN},
+    {"tanh", 'F', Function::TANH},
+    {"pi", 'N', Function::ABS, 3.14159265358979323846},
+    {"true", 'N', Function::ABS, 1.0},   {"yes", 'N', Function::ABS, 1.0}, {"on", 'N', Function::ABS, 1.0},
+    {"false", 'N', Function::ABS, 0.0},  {"no", 'N', Function::ABS, 0.0},  {"off", 'N', Function::ABS, 0.0},
+};
+
 // True when word is one of KEYWORDS, compared exactly.
 bool IS_KEYWORD(std::string_view word);
+
+// The POV_WORDS entry spelt exactly word, or nullptr.
+const PovWord* pov_word(std::string_view word);
+
+// True when the pov37 dialects read word as one of their own words rather
+// than as a name: a keyword in any case, or a POV_WORDS entry.
+bool is_pov37_word(std::string_view word);
 
 // Appends the end marker to SOURCE, clears EVAL_FAILED, reads the first token.
 void START_SCAN(Evaluator& e);

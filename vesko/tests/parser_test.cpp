@@ -17,9 +17,10 @@ struct Computed {
 };
 
 // The VALUE of a whole expression, with its kind, as EVALUATE computes it.
-Computed compute(const std::string& text) {
+Computed compute(const std::string& text, Dialect dialect = Dialect::plain) {
     std::ostringstream out;
     Evaluator e;
+    e.dialect = dialect;
     e.screen = &out;
     e.SOURCE = text;
     START_SCAN(e);
@@ -180,6 +181,78 @@ TEST(Evaluator, DeepNestingIsReportedNotOverflowed) {
     const std::string fine = std::string(500, '(') + "1" + std::string(500, ')');
     EXPECT_TRUE(EVALUATE(e, fine, result));
     EXPECT_EQ(result, 1);
+}
+
+// The pov37 dialects: doubles, POV-Ray's words; a declaration's own
+// expression takes POV-Ray's words only. Each case: the text, its value in
+// pov37, whether pov37_pov_only computes it too.
+TEST(Parser, ComputesPovRaysExpressions) {
+    struct Case {
+        const char* text;
+        double value;
+        bool pov_only;
+    };
+    const Case cases[] = {
+        {"7/2", 3.5, true},
+        {"2147483647+1", 2147483648.0, true},
+        {"65536 * 65536", 4294967296.0, true},
+        {"1.5e3 + .5", 1500.5, true},
+        {"-2 * 3 + 4", -2, true},
+        {"max(2, 7, 3) - min(4, 1)", 6, true},
+        {"mod(7, 2)", 1, true},
+        {"div(-7, 2)", -3, true},
+        {"atan2(0, 1) + int(2.9) + floor(-0.5) + ceil(0.5)", 2, true},
+        {"pow(3, 2) + sqrt(16)", 13, true},
+        {"on + yes + true", 3, true},
+        {"7 MOD 2", 1, false},
+        {"7 mod 2", 1, false},
+        {"(0-7) DIV 2", -3, false},
+        {"6 AND 3", 2, false},
+        {"6 OR 3", 7, false},
+        {"(0-3)^2", 9, false},
+        {"2^(0-2)", 0.25, false},
+        {"SQR(3)", 9, false},
+        {"Sin(0) + PI - pi", 0, false},
+        {"TRUNC(2.5e9)", 2.5e9, false},
+        {"ROUND(-2.5)", -3, false},
+    };
+    for (const Case& c : cases) {
+        const Computed r = compute(c.text, Dialect::pov37);
+        EXPECT_FALSE(r.failed) << c.text << "\n" << r.screen;
+        EXPECT_EQ(r.value.KIND, 'R') << c.text;
+        EXPECT_EQ(r.value.REAL, c.value) << c.text;
+        EXPECT_EQ(!compute(c.text, Dialect::pov37_pov_only).failed, c.pov_only) << c.text;
+    }
+}
+
+TEST(Parser, ReportsPovRaysErrors) {
+    struct Case {
+        const char* text;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {"4.5 MOD 2", "4.5 MOD  _ 2\nERREUR: Opérateur réservé aux entiers\n"},
+        {"9007199254740994 AND 1", "9007199254740994 AND  _ 1\nERREUR: Opérateur réservé aux entiers\n"},
+        {"5 MOD 0", "5 MOD  _ 0\nERREUR: Division (entière) par zéro\n"},
+        {"(0-8)^0.5", "(0-8)^ _ 0\nERREUR: Premier terme négatif\n"},
+        {"1e308 * 10", "1e308 *  _ 1\nERREUR: Dépassement de capacité\n"},
+        {"1e400", " _ 1\nERREUR: Dépassement de capacité\n"},
+        {"asin(2)", "asin( _ 2\nERREUR: ASIN(hors de -1..1)\n"},
+        {"acosh(0)", "acosh( _ 0\nERREUR: ACOSH(inferieur a 1)\n"},
+        {"atanh(1)", "atanh( _ 1\nERREUR: ATANH(hors de ]-1..1[)\n"},
+        {"ln(0)", "ln( _ 0\nERREUR: LN(negatif ou nul)\n"},
+        {"div(1, 0)", "div( _ 1\nERREUR: Division par zéro\n"},
+        {"div(1e10, 1)", "div( _ 1\nERREUR: Valeur hors des limites des entiers\n"},
+        {"pow(-8, 1/3)", "pow( _ -\nERREUR: Premier terme négatif\n"},
+        {"max(1)", "max(1 _ )\nERREUR: Symbole , attendu\n"},
+        {"abs(1, 2)", "abs(1 _ ,\nERREUR: Symbole ) attendu\n"},
+        {"Max(1, 2)", " _ M\nERREUR: Identificateur inconnu\n"},
+        {"mod 2", " _ m\nERREUR: Terme attendu\n"},
+        {"x", " _ x\nERREUR: Identificateur inconnu\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compute(c.text, Dialect::pov37).screen, c.screen) << c.text;
+    }
 }
 
 }  // namespace

@@ -36,18 +36,26 @@ TEST(Pov37Line, ReadsTheLineGrammar) {
         {"#declare _a1_B2=3", Kind::number, "_a1_B2", "3", "", "", "", false, "#declare _a1_B2 = 3;"},
         {"#declare 2R=3", Kind::other, "", "", "", "", "", false, ""},
         {"#declare R.x=3", Kind::other, "", "", "", "", "", false, ""},
-        // Numbers: sign, point, no exponent.
+        // Numbers: sign, point, exponent.
         {"#declare N = -1.5;", Kind::number, "N", "-1.5", "", "", "", false, "#declare N = -1.5;"},
         {"#declare N = 12.;", Kind::number, "N", "12.", "", "", "", false, "#declare N = 12.;"},
         {"#declare N = .5;", Kind::number, "N", ".5", "", "", "", false, "#declare N = .5;"},
         {"#declare N = -.5;", Kind::number, "N", "-.5", "", "", "", false, "#declare N = -.5;"},
-        {"#declare N = 1e3;", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare N = .;", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare N = -;", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare N = +1;", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare N = 1/3;", Kind::other, "", "", "", "", "", false, ""},
+        {"#declare N = 1e3;", Kind::number, "N", "1e3", "", "", "", false, "#declare N = 1e3;"},
+        {"#declare N = 2.5E+4;", Kind::number, "N", "2.5E+4", "", "", "", false, "#declare N = 2.5E+4;"},
+        {"#local Min = 10e15;", Kind::number, "Min", "10e15", "", "", "", false, "#local Min = 10e15;"},
+        {"#declare N = -.5e-3", Kind::number, "N", "-.5e-3", "", "", "", false, "#declare N = -.5e-3;"},
+        // Any other value of a #declare or #local: POV-Ray's own expression,
+        // up to a ";" that only a comment may follow (number: the value).
+        {"#declare N = 1e;", Kind::computed, "N", "1e", "", "", "", false, ""},
+        {"#declare N = .;", Kind::computed, "N", ".", "", "", "", false, ""},
+        {"#declare N = -;", Kind::computed, "N", "-", "", "", "", false, ""},
+        {"#declare N = +1;", Kind::computed, "N", "+1", "", "", "", false, ""},
+        {"#local D = W / 2 ; // half", Kind::computed, "D", "W / 2", "// half", "", "", false, ""},
+        {"#declare N = 1 2;", Kind::computed, "N", "1 2", "", "", "", false, ""},
+        {"#declare Width = 5 +", Kind::computed, "Width", "5 +", "", "", "", false, ""},
+        {"declare N = 1/3;", Kind::other, "", "", "", "", "", false, ""},
         {"#declare N = 1;;", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare N = 1 2;", Kind::other, "", "", "", "", "", false, ""},
         {"#declare N = 1; /* c */", Kind::other, "", "", "", "", "", false, ""},
         // Comments, expression comments and their tails; blanks at the end dropped.
         {"#declare D=0 //[2*r + PI]", Kind::number, "D", "0", "//[2*r + PI]", "2*r + PI", "", false,
@@ -56,8 +64,12 @@ TEST(Pov37Line, ReadsTheLineGrammar) {
          "Top_D / 5", " ball", false, "  #declare Ball_R = 0; //[Top_D / 5] ball"},
         {"#declare Q = 0;//[Half*2]  note", Kind::number, "Q", "0", "//[Half*2]  note", "Half*2", "  note", false,
          "#declare Q = 0; //[Half*2]  note"},
-        {"#declare Q = 0 ;\t// \t[a]]b\t", Kind::number, "Q", "0", "// \t[a]]b", "a", "]b", false,
+        {"#declare Q = 0 ;\t//[a]]b\t", Kind::number, "Q", "0", "//[a]]b", "a", "]b", false,
          "#declare Q = 0;\t//[a]]b"},
+        // Only "//[" opens an expression comment: footnotes and units are comments.
+        {"#declare N = 5; // [2] footnote", Kind::number, "N", "5", "// [2] footnote", "", "", false,
+         "#declare N = 5; // [2] footnote"},
+        {"#declare L = 1; // [cm", Kind::number, "L", "1", "// [cm", "", "", false, "#declare L = 1; // [cm"},
         {"#declare Q = 0 //[1] x // y", Kind::number, "Q", "0", "//[1] x // y", "1", " x // y", false,
          "#declare Q = 0; //[1] x // y"},
         {"#declare Q = 0; // note [1]", Kind::number, "Q", "0", "// note [1]", "", "", false,
@@ -66,13 +78,14 @@ TEST(Pov37Line, ReadsTheLineGrammar) {
         {"#declare Q = 0; //[1+2", Kind::number, "Q", "0", "//[1+2", "", "", true, ""},
         {"#declare Q = 0;   ", Kind::number, "Q", "0", "", "", "", false, "#declare Q = 0;"},
         {"#declare Q = 0;\r", Kind::other, "", "", "", "", "", false, ""},
-        // A declaration of anything else matters only with an expression comment.
+        // A declaration of anything else is refused with an expression comment.
         {"#declare P = <1, 2, 3>; //[1]", Kind::not_a_number, "", "", "//[1]", "1", "", false, ""},
-        {"#declare A = 1/3; // [x] y", Kind::not_a_number, "", "", "// [x] y", "x", " y", false, ""},
-        {"#declare P = <1, 2, 3>; // a [1]", Kind::other, "", "", "", "", "", false, ""},
+        {"#declare A = 1/3; //[x] y", Kind::not_a_number, "", "", "//[x] y", "x", " y", false, ""},
+        {"#declare A = 1/3; // [x] y", Kind::computed, "A", "1/3", "// [x] y", "", "", false, ""},
+        {"#declare P = <1, 2, 3>; // a [1]", Kind::computed, "P", "<1, 2, 3>", "// a [1]", "", "", false, ""},
         {"#declare P = <1, 2, 3>; //[1", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare S = \"a//[b]\";", Kind::other, "", "", "", "", "", false, ""},
-        {"#declare C = rgb <1,0,0>;", Kind::other, "", "", "", "", "", false, ""},
+        {"#declare S = \"a//[b]\";", Kind::computed, "S", "\"a//[b]\"", "", "", "", false, ""},
+        {"#declare C = rgb <1,0,0>; x", Kind::other, "", "", "", "", "", false, ""},
         {"// #declare R=2 //[1]", Kind::other, "", "", "", "", "", false, ""},
         {"", Kind::other, "", "", "", "", "", false, ""},
     };
@@ -84,8 +97,14 @@ TEST(Pov37Line, ReadsTheLineGrammar) {
         EXPECT_EQ(line.expression, c.expression) << c.line;
         EXPECT_EQ(line.tail, c.tail) << c.line;
         EXPECT_EQ(line.unclosed, c.unclosed) << c.line;
-        if (c.kind != Kind::number) continue;
+        if (c.kind == Kind::not_a_number) continue;
         EXPECT_EQ(line.name, c.name) << c.line;
+        // The bare "declare" is no POV-Ray directive.
+        EXPECT_EQ(line.declared, c.line.find('#') == std::string::npos ? "" : line.name) << c.line;
+        if (c.kind == Kind::computed) {
+            EXPECT_EQ(line.value, c.number) << c.line;
+            continue;
+        }
         EXPECT_EQ(line.number, c.number) << c.line;
         if (!c.unclosed) {
             EXPECT_EQ(written_pov37_line(line, line.number), c.written) << c.line;
@@ -112,6 +131,60 @@ TEST(Pov37Line, FollowsNestedBlockComments) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(block_comment_depth_after(c.line, c.depth_before), c.depth_after) << c.line;
+    }
+}
+
+// The ";" decides whether the next line may continue a declaration; every
+// #declare and #local names what it declares, whatever its value.
+TEST(Pov37Line, ReadsTheSemicolonAndTheDeclaredName) {
+    struct Case {
+        std::string line;
+        bool semicolon;
+        std::string declared;
+    };
+    const Case cases[] = {
+        {"#declare W = 5;", true, "W"},
+        {"#declare W = 5", false, "W"},
+        {"#declare W = 5 // five", false, "W"},
+        {"#declare D = W/2;", true, "D"},
+        {"#declare D = W/2 // ; in a comment", false, "D"},
+        {"#declare S = \";\"", false, "S"},
+        {"#declare Obj = union {", false, "Obj"},
+        {"#declare Obj", false, "Obj"},
+        {"declare N=1", false, ""},
+        {"#if (A) #declare B = 1; #end", false, ""},
+    };
+    for (const Case& c : cases) {
+        const Pov37Line line = read_pov37_line(c.line);
+        if (line.kind == Kind::number || line.kind == Kind::computed) EXPECT_EQ(line.semicolon, c.semicolon) << c.line;
+        EXPECT_EQ(line.declared, c.declared) << c.line;
+    }
+}
+
+// The directives of a line outside comments and strings, in order.
+TEST(Pov37Line, FindsTheDirectives) {
+    struct Case {
+        std::string line;
+        int depth;
+        std::string words;  // each word and the first name of its rest
+    };
+    const Case cases[] = {
+        {"#declare R = 2;", 0, "declare:R"},
+        {"#if (A) #declare B = 1; # end", 0, "if:A declare:B end:"},
+        {"#for (I, 0, 9) #local X = I; #end", 0, "for:I local:X end:"},
+        {"#macro M(W) // #end", 0, "macro:M"},
+        {"\"#end\" #while (true)", 0, "while:true"},
+        {"a */ #undef Q /* #end */ #end", 1, "undef:Q end:"},
+        {"#end", 1, ""},
+        {"# 2", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string words;
+        for (const Directive& d : scan_pov37_line(c.line, c.depth).directives) {
+            if (!words.empty()) words += ' ';
+            words += std::string(d.word) + ":" + std::string(first_name(d.rest));
+        }
+        EXPECT_EQ(words, c.words) << c.line;
     }
 }
 

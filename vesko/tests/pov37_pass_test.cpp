@@ -39,7 +39,7 @@ TEST_F(Pov37PassTest, RewritesDeclarationsAndCopiesEverythingElse) {
     const Case cases[] = {
         {"the worked example",
          {"#declare R=2", "#declare D=0 //[2*r + PI]", "sphere { <0,0,0>, R }"},
-         {"#declare R = 2;", "#declare D = 7.1416; //[2*r + PI]", "sphere { <0,0,0>, R }"}, ""},
+         {"#declare R = 2;", "#declare D = 7.141592653589793; //[2*r + PI]", "sphere { <0,0,0>, R }"}, ""},
         {"the plain mode's form and its tail",
          {"#declare TOP_T = 0.2;", "declare Leg_H=0 //[1.5 - TOP_T]"},
          {"#declare TOP_T = 0.2;", "#declare Leg_H = 1.3; //[1.5 - TOP_T]"}, ""},
@@ -131,6 +131,10 @@ TEST_F(Pov37PassTest, KeepsEachLinesOwnLineEndAndTheCredits) {
         {"another credit line is kept as it is", " //cr\x82" "dit: me\n#declare R=2\n",
          " //cr\x82" "dit: me\n#declare R = 2;\n"},
         {"only the first line counts as the credit line", "a\n" + lf, lf + "a\n" + lf},
+        {"a held declaration and its blank lines keep their ends", "box\n#declare W = 5\r\n\n\t\r\n  + 3;\n",
+         lf + "box\n#declare W = 5\r\n\n\t\r\n  + 3;\n"},
+        {"also when nothing continues it", "box\n#declare W = 5\r\n\nsphere\r\n", lf + "box\n#declare W = 5;\r\n\nsphere\r\n"},
+        {"a held last line", "box\n\n#declare W = 5", lf + "box\n\n#declare W = 5;\n"},
     };
     for (const Case& c : cases) {
         const Run r = run_pov37(c.input);
@@ -147,22 +151,24 @@ TEST_F(Pov37PassTest, RefusalsLeaveTheFileUnchanged) {
         std::string line;
     };
     const Case cases[] = {
-        {"names that differ only in case", "#declare R=2\n#declare r = 3;\n",
-         "Erreur: Double déclaration de variable. \"r\", ligne: 2"},
-        {"also across #local", "#local Half = 1;\n#declare HALF = 1;\n",
-         "Erreur: Double déclaration de variable. \"HALF\", ligne: 2"},
+        {"two spellings match ignoring case, none exactly", "#declare NR = 18;\n#local Nr = 0;\n#declare X = 0; //[nr]\n",
+         "Erreur: Double déclaration de variable. \"nr\", ligne: 3"},
         {"an undeclared name as written", "#declare X=0 //[2*Rayon]\n",
          "Erreur: Variable non déclarée. \"Rayon\", ligne: 1"},
         {"a name used before its declaration", "#declare X=0 //[Y]\n#declare Y=1\n",
          "Erreur: Variable non déclarée. \"Y\", ligne: 1"},
-        {"a declaration that is no number enters no table", "#declare A = 1/3;\n#declare X=0 //[A*3]\n",
+        {"a declaration that is no number enters no table", "#declare A = <1, 2, 3>;\n#declare X=0 //[A*3]\n",
          "Erreur: Variable non déclarée. \"A\", ligne: 2"},
         {"a vector with an expression comment", "#declare P = <1, 2, 3>; //[1]\n",
          "Erreur: Valeur numérique uniquement!!! \"#declare P = <1, 2, 3>; //[1]\", ligne: 1"},
-        {"a colour whose comment starts with brackets", "#declare C = rgb <1, 0, 0>; // [red]\n",
-         "Erreur: Valeur numérique uniquement!!! \"#declare C = rgb <1, 0, 0>; // [red]\", ligne: 1"},
+        {"a colour with an expression comment", "#declare C = rgb <1, 0, 0>; //[red]\n",
+         "Erreur: Valeur numérique uniquement!!! \"#declare C = rgb <1, 0, 0>; //[red]\", ligne: 1"},
         {"shown as UTF-8, controls visible", "box\r\n#declare T = \"\xc3\xa9\x1b[2J\"; //[1]\r\n",
          "Erreur: Valeur numérique uniquement!!! \"#declare T = \"é←[2J\"; //[1]\", ligne: 2"},
+        {"an expression comment on a continued declaration", "box\n#declare W = 5 //[2+2]\n\n  + 3;\n",
+         "Erreur: Valeur numérique uniquement!!! \"#declare W = 5 //[2+2]\", ligne: 2"},
+        {"a held declaration reports its own line", "#declare W = 5 //[Q]\n\nbox\n",
+         "Erreur: Variable non déclarée. \"Q\", ligne: 1"},
         {"no closing bracket", "#declare Q = 0; //[1+2\n",
          "Erreur:  l`expression doit se trouver entre accolades: [ et ] ., ligne: 1"},
         {"an empty expression", "#declare Q = 0; //[]\n", "Erreur: Chaine VIDE!, ligne: 1"},
@@ -177,6 +183,212 @@ TEST_F(Pov37PassTest, RefusalsLeaveTheFileUnchanged) {
         EXPECT_EQ(r.file, c.input) << c.name;
         EXPECT_FALSE(fs::exists("t.bak")) << c.name;
     }
+}
+
+// The rules of POV-Ray's files, one table each: the lines of a file, the
+// lines written after the credit lines, what the evaluator showed. Every
+// written file is run a second time and must come back unchanged.
+class Pov37RulesTest : public Pov37PassTest {
+protected:
+    struct Case {
+        const char* name;
+        std::initializer_list<std::string> input;
+        std::initializer_list<std::string> output;
+        std::string screen;
+    };
+    void check(std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            std::string expected = lines({kCredit1, kCredit2}, "\n");
+            for (const std::string& line : c.output) expected += line + "\n";
+            const Run r = run_pov37(lines(c.input, "\n"));
+            EXPECT_EQ(r.status, 0) << c.name << "\n" << r.screen;
+            EXPECT_EQ(r.file, expected) << c.name;
+            EXPECT_EQ(after_credits(r.screen), c.screen) << c.name;
+            const Run second = run_pov37(r.file);
+            EXPECT_EQ(second.file, r.file) << c.name << ": the second run";
+        }
+    }
+};
+
+TEST_F(Pov37RulesTest, ExpressionCommentsStartWithSlashSlashBracket) {
+    check({
+        {"a footnote marker", {"#declare Zr = 1.92; // [1]    NOT Zircon!"}, {"#declare Zr = 1.92; // [1]    NOT Zircon!"}, ""},
+        {"a footnote keeps the value", {"#declare N = 5; // [2] footnote"}, {"#declare N = 5; // [2] footnote"}, ""},
+        {"a unit and a reference", {"#declare L = 2 // [cm]", "#local K = 1; // see [2]"},
+         {"#declare L = 2; // [cm]", "#local K = 1; // see [2]"}, ""},
+        {"a vector with such a comment is copied", {"#declare P = <1, 2>; // [m]"}, {"#declare P = <1, 2>; // [m]"}, ""},
+        {"the expression comment as the mode writes it", {"#declare Q = 0; //[1+1] two"}, {"#declare Q = 2; //[1+1] two"}, ""},
+    });
+}
+
+TEST_F(Pov37RulesTest, NamesAreCaseSensitiveWithAFallback) {
+    check({
+        {"two names that differ in case", {"#declare NR = 18;", "#declare Nr = 0;", "#declare X = 0; //[NR + 2*Nr]"},
+         {"#declare NR = 18;", "#declare Nr = 0;", "#declare X = 18; //[NR + 2*Nr]"}, ""},
+        {"the one name that matches ignoring case", {"#declare R = 2;", "#declare D = 0; //[2*r]"},
+         {"#declare R = 2;", "#declare D = 4; //[2*r]"}, ""},
+        {"vesko's keywords in any case", {"#declare X = 0; //[Sqrt(4) + sqr(3) + Pi - PI + 7 mod 2 + trunc(2.5)]"},
+         {"#declare X = 14; //[Sqrt(4) + sqr(3) + Pi - PI + 7 mod 2 + trunc(2.5)]"}, ""},
+        {"POV-Ray's words only in lower case",
+         {"#declare Min = 2;", "#declare INT = 3;", "#declare On = 4;", "#declare X = 0; //[Min + min(5, 6) + Int + on + On]"},
+         {"#declare Min = 2;", "#declare INT = 3;", "#declare On = 4;", "#declare X = 15; //[Min + min(5, 6) + Int + on + On]"}, ""},
+    });
+}
+
+TEST_F(Pov37RulesTest, ContinuedDeclarationsAreCopied) {
+    check({
+        {"a sum on the next line", {"#declare Width = 5", "   + 3;", "#declare W = 1;"},
+         {"#declare Width = 5", "   + 3;", "#declare W = 1;"}, ""},
+        {"blank lines between", {"#declare W = 5", "", "\t", "  * 2;"}, {"#declare W = 5", "", "\t", "  * 2;"}, ""},
+        {"every operator and the bracket",
+         {"#declare A = 1", "- 1;", "#declare B = 1", "/2;", "#declare C = 1", "^2", "#declare D = 1", "& 1",
+          "#declare E = 1", "| 1", "#declare F = 1", "< 2", "#declare G = 1", "> 2", "#declare H = 1", "= 1",
+          "#declare I = 1", "? 1 : 2", "#declare J = 1", ": 2", "#declare K = (1", ")"},
+         {"#declare A = 1", "- 1;", "#declare B = 1", "/2;", "#declare C = 1", "^2", "#declare D = 1", "& 1",
+          "#declare E = 1", "| 1", "#declare F = 1", "< 2", "#declare G = 1", "> 2", "#declare H = 1", "= 1",
+          "#declare I = 1", "? 1 : 2", "#declare J = 1", ": 2", "#declare K = (1", ")"}, ""},
+        {"a comment on the next line does not continue", {"#declare W = 5", "// note", "/* c */", "#declare V = 6"},
+         {"#declare W = 5;", "// note", "/* c */", "#declare V = 6;"}, ""},
+        {"an expression without a semicolon that ends", {"#declare W = 4;", "#declare D = W/2", "", "#declare X = 0; //[D]"},
+         {"#declare W = 4;", "#declare D = W/2", "", "#declare X = 2; //[D]"}, ""},
+    });
+}
+
+TEST_F(Pov37RulesTest, NumbersAreDoubles) {
+    check({
+        {"exponents", {"#local Min = 10e15;", "#declare E = 2.5E+4;", "#declare X = 0; //[Min/1e15 + E*1e-3]"},
+         {"#local Min = 10e15;", "#declare E = 2.5E+4;", "#declare X = 35; //[Min/1e15 + E*1e-3]"}, ""},
+        {"no 32-bit wrapping", {"#declare X = 0; //[100000*100000]"}, {"#declare X = 10000000000; //[100000*100000]"}, ""},
+        {"integer operators on whole values",
+         {"#declare A = 0; //[4 MOD 2.0]", "#declare B = 0; //[(0-7) DIV 2]", "#declare C = 0; //[(0-7) MOD 2]",
+          "#declare D = 0; //[(0-1) AND 255]", "#declare E = 0; //[9007199254740992 OR 1]"},
+         {"#declare A = 0; //[4 MOD 2.0]", "#declare B = -3; //[(0-7) DIV 2]", "#declare C = -1; //[(0-7) MOD 2]",
+          "#declare D = 255; //[(0-1) AND 255]", "#declare E = 9007199254740992; //[9007199254740992 OR 1]"}, ""},
+        {"a real operand", {"#declare A = 1; //[7.5 MOD 2]"}, {"#declare A = 1; //[7.5 MOD 2]"},
+         "7.5 MOD  _ 2\nERREUR: Opérateur réservé aux entiers\n"},
+        {"beyond 2^53", {"#declare A = 1; //[1e16 DIV 3]"}, {"#declare A = 1; //[1e16 DIV 3]"},
+         "1e16 DIV  _ 3\nERREUR: Opérateur réservé aux entiers\n"},
+        {"powers", {"#declare A = 0; //[(0-3)^2]", "#declare B = 0; //[2^(0-1)]", "#declare C = 0; //[0.5^3]"},
+         {"#declare A = 9; //[(0-3)^2]", "#declare B = 0.5; //[2^(0-1)]", "#declare C = 0.125; //[0.5^3]"}, ""},
+        {"a negative base", {"#declare A = 1; //[(0-8)^(1/3)]"}, {"#declare A = 1; //[(0-8)^(1/3)]"},
+         "(0-8)^ _ (\nERREUR: Premier terme négatif\n"},
+        {"a name glued to a number is refused, not glued to its value", {"#declare R = 2;", "#declare D = 0; //[2R]"},
+         {"#declare R = 2;", "#declare D = 0; //[2R]"}, "2 _ R\nERREUR: Identificateur inconnu\n"},
+        {"a result that is not finite keeps the value", {"#declare A = 1; //[1e308*10]"}, {"#declare A = 1; //[1e308*10]"},
+         "1e308* _ 1\nERREUR: Dépassement de capacité\n"},
+    });
+}
+
+TEST_F(Pov37RulesTest, ComputesPovRaysFunctions) {
+    check({
+        {"powers and bounds",
+         {"#declare A = 0; //[pow(2, 10) + min(3, 1, 2) + max(1, 5, 3)]",
+          "#declare B = 0; //[int(-2.7) + floor(-2.5) + ceil(2.1) + abs(-3)]"},
+         {"#declare A = 1030; //[pow(2, 10) + min(3, 1, 2) + max(1, 5, 3)]",
+          "#declare B = 1; //[int(-2.7) + floor(-2.5) + ceil(2.1) + abs(-3)]"}, ""},
+        {"angles and logarithms",
+         {"#declare A = 0; //[degrees(pi)]", "#declare B = 0; //[radians(180)]", "#declare C = 0; //[log(1000) + ln(1)]",
+          "#declare D = 0; //[atan2(1, 1)*4]", "#declare E = 0; //[cosh(0) + tanh(0) + asinh(0) + acos(1) + asin(0)]"},
+         {"#declare A = 180; //[degrees(pi)]", "#declare B = 3.141592653589793; //[radians(180)]",
+          "#declare C = 3; //[log(1000) + ln(1)]", "#declare D = 3.141592653589793; //[atan2(1, 1)*4]",
+          "#declare E = 1; //[cosh(0) + tanh(0) + asinh(0) + acos(1) + asin(0)]"}, ""},
+        {"mod and div as functions and as operators",
+         {"#declare A = 0; //[mod(7.5, 2)]", "#declare B = 0; //[div(7.5, 2)]", "#declare C = 0; //[mod(7, 2) + 7 mod 2]",
+          "#declare D = 0; //[mod(-7.5, 2)]"},
+         {"#declare A = 1.5; //[mod(7.5, 2)]", "#declare B = 3; //[div(7.5, 2)]", "#declare C = 2; //[mod(7, 2) + 7 mod 2]",
+          "#declare D = -1.5; //[mod(-7.5, 2)]"}, ""},
+        {"the constants", {"#declare A = 0; //[true + yes + on + false + no + off]"},
+         {"#declare A = 3; //[true + yes + on + false + no + off]"}, ""},
+        {"a domain error", {"#declare A = 1; //[acos(2)]"}, {"#declare A = 1; //[acos(2)]"},
+         "acos( _ 2\nERREUR: ACOS(hors de -1..1)\n"},
+        {"mod by zero", {"#declare A = 1; //[mod(1, 0)]"}, {"#declare A = 1; //[mod(1, 0)]"},
+         "mod( _ 1\nERREUR: Division par zéro\n"},
+        {"int beyond 32 bits", {"#declare A = 1; //[int(3e10)]"}, {"#declare A = 1; //[int(3e10)]"},
+         "int( _ 3\nERREUR: Valeur hors des limites des entiers\n"},
+        {"a missing argument", {"#declare A = 1; //[atan2(1)]"}, {"#declare A = 1; //[atan2(1)]"},
+         "atan2(1 _ )\nERREUR: Symbole , attendu\n"},
+        {"one too many", {"#declare A = 1; //[sin(1, 2)]"}, {"#declare A = 1; //[sin(1, 2)]"},
+         "sin(1 _ ,\nERREUR: Symbole ) attendu\n"},
+    });
+}
+
+TEST_F(Pov37RulesTest, ComputedDeclarationsAreKnownByName) {
+    check({
+        {"an expression of names above", {"#declare W = 4;", "#declare D = W/2;", "#declare X = 0; //[D/5]"},
+         {"#declare W = 4;", "#declare D = W/2;", "#declare X = 0.4; //[D/5]"}, ""},
+        {"one third", {"#declare A = 1/3;", "#declare X = 0; //[A*3]"}, {"#declare A = 1/3;", "#declare X = 1; //[A*3]"}, ""},
+        {"POV-Ray's functions, #local, a comment, the line as it stands",
+         {"#local  H=pow(4, 2) + sqrt( 4 ) ;  // h", "#declare X = 0; //[H]"},
+         {"#local  H=pow(4, 2) + sqrt( 4 ) ;  // h", "#declare X = 18; //[H]"}, ""},
+        {"computed inside #if, which is no body",
+         {"#declare W = 1;", "#if (W > 0)", "  #declare V = W*3;", "#end", "#declare X = 0; //[V]"},
+         {"#declare W = 1;", "#if (W > 0)", "  #declare V = W*3;", "#end", "#declare X = 3; //[V]"}, ""},
+        {"after the body's #end", {"#macro M(P)", "  #local D = P/2;", "#end", "#declare D = 6/2;", "#declare X = 0; //[D]"},
+         {"#macro M(P)", "  #local D = P/2;", "#end", "#declare D = 6/2;", "#declare X = 3; //[D]"}, ""},
+    });
+}
+
+// Names that vesko cannot value: the expression that uses one stops the run.
+TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string detail;
+        int line;
+    };
+    const Case cases[] = {
+        {"a reserved name never falls back", "#declare X = 1;\n#declare Y = 0; //[x]\n", "x", 2},
+        {"a render-time value", "#declare Y = 0; //[image_width/2]\n", "image_width", 1},
+        {"clock", "#declare Y = 0; //[clock]\n", "clock", 1},
+        {"vesko's ^", "#declare E = 2^3;\n#declare X = 0; //[E]\n", "E", 2},
+        {"vesko's function", "#declare F = SQR(2);\n#declare X = 0; //[F]\n", "F", 2},
+        {"vesko's operator", "#declare F = 7 mod 2;\n#declare X = 0; //[F]\n", "F", 2},
+        {"a capital POV-Ray word", "#declare F = SIN(0);\n#declare X = 0; //[F]\n", "F", 2},
+        {"a sign after an operator", "#declare G = 2*-3;\n#declare X = 0; //[G]\n", "G", 2},
+        {"a comparison", "#declare H = (2 > 1);\n#declare X = 0; //[H]\n", "H", 2},
+        {"a choice", "#declare I = 1 ? 2 : 3;\n#declare X = 0; //[I]\n", "I", 2},
+        {"a macro call", "#declare J = Half(4);\n#declare X = 0; //[J]\n", "J", 2},
+        {"an unknown function", "#declare K = vlength(<1, 0, 0>);\n#declare X = 0; //[K]\n", "K", 2},
+        {"no case fallback in POV-Ray's expression", "#declare r2 = 1;\n#declare D = R2*2;\n#declare X = 0; //[D]\n",
+         "D", 3},
+        {"a division by zero", "#declare Z = 1/0;\n#declare X = 0; //[Z]\n", "Z", 2},
+        {"a number beyond the doubles", "#declare Big = 1e400;\n#declare X = 0; //[Big]\n", "Big", 2},
+        {"inside a macro", "#macro M(P)\n  #local D = P/2;\n#end\n#declare X = 0; //[D]\n", "D", 4},
+        {"inside a loop", "#declare I = 0;\n#while (I < 3)\n  #declare I = I + 1;\n#end\n#declare X = 0; //[I]\n", "I", 5},
+        {"inside #for", "#for (N, 1, 3)\n  #declare S = N*2;\n#end\n#declare X = 0; //[S]\n", "S", 4},
+        {"the #for variable", "#declare N = 1;\n#for (N, 1, 3)\n#end\n#declare X = 0; //[N]\n", "N", 4},
+        {"a re-declaration that is no number", "#declare R = 2;\n#declare R = <1, 1, 1>;\n#declare X = 0; //[R]\n", "R", 3},
+        {"a re-declaration inside a line", "#declare R = 2;\n#if (1) #declare R = 3; #end\n#declare X = 0; //[R]\n", "R", 3},
+        {"#undef", "#declare R = 2;\n#undef R\n#declare X = 0; //[R]\n", "R", 3},
+        {"#read", "#declare R = 2;\n#read (F, Q, R)\n#declare X = 0; //[R]\n", "R", 3},
+        {"a continued re-declaration", "#declare W = 1;\n#declare W = 5\n  + 3;\n#declare X = 0; //[w]\n", "w", 4},
+        {"an object", "#declare Ball = sphere { 0, 1 }\n#declare X = 0; //[Ball]\n", "Ball", 2},
+    };
+    for (const Case& c : cases) {
+        const Run r = run_pov37(c.input);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(after_credits(r.screen),
+                  "Erreur: Variable non déclarée. \"" + c.detail + "\", ligne: " + std::to_string(c.line) + "\n")
+            << c.name;
+        EXPECT_EQ(r.file, c.input) << c.name;
+    }
+}
+
+TEST_F(Pov37RulesTest, ValuesKeepTheirFullPrecision) {
+    check({
+        {"the shortest decimal that reads back",
+         {"#declare A = 0; //[1/3]", "#declare B = 0; //[0.00001]", "#declare C = 0; //[2*3.5]", "#declare D = 0; //[0.1+0.2]"},
+         {"#declare A = 0.3333333333333333; //[1/3]", "#declare B = 0.00001; //[0.00001]", "#declare C = 7; //[2*3.5]",
+          "#declare D = 0.30000000000000004; //[0.1+0.2]"}, ""},
+        {"no exponent, -0 as 0",
+         {"#declare A = 0; //[1e21]", "#declare B = 0; //[1e-7]", "#declare C = 1; //[0*(0-1)]", "#declare D = 0; //[-2.5e3]"},
+         {"#declare A = 1000000000000000000000; //[1e21]", "#declare B = 0.0000001; //[1e-7]", "#declare C = 0; //[0*(0-1)]",
+          "#declare D = -2500; //[-2.5e3]"}, ""},
+        {"a value enters with all its digits",
+         {"#declare T = 0; //[1/3]", "#declare X = 0; //[T*3]", "#declare N = 0; //[0-1e-7]", "#declare Y = 0; //[N*1e7]"},
+         {"#declare T = 0.3333333333333333; //[1/3]", "#declare X = 1; //[T*3]", "#declare N = -0.0000001; //[0-1e-7]",
+          "#declare Y = -1; //[N*1e7]"}, ""},
+    });
 }
 
 const std::string kScene = lines({
@@ -196,7 +408,7 @@ const std::string kScene = lines({
 TEST_F(Pov37PassTest, ASecondRunChangesNothing) {
     const Run first = run_pov37(kScene);
     ASSERT_EQ(first.status, 0) << first.screen;
-    EXPECT_NE(first.file.find("#declare Back_H = 0.82; //[ Leg_H * 2 ] metres\r\n"), std::string::npos);
+    EXPECT_NE(first.file.find("#declare Back_H = 0.8200000000000001; //[ Leg_H * 2 ] metres\r\n"), std::string::npos);
     const Run second = run_pov37(first.file);
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.file, first.file);
@@ -222,6 +434,17 @@ TEST_F(Pov37PassTest, ReadsThePlainModesOutputBack) {
     }
 }
 
+// The blank lines after a declaration without ";" are held until a line
+// shows whether it goes on; past a bound the declaration is kept as it stands.
+TEST_F(Pov37PassTest, HoldsABoundedNumberOfBlankLines) {
+    const std::string input = "#declare W = 5\n" + std::string(100000, '\n') + "sphere\n";
+    const Run r = run_pov37(input);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.file, lines({kCredit1, kCredit2}, "\n") + input);
+    const Run few = run_pov37("#declare W = 5\n" + std::string(1000, '\n') + "sphere\n");
+    EXPECT_EQ(few.file, lines({kCredit1, kCredit2}, "\n") + "#declare W = 5;\n" + std::string(1000, '\n') + "sphere\n");
+}
+
 TEST_F(Pov37PassTest, HasNoLineLimit) {
     std::string input;
     for (int i = 1; i <= 600; ++i) input += "#declare V" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
@@ -232,13 +455,14 @@ TEST_F(Pov37PassTest, HasNoLineLimit) {
 }
 
 TEST_F(Pov37PassTest, TooLongASubstitutionIsReportedAndTheRunGoesOn) {
-    const std::string big(100000, '1');
+    // Each A enters as 18 characters: 60000 of them pass the limit.
     std::string sum = "A";
-    for (int i = 0; i < 20; ++i) sum += "+A";
-    const Run r = run_pov37("#declare A = " + big + ";\n#declare B = 7; //[" + sum + "]\n");
+    for (int i = 0; i < 60000; ++i) sum += "+A";
+    const Run r = run_pov37("#declare A = 0.1111111111111111;\n#declare B = 7; //[" + sum + "]\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.file.find("#declare B = 7; //["), std::string::npos);
-    EXPECT_EQ(after_credits(r.screen), std::string(40, '1') + " _ \nERREUR: Expression trop longue\n");
+    EXPECT_EQ(after_credits(r.screen),
+              "0.1111111111111111+0.1111111111111111+0. _ \nERREUR: Expression trop longue\n");
 }
 
 // --diff: the unified diff of what the run would write, and nothing changed.
@@ -290,8 +514,8 @@ TEST_F(DiffTest, ShowsWhatTheRunWouldWrite) {
          " 6\n 7\n 8\n", ""},
         {"a name that starts with a dash", "-s.inc", "#declare R=2\n", true, 0,
          "--- -s.inc\n+++ -s.inc\n@@ -1 +1,3 @@\n-#declare R=2\n+" + kCredit1 + "\n+" + kCredit2 + "\n+#declare R = 2;\n", ""},
-        {"a run that would stop shows no diff", "scene.inc", "#declare R=2\n#declare r=2\n", true, 1, "",
-         "Erreur: Double déclaration de variable. \"r\", ligne: 2\n"},
+        {"a run that would stop shows no diff", "scene.inc", "#declare R=2\n#declare X=0 //[Q]\n", true, 1, "",
+         "Erreur: Variable non déclarée. \"Q\", ligne: 2\n"},
         {"the evaluator's reports are shown", "scene.inc", credits + "#declare X = 1; //[1/0]\n", true, 0, "",
          "1/ _ 0\nERREUR: Division par zéro\n"},
     };

@@ -106,7 +106,7 @@ TEST_F(ProgramTest, DiffSeparatesTheDiffFromTheScreen) {
     EXPECT_EQ(out.text,
               "--- scene.inc\n+++ scene.inc\n@@ -1,2 +1,4 @@\n-#declare R=2\n-#declare D=0 //[2*r + PI]\n"
               "+ //crédit:VESKO pour POV2.2, ORLAN.\n+ //crédit:(fonctions d'évaluation:BRUNAT)\n"
-              "+#declare R = 2;\n+#declare D = 7.1416; //[2*r + PI]\n");
+              "+#declare R = 2;\n+#declare D = 7.141592653589793; //[2*r + PI]\n");
     EXPECT_EQ(read_file("screen.txt"), kCredits);
     EXPECT_EQ(read_file("scene.inc"), content);
     EXPECT_FALSE(fs::exists("t.bak"));
@@ -119,7 +119,7 @@ TEST_F(ProgramTest, DiffSeparatesTheDiffFromTheScreen) {
 
     EXPECT_EQ(vesko("--pov37 scene.inc").status, 0);
     EXPECT_EQ(read_file("scene.inc").substr(read_file("scene.inc").find("#declare")),
-              "#declare R = 2;\n#declare D = 7.1416; //[2*r + PI]\n");
+              "#declare R = 2;\n#declare D = 7.141592653589793; //[2*r + PI]\n");
     const Output same = vesko("--pov37 --diff scene.inc 2>/dev/null");
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.text, "") << "a converted file needs no change";

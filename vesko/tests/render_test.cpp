@@ -53,9 +53,9 @@ const std::string kScene =
 
 // The values vesko must write.
 const std::map<std::string, std::string> kExpected = {
-    {"Leg_Gap", "0.6"}, {"Leg_R", "0.05"}, {"Top_W", "1.4"},    {"Top_T", "0.08"},   {"Leg_H", "0.67"},
-    {"Top_Y", "0.71"},  {"Left", "-0.6"},  {"Ball_R", "0.175"}, {"Ball_Y", "0.925"}, {"Ball_X", "-0.2"},
-    {"Wood_G", "0.35"}, {"Ball_B", "0.5"},
+    {"Leg_Gap", "0.6"}, {"Leg_R", "0.05"}, {"Top_W", "1.4000000000000001"}, {"Top_T", "0.08"},
+    {"Leg_H", "0.67"},  {"Top_Y", "0.7100000000000001"}, {"Left", "-0.6"}, {"Ball_R", "0.17500000000000002"},
+    {"Ball_Y", "0.925"}, {"Ball_X", "-0.19999999999999998"}, {"Wood_G", "0.35"}, {"Ball_B", "0.49999999999999994"},
 };
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
