@@ -1,5 +1,6 @@
 #include "platform/float_chars.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,26 @@ bool read_fixed(std::string_view text, double& value) {
     if (!digit) return false;
     const std::string copy(text);
     value = std::strtod(copy.c_str(), nullptr);
+    return true;
+}
+
+bool read_number(std::string_view text, double& value) {
+    // The mantissa as read_fixed takes it, then e, a sign and digits.
+    const size_t e = text.find_first_of("eE");
+    double mantissa = 0;
+    if (!read_fixed(text.substr(0, e), mantissa)) return false;
+    if (e != std::string_view::npos) {
+        std::string_view exponent = text.substr(e + 1);
+        if (exponent.starts_with('+') || exponent.starts_with('-')) exponent.remove_prefix(1);
+        if (exponent.empty() || exponent.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    }
+    const std::string copy(text);
+    errno = 0;
+    const double read = std::strtod(copy.c_str(), nullptr);
+    // Out of range only where the value is lost (0 or infinite), not for a
+    // subnormal one.
+    if (errno == ERANGE && (read == 0 || std::isinf(read))) return false;
+    value = read;
     return true;
 }
 
@@ -59,12 +80,37 @@ std::string shortest_fixed(double value) {
     return negative ? "-" + out : out;
 }
 
+std::string shortest_number(double value) {
+    const std::string fixed = shortest_fixed(value);
+    if (value == 0) return fixed;
+    char buffer[400];
+    for (int precision = 0; precision <= 16; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    // printf's d.ddde[+-]XX with the mantissa's trailing zeros dropped.
+    std::string text(buffer);
+    const size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    const std::string scientific = mantissa + text.substr(e);
+    // The shorter; on a tie the fixed notation.
+    return fixed.size() <= scientific.size() ? fixed : scientific;
+}
+
 }  // namespace c_library
 
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 // This C++ library has no floating-point charconv (the web build's).
 
 bool read_fixed(std::string_view text, double& value) { return c_library::read_fixed(text, value); }
+
+bool read_number(std::string_view text, double& value) { return c_library::read_number(text, value); }
+
+std::string shortest_number(double value) { return c_library::shortest_number(value); }
 
 std::string shortest_fixed(double value) { return c_library::shortest_fixed(value); }
 
@@ -75,10 +121,21 @@ bool read_fixed(std::string_view text, double& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool read_number(std::string_view text, double& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
 std::string shortest_fixed(double value) {
     // 309 digits at most for a finite double, and a sign.
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+std::string shortest_number(double value) {
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 

@@ -47,11 +47,7 @@ std::string value_text_of(double x) {
 
 std::string shortest_text(double x) {
     if (x == 0.0) return "0";
-    // Without a precision, to_chars gives the shortest form that round-trips;
-    // 309 digits and a sign at most for a finite double.
-    char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    return std::string(buffer, ec == std::errc() ? end : buffer);
+    return platform::shortest_fixed(x);
 }
 
 bool EVALUATE_DECLARATION(Evaluator& e, FatalReporter& fatal, double& result, std::string_view text, Entry& entry) {

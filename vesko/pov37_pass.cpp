@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/float_chars.h"
 #include "vesko/declaration.h"
 #include "vesko/line_pass.h"
 #include "vesko/parser.h"
@@ -43,17 +43,14 @@ bool is_blank_only(std::string_view text) {
 // A value as it enters an expression: the shortest form that reads back as
 // the same double (an exponent is read there), a negative one in brackets.
 std::string entering_text(double x) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x));
-    const std::string magnitude(buffer, ec == std::errc() ? end : buffer);
+    const std::string magnitude = platform::shortest_number(std::fabs(x));
     return x < 0.0 ? "(-" + magnitude + ")" : magnitude;
 }
 
 // The double of a NUMBER; false for one beyond the doubles' range either
 // way (1e400, 1e-400), whose value in POV-Ray is not certain.
 bool number_value(std::string_view number, double& x) {
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), x);
-    return ec == std::errc() && end == number.data() + number.size() && std::isfinite(x);
+    return platform::read_number(number, x) && std::isfinite(x);
 }
 
 // The table's entry for name, as POV-Ray's latest declaration left it.

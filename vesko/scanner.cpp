@@ -61,9 +61,8 @@ void scan_pov37_number(Evaluator& e) {
     e.SCAN_POS = p;
     e.TOKEN = 'N';
     double real = 0.0;
-    const auto [end, ec] = std::from_chars(s.data() + begin, s.data() + p, real);
     // Beyond the doubles' range either way (1e400, 1e-400) the value is not certain.
-    if (ec != std::errc() || end != s.data() + p || !std::isfinite(real)) {
+    if (!platform::read_number(std::string_view(s).substr(begin, p - begin), real) || !std::isfinite(real)) {
         EVAL_ERROR(e, message::kOverflow);
         return;
     }

@@ -156,7 +156,9 @@ TEST(Pov37Line, ReadsTheSemicolonAndTheDeclaredName) {
     };
     for (const Case& c : cases) {
         const Pov37Line line = read_pov37_line(c.line);
-        if (line.kind == Kind::number || line.kind == Kind::computed) EXPECT_EQ(line.semicolon, c.semicolon) << c.line;
+        if (line.kind == Kind::number || line.kind == Kind::computed) {
+            EXPECT_EQ(line.semicolon, c.semicolon) << c.line;
+        }
         EXPECT_EQ(line.declared, c.declared) << c.line;
     }
 }
