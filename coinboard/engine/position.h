@@ -109,7 +109,9 @@ using Moves = uint32_t;
 // The inline procedures are compiled once for each processor kind the
 // searches are built for; their names differ by kind, so that no program
 // mixes up two builds of one function.
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+inline namespace avx2 {
+#elif defined(__SSE4_1__)
 inline namespace sse41 {
 #else
 inline namespace plain {

@@ -1,5 +1,5 @@
 // The searches' steps. This file is compiled once for every processor
-// kind (plain, SSE4.1); position.h holds what differs between them.
+// kind (plain, SSE4.1, AVX2); position.h holds what differs between them.
 //
 // Each search's steps are written once, in a template on Level: 2 for
 // positions at depth 2, whose children are last plies, 3 to 5 for depths
@@ -297,7 +297,9 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
 
 }  // namespace
 
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+const SearchProcedures kAvx2Search = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
+#elif defined(__SSE4_1__)
 const SearchProcedures kSse41Search = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
 #else
 const SearchProcedures kPlainSearch = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "coinboard/engine/move_tree.h"
@@ -9,6 +10,9 @@
 #include "coinboard/engine/reference_search.h"
 
 namespace coinboard {
+
+void PrintTo(const SearchBuild& b, std::ostream* os) { *os << b.name; }
+
 namespace {
 
 using testing::board_with;
@@ -69,16 +73,19 @@ Outcome run_on(const Engine& e, Search search) {
     return {value, best, p.NODES, p.BRANCHES, p.LEAVES};
 }
 
-// Both builds of the searches (the plain one runs everywhere, the other is
-// the one this processor picks) against the plain transcription.
-TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
-    for (const SearchProcedures* procedures : {&kPlainSearch, &fastest_search()}) {
-        const SearchProcedures& f = *procedures;
+// Every build of the searches that this processor runs against the plain
+// transcription.
+class EveryBuild : public ::testing::TestWithParam<SearchBuild> {};
+
+TEST_P(EveryBuild, EverySearchCountsAndChoosesAsThePlainOne) {
+    if (!GetParam().runs) GTEST_SKIP() << "this processor does not run the " << GetParam().name << " build";
+    {
+        const SearchProcedures& f = *GetParam().procedures;
         for (Engine e : positions()) {
             for (int depth = 1; depth <= 7; ++depth) {
                 const uint8_t d = static_cast<uint8_t>(depth);
                 const int s = e.MARKER;
-                std::string where = std::string(procedures == &kPlainSearch ? "plain" : "chosen") + " move " +
+                std::string where = std::string(GetParam().name) + " move " +
                                     std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
                 if (depth <= 6) {
                     EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.MINIMAX(x, d, s, b); }),
@@ -113,6 +120,26 @@ TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
             }
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, EveryBuild, ::testing::ValuesIn(search_builds()),
+                         [](const ::testing::TestParamInfo<SearchBuild>& info) {
+                             return info.param.name == std::string("sse4.1") ? std::string("sse41") : std::string(info.param.name);
+                         });
+
+// The build that COINBOARD_SEARCH_BUILD names is the one the engine
+// searches with, so that the tests through the engine's entries below can
+// be run with each (a build this processor does not run is skipped).
+TEST(Search, EnvironmentChoosesTheBuild) {
+    const char* forced = std::getenv("COINBOARD_SEARCH_BUILD");
+    if (forced == nullptr) GTEST_SKIP() << "COINBOARD_SEARCH_BUILD is not set";
+    for (const SearchBuild& b : search_builds()) {
+        if (std::string(b.name) != forced) continue;
+        if (!b.runs) GTEST_SKIP() << "this processor does not run the " << forced << " build";
+        EXPECT_EQ(&fastest_search(), b.procedures);
+        return;
+    }
+    FAIL() << "no build is named " << forced;
 }
 
 // Deeper, through the computer's entry, with IterPVS, on fewer positions.
