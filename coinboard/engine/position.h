@@ -39,10 +39,15 @@
 //   byte:        1   2  3 |  5   6   7 | 11 13
 //
 // and one byte shuffle per cell (neighbours[s].lane) puts them, and the
-// candidates' own coins, in move order. The marker square s and the square
-// the position one ply up was reached on are cleared in the registers, so
-// neither of the two moves that led here has to be stored: a byte store
-// followed by a wide load over it costs more than the whole last ply.
+// candidates' own coins, in move order.
+//
+// The three moves into positions at depths 3, 2 and 1 leave their cells
+// as they are: a byte store followed by a wide load over the same cell
+// waits for the store, and costs more than the whole last ply. Instead
+// each position clears in its registers the squares that it knows were
+// emptied: its own (left out of its loads), the square it was reached from
+// (its "back" bit, cleared from its move set), and at the last ply also
+// the square one ply further up (a mask of its loads).
 #pragma once
 
 #include <array>
@@ -77,6 +82,7 @@ struct Neighbours {
     alignas(16) std::array<uint8_t, 16> move_lane_a;
     alignas(16) std::array<uint8_t, 16> move_lane_b;
     std::array<int8_t, 8> step;                // from the cell to neighbour i
+    std::array<uint8_t, 8> back;               // in neighbour i's move set, the bit of this cell (0: none)
     uint8_t count;
 };
 
@@ -95,6 +101,29 @@ struct Position {
     int16_t root_value = 0;
     std::array<Neighbours, kBoardCells + 1> neighbours{};
 };
+
+// A Position as one search procedure walks it: DIFF and the counters are
+// locals, kept in registers through the inline levels, where a store to a
+// member would be reloaded after every store to a cell. They go back to
+// the Position when the procedure calls another one (DIFF) and when it
+// ends.
+struct Walk {
+    Position& p;
+    int16_t DIFF;
+    uint64_t NODES = 0;
+    uint64_t BRANCHES = 0;
+    uint64_t LEAVES = 0;
+};
+
+inline Walk walk_of(Position& p) { return {p, p.DIFF}; }
+
+// Hands DIFF and the counts back to the Position.
+inline void end_walk(Walk& w) {
+    w.p.DIFF = w.DIFF;
+    w.p.NODES += w.NODES;
+    w.p.BRANCHES += w.BRANCHES;
+    w.p.LEAVES += w.LEAVES;
+}
 
 // The engine's board and difference as a search sees them, with the
 // neighbour lists for every playing square.
@@ -151,6 +180,30 @@ inline int next_move(const Position& p, Moves& set, int square) {
     return square + p.neighbours[square].step[i];
 }
 
+// How the searches reached a position: the square moved from (at a root,
+// the root's own square, which is empty) and that square's bit in the
+// position's move set (0 at a root). The move that left `from` may not
+// have been stored, so the bit is cleared from the position's moves.
+struct Reached {
+    int from;
+    Moves back;
+};
+
+inline Reached root_of(int square) { return {square, 0}; }
+
+// The moves of a position on square reached as r.
+inline Moves moves_of(const Position& p, int square, Reached r) { return moves_of(p, square) & ~r.back; }
+
+// Takes the first move out of a non-empty set: its square, and how the
+// position after it is reached.
+inline int next_move(const Position& p, Moves& set, int square, Reached& child) {
+    const int i = std::countr_zero(set);
+    set &= set - 1;
+    const Neighbours& n = p.neighbours[square];
+    child = {square, n.back[i]};
+    return square + n.step[i];
+}
+
 inline int16_t END_SCORE(int16_t diff) {
     if (diff > 0) return static_cast<int16_t>(diff + kWinBonus);
     if (diff < 0) return static_cast<int16_t>(diff - kWinBonus);
@@ -158,31 +211,36 @@ inline int16_t END_SCORE(int16_t diff) {
 }
 
 // Making the move onto t empties it and changes the side to move;
-// unmaking refills it. Moves into positions at depths 1 and 2 leave the
-// cell as it is: the position at depth 2 leaves its own square out of its
-// loads, and the last ply clears its own square and the one it came from
-// in its registers. A byte store followed by a wide load over it costs
-// more than the whole last ply.
-inline bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 2; }
+// unmaking refills it. Moves into positions at depths 1 to 3 leave the
+// cell as it is (see the top of this file).
+inline bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 3; }
 
-inline uint8_t make_move(Position& p, int t, uint8_t child_depth) {
-    const uint8_t k = cell(p, t);
-    const int16_t diff = p.DIFF;
-    if (stores(child_depth)) cell(p, t) = 0;
-    p.DIFF = static_cast<int16_t>(-diff - k);
+inline uint8_t make_move(Walk& w, int t, uint8_t child_depth) {
+    const uint8_t k = cell(w.p, t);
+    if (stores(child_depth)) cell(w.p, t) = 0;
+    w.DIFF = static_cast<int16_t>(-w.DIFF - k);
     return k;
 }
 
-inline void unmake_move(Position& p, int t, uint8_t k, uint8_t child_depth) {
-    const int16_t diff = p.DIFF;
-    if (stores(child_depth)) cell(p, t) = k;
-    p.DIFF = static_cast<int16_t>(-diff - k);
+inline void unmake_move(Walk& w, int t, uint8_t k, uint8_t child_depth) {
+    if (stores(child_depth)) cell(w.p, t) = k;
+    w.DIFF = static_cast<int16_t>(-w.DIFF - k);
 }
 
-// The move tree's make and unmake, which always store: its own last ply
-// values the moves one by one from the board.
-inline uint8_t make_move(Position& p, int t) { return make_move(p, t, 0); }
-inline void unmake_move(Position& p, int t, uint8_t k) { unmake_move(p, t, k, 0); }
+// The move tree's and the threads' make and unmake, on the Position, which
+// always store: the tree's own last ply values the moves one by one from
+// the board.
+inline uint8_t make_move(Position& p, int t) {
+    const uint8_t k = cell(p, t);
+    cell(p, t) = 0;
+    p.DIFF = static_cast<int16_t>(-p.DIFF - k);
+    return k;
+}
+
+inline void unmake_move(Position& p, int t, uint8_t k) {
+    cell(p, t) = k;
+    p.DIFF = static_cast<int16_t>(-p.DIFF - k);
+}
 
 // The value after the move onto t, seen from the side that moves next;
 // counts a leaf. For the move tree, which values its moves one by one.
@@ -214,33 +272,47 @@ struct LastPly {
     Moves moves;
 };
 
-// For the last ply at s reached from `from` (s itself at a root), the
-// bytes of its four loads that stay: all but s and `from`, which the two
-// moves that led here emptied without storing. Indexed by from - s + 11.
+// For the last ply at s reached from `from`, which was reached from
+// `from2` (s itself for both at a root), the bytes of its four loads that
+// stay: all but s, `from` and `from2`, which the moves that led here
+// emptied without storing. Indexed by the directions (kStepIndex) of
+// from - s and from2 - from.
 struct alignas(16) LastPlyKeep {
     std::array<std::array<uint8_t, 16>, 4> load;
 };
 
 inline constexpr int kLastPlyLoadStart[4] = {-22, -12, -2, 8};
 
+// 0 for no step, 1 to 8 for DIRECTION[1] to DIRECTION[8]; indexed by
+// step + 11.
+inline constexpr auto kStepIndex = [] {
+    std::array<uint8_t, 23> index{};
+    for (int d = 1; d <= 8; ++d) index[DIRECTION[d] + 11] = static_cast<uint8_t>(d);
+    return index;
+}();
+
 inline constexpr auto kLastPlyKeep = [] {
-    std::array<LastPlyKeep, 23> keep{};
-    for (int o = -11; o <= 11; ++o) {
-        for (int k = 0; k < 4; ++k) {
-            for (int b = 0; b < 16; ++b) {
-                const int at = kLastPlyLoadStart[k] + b;
-                keep[o + 11].load[k][b] = at == 0 || at == o ? 0 : 0xFF;
+    std::array<std::array<LastPlyKeep, 9>, 9> keep{};
+    for (int d1 = 0; d1 <= 8; ++d1) {
+        for (int d2 = 0; d2 <= 8; ++d2) {
+            const int from = DIRECTION[d1];
+            const int from2 = from + DIRECTION[d2];
+            for (int k = 0; k < 4; ++k) {
+                for (int b = 0; b < 16; ++b) {
+                    const int at = kLastPlyLoadStart[k] + b;
+                    keep[d1][d2].load[k][b] = at == 0 || at == from || at == from2 ? 0 : 0xFF;
+                }
             }
         }
     }
     return keep;
 }();
 
-inline LastPly last_ply(const Position& p, int s, int from) {
+inline LastPly last_ply(const Position& p, int s, int from, int from2) {
     const Neighbours& n = p.neighbours[s];
 #if defined(__SSE4_1__)
     const uint8_t* c = p.cells.data() + kCellOffset + s;
-    const LastPlyKeep& keep = kLastPlyKeep[from - s + 11];
+    const LastPlyKeep& keep = kLastPlyKeep[kStepIndex[from - s + 11]][kStepIndex[from2 - from + 11]];
     auto load = [&](int k) {
         return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k])),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(keep.load[k].data())));
@@ -274,12 +346,12 @@ inline LastPly last_ply(const Position& p, int s, int from) {
     l.moves = 0;
     for (int i = 0; i < n.count; ++i) {
         const int t = s + n.step[i];
-        const uint8_t own = t == from ? 0 : cell(p, t);
+        const uint8_t own = t == from || t == from2 ? 0 : cell(p, t);
         if (own == 0) continue;
         uint8_t m = 0;
         for (int d = 1; d <= 8; ++d) {
             const int around = t + DIRECTION[d];
-            if (around != s && around != from) m = std::max(m, cell(p, around));
+            if (around != s && around != from && around != from2) m = std::max(m, cell(p, around));
         }
         l.u[i] = static_cast<int16_t>(m - own);
         l.moves |= Moves{1} << i;
@@ -329,44 +401,47 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
 
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
-[[gnu::always_inline]] inline int16_t last_ply_minimax(Position& p, int s, int from, int& best) {
-    ++p.NODES;
-    const LastPly l = last_ply(p, s, from);
-    if (l.moves == 0) return END_SCORE(p.DIFF);
+[[gnu::always_inline]] inline int16_t last_ply_minimax(Walk& w, int s, int from, int from2, int& best) {
+    const Position& p = w.p;
+    ++w.NODES;
+    const LastPly l = last_ply(p, s, from, from2);
+    if (l.moves == 0) return END_SCORE(w.DIFF);
     const int n = std::popcount(l.moves);
-    p.BRANCHES += n;
-    p.LEAVES += n;
+    w.BRANCHES += n;
+    w.LEAVES += n;
     int16_t u;
     const int lane = first_smallest(l, 7, u);
     best = s + p.neighbours[s].step[lane];
-    return static_cast<int16_t>(p.DIFF - u);
+    return static_cast<int16_t>(w.DIFF - u);
 }
 
 // A position at depth 1 whose move loop stops after the first move worth
 // `cut` or more, or after the first move when `first_only`: ALPHA_BETA's
 // and NULL_TEST's last ply.
-[[gnu::always_inline]] inline int16_t last_ply_cut(Position& p, int s, int from, int cut, bool first_only, int& best) {
-    ++p.NODES;
-    const LastPly l = last_ply(p, s, from);
-    if (l.moves == 0) return END_SCORE(p.DIFF);
-    const Moves cuts = reaching(l, p.DIFF, cut);
+[[gnu::always_inline]] inline int16_t last_ply_cut(Walk& w, int s, int from, int from2, int cut, bool first_only, int& best) {
+    const Position& p = w.p;
+    ++w.NODES;
+    const LastPly l = last_ply(p, s, from, from2);
+    if (l.moves == 0) return END_SCORE(w.DIFF);
+    const Moves cuts = reaching(l, w.DIFF, cut);
     const int last = first_only ? std::countr_zero(l.moves) : cuts != 0 ? std::countr_zero(cuts) : 7;
     const int n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-    p.BRANCHES += n;
-    p.LEAVES += n;
+    w.BRANCHES += n;
+    w.LEAVES += n;
     int16_t u;
     const int lane = first_smallest(l, last, u);
     best = s + p.neighbours[s].step[lane];
-    return static_cast<int16_t>(p.DIFF - u);
+    return static_cast<int16_t>(w.DIFF - u);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Position& p, int16_t alpha, int16_t beta, int s, int from, int& best) {
-    return last_ply_cut(p, s, from, beta, alpha >= beta, best);
+[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Walk& w, int16_t alpha, int16_t beta, int s, int from,
+                                                          int from2, int& best) {
+    return last_ply_cut(w, s, from, from2, beta, alpha >= beta, best);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_null_test(Position& p, int16_t t, int s, int from) {
+[[gnu::always_inline]] inline int16_t last_ply_null_test(Walk& w, int16_t t, int s, int from, int from2) {
     int ignored;
-    return last_ply_cut(p, s, from, t + 1, false, ignored);
+    return last_ply_cut(w, s, from, from2, t + 1, false, ignored);
 }
 
 }  // inline namespace
