@@ -150,7 +150,7 @@ inline uint8_t& cell(Position& p, int square) { return p.cells[kCellOffset + squ
 inline uint8_t cell(const Position& p, int square) { return p.cells[kCellOffset + square]; }
 
 // The moves of a marker on square, as a set.
-inline Moves moves_of(const Position& p, int square) {
+[[gnu::always_inline]] inline Moves moves_of(const Position& p, int square) {
     const Neighbours& n = p.neighbours[square];
 #if defined(__SSE4_1__)
     // Loads that leave out the square itself, which the move that led here
@@ -174,7 +174,7 @@ inline Moves moves_of(const Position& p, int square) {
 }
 
 // Takes the first move out of a non-empty set: its square.
-inline int next_move(const Position& p, Moves& set, int square) {
+[[gnu::always_inline]] inline int next_move(const Position& p, Moves& set, int square) {
     const int i = std::countr_zero(set);
     set &= set - 1;
     return square + p.neighbours[square].step[i];
@@ -192,11 +192,11 @@ struct Reached {
 inline Reached root_of(int square) { return {square, 0}; }
 
 // The moves of a position on square reached as r.
-inline Moves moves_of(const Position& p, int square, Reached r) { return moves_of(p, square) & ~r.back; }
+[[gnu::always_inline]] inline Moves moves_of(const Position& p, int square, Reached r) { return moves_of(p, square) & ~r.back; }
 
 // Takes the first move out of a non-empty set: its square, and how the
 // position after it is reached.
-inline int next_move(const Position& p, Moves& set, int square, Reached& child) {
+[[gnu::always_inline]] inline int next_move(const Position& p, Moves& set, int square, Reached& child) {
     const int i = std::countr_zero(set);
     set &= set - 1;
     const Neighbours& n = p.neighbours[square];
@@ -215,14 +215,14 @@ inline int16_t END_SCORE(int16_t diff) {
 // cell as it is (see the top of this file).
 inline bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 3; }
 
-inline uint8_t make_move(Walk& w, int t, uint8_t child_depth) {
+[[gnu::always_inline]] inline uint8_t make_move(Walk& w, int t, uint8_t child_depth) {
     const uint8_t k = cell(w.p, t);
     if (stores(child_depth)) cell(w.p, t) = 0;
     w.DIFF = static_cast<int16_t>(-w.DIFF - k);
     return k;
 }
 
-inline void unmake_move(Walk& w, int t, uint8_t k, uint8_t child_depth) {
+[[gnu::always_inline]] inline void unmake_move(Walk& w, int t, uint8_t k, uint8_t child_depth) {
     if (stores(child_depth)) cell(w.p, t) = k;
     w.DIFF = static_cast<int16_t>(-w.DIFF - k);
 }
@@ -308,7 +308,7 @@ inline constexpr auto kLastPlyKeep = [] {
     return keep;
 }();
 
-inline LastPly last_ply(const Position& p, int s, int from, int from2) {
+[[gnu::always_inline]] inline LastPly last_ply(const Position& p, int s, int from, int from2) {
     const Neighbours& n = p.neighbours[s];
 #if defined(__SSE4_1__)
     const uint8_t* c = p.cells.data() + kCellOffset + s;
@@ -362,7 +362,7 @@ inline LastPly last_ply(const Position& p, int s, int from, int from2) {
 
 // Of the moves in lanes 0 to last, the first with the smallest u: its lane
 // and u.
-inline int first_smallest(const LastPly& l, int last, int16_t& u) {
+[[gnu::always_inline]] inline int first_smallest(const LastPly& l, int last, int16_t& u) {
 #if defined(__SSE4_1__)
     const __m128i after = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(last)));
     // Unsigned order of u + 32768 is the signed order of u; lanes past
@@ -385,7 +385,7 @@ inline int first_smallest(const LastPly& l, int last, int16_t& u) {
 }
 
 // The lanes whose value DIFF - u reaches `at`.
-inline Moves reaching(const LastPly& l, int16_t diff, int at) {
+[[gnu::always_inline]] inline Moves reaching(const LastPly& l, int16_t diff, int at) {
     int limit = diff - at;  // value >= at exactly when u <= limit
     if (limit < -32768) return 0;
     if (limit > 32766) limit = 32766;  // every move; never the lanes without one
@@ -423,13 +423,23 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
     ++w.NODES;
     const LastPly l = last_ply(p, s, from, from2);
     if (l.moves == 0) return END_SCORE(w.DIFF);
-    const Moves cuts = reaching(l, w.DIFF, cut);
-    const int last = first_only ? std::countr_zero(l.moves) : cuts != 0 ? std::countr_zero(cuts) : 7;
-    const int n = std::popcount(l.moves & ((Moves{2} << last) - 1));
+    // The moves that stop the loop; the branch on whether there is one is
+    // taken before any minimum, and without one (as in most positions
+    // whose parent cuts) the minimum needs no prefix.
+    const Moves cuts = first_only ? l.moves : reaching(l, w.DIFF, cut);
+    int16_t u;
+    int lane;
+    int n;
+    if (cuts == 0) {
+        n = std::popcount(l.moves);
+        lane = first_smallest(l, 7, u);
+    } else {
+        const int last = std::countr_zero(cuts);
+        n = std::popcount(l.moves & ((Moves{2} << last) - 1));
+        lane = first_smallest(l, last, u);
+    }
     w.BRANCHES += n;
     w.LEAVES += n;
-    int16_t u;
-    const int lane = first_smallest(l, last, u);
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
 }

@@ -181,7 +181,7 @@ template <int Level>
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto scout = [&](int t) {
+    auto scout = [&](int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
             child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, square, r.from, ignored); },
             [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, child, t, next, ignored); },
@@ -233,7 +233,7 @@ template <int Level>
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto pv_search = [&](int16_t a, int16_t b, int t) {
+    auto pv_search = [&](int16_t a, int16_t b, int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
             child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, square, r.from, ignored); },
             [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
