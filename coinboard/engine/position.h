@@ -83,6 +83,7 @@ struct Neighbours {
     alignas(16) std::array<uint8_t, 16> move_lane_b;
     std::array<int8_t, 8> step;                // from the cell to neighbour i
     std::array<uint8_t, 8> back;               // in neighbour i's move set, the bit of this cell (0: none)
+    std::array<uint8_t, 8> dir;                // d of step i = DIRECTION[d]
     uint8_t count;
 };
 
@@ -181,15 +182,17 @@ inline uint8_t cell(const Position& p, int square) { return p.cells[kCellOffset 
 }
 
 // How the searches reached a position: the square moved from (at a root,
-// the root's own square, which is empty) and that square's bit in the
-// position's move set (0 at a root). The move that left `from` may not
-// have been stored, so the bit is cleared from the position's moves.
+// the root's own square, which is empty), that square's bit in the
+// position's move set (0 at a root) and the move's direction d (its step
+// DIRECTION[d]; 0 at a root). The move that left `from` may not have been
+// stored, so the bit is cleared from the position's moves.
 struct Reached {
     int from;
     Moves back;
+    uint8_t dir;
 };
 
-inline Reached root_of(int square) { return {square, 0}; }
+inline Reached root_of(int square) { return {square, 0, 0}; }
 
 // The moves of a position on square reached as r.
 [[gnu::always_inline]] inline Moves moves_of(const Position& p, int square, Reached r) { return moves_of(p, square) & ~r.back; }
@@ -200,7 +203,7 @@ inline Reached root_of(int square) { return {square, 0}; }
     const int i = std::countr_zero(set);
     set &= set - 1;
     const Neighbours& n = p.neighbours[square];
-    child = {square, n.back[i]};
+    child = {square, n.back[i], n.dir[i]};
     return square + n.step[i];
 }
 
@@ -272,35 +275,27 @@ struct LastPly {
     Moves moves;
 };
 
-// For the last ply at s reached from `from`, which was reached from
-// `from2` (s itself for both at a root), the bytes of its four loads that
-// stay: all but s, `from` and `from2`, which the moves that led here
-// emptied without storing. Indexed by the directions (kStepIndex) of
-// from - s and from2 - from.
+// For the last ply at s reached as `here` from a position reached as
+// `above`, the bytes of its four loads that stay: all but s and the two
+// squares above it, which the moves that led here emptied without
+// storing. Indexed by above.dir and here.dir (0 and 0 at a root, which
+// clears s alone; above.dir 0 below a root, which clears s and `from`).
 struct alignas(16) LastPlyKeep {
     std::array<std::array<uint8_t, 16>, 4> load;
 };
 
 inline constexpr int kLastPlyLoadStart[4] = {-22, -12, -2, 8};
 
-// 0 for no step, 1 to 8 for DIRECTION[1] to DIRECTION[8]; indexed by
-// step + 11.
-inline constexpr auto kStepIndex = [] {
-    std::array<uint8_t, 23> index{};
-    for (int d = 1; d <= 8; ++d) index[DIRECTION[d] + 11] = static_cast<uint8_t>(d);
-    return index;
-}();
-
 inline constexpr auto kLastPlyKeep = [] {
     std::array<std::array<LastPlyKeep, 9>, 9> keep{};
-    for (int d1 = 0; d1 <= 8; ++d1) {
-        for (int d2 = 0; d2 <= 8; ++d2) {
-            const int from = DIRECTION[d1];
-            const int from2 = from + DIRECTION[d2];
+    for (int above = 0; above <= 8; ++above) {
+        for (int here = 0; here <= 8; ++here) {
+            const int from = -DIRECTION[here];
+            const int from2 = from - DIRECTION[above];
             for (int k = 0; k < 4; ++k) {
                 for (int b = 0; b < 16; ++b) {
                     const int at = kLastPlyLoadStart[k] + b;
-                    keep[d1][d2].load[k][b] = at == 0 || at == from || at == from2 ? 0 : 0xFF;
+                    keep[above][here].load[k][b] = at == 0 || at == from || at == from2 ? 0 : 0xFF;
                 }
             }
         }
@@ -308,11 +303,11 @@ inline constexpr auto kLastPlyKeep = [] {
     return keep;
 }();
 
-[[gnu::always_inline]] inline LastPly last_ply(const Position& p, int s, int from, int from2) {
+[[gnu::always_inline]] inline LastPly last_ply(const Position& p, int s, Reached here, Reached above) {
     const Neighbours& n = p.neighbours[s];
 #if defined(__SSE4_1__)
     const uint8_t* c = p.cells.data() + kCellOffset + s;
-    const LastPlyKeep& keep = kLastPlyKeep[kStepIndex[from - s + 11]][kStepIndex[from2 - from + 11]];
+    const LastPlyKeep& keep = kLastPlyKeep[above.dir][here.dir];
     auto load = [&](int k) {
         return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k])),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(keep.load[k].data())));
@@ -344,6 +339,8 @@ inline constexpr auto kLastPlyKeep = [] {
     LastPly l;
     l.u.fill(0x7FFF);
     l.moves = 0;
+    const int from = here.from;
+    const int from2 = above.from;
     for (int i = 0; i < n.count; ++i) {
         const int t = s + n.step[i];
         const uint8_t own = t == from || t == from2 ? 0 : cell(p, t);
@@ -401,10 +398,10 @@ inline constexpr auto kLastPlyKeep = [] {
 
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
-[[gnu::always_inline]] inline int16_t last_ply_minimax(Walk& w, int s, int from, int from2, int& best) {
+[[gnu::always_inline]] inline int16_t last_ply_minimax(Walk& w, int s, Reached here, Reached above, int& best) {
     const Position& p = w.p;
     ++w.NODES;
-    const LastPly l = last_ply(p, s, from, from2);
+    const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return END_SCORE(w.DIFF);
     const int n = std::popcount(l.moves);
     w.BRANCHES += n;
@@ -418,10 +415,10 @@ inline constexpr auto kLastPlyKeep = [] {
 // A position at depth 1 whose move loop stops after the first move worth
 // `cut` or more, or after the first move when `first_only`: ALPHA_BETA's
 // and NULL_TEST's last ply.
-[[gnu::always_inline]] inline int16_t last_ply_cut(Walk& w, int s, int from, int from2, int cut, bool first_only, int& best) {
+[[gnu::always_inline]] inline int16_t last_ply_cut(Walk& w, int s, Reached here, Reached above, int cut, bool first_only, int& best) {
     const Position& p = w.p;
     ++w.NODES;
-    const LastPly l = last_ply(p, s, from, from2);
+    const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return END_SCORE(w.DIFF);
     // The moves that stop the loop; the branch on whether there is one is
     // taken before any minimum, and without one (as in most positions
@@ -444,14 +441,14 @@ inline constexpr auto kLastPlyKeep = [] {
     return static_cast<int16_t>(w.DIFF - u);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Walk& w, int16_t alpha, int16_t beta, int s, int from,
-                                                          int from2, int& best) {
-    return last_ply_cut(w, s, from, from2, beta, alpha >= beta, best);
+[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Walk& w, int16_t alpha, int16_t beta, int s, Reached here,
+                                                          Reached above, int& best) {
+    return last_ply_cut(w, s, here, above, beta, alpha >= beta, best);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_null_test(Walk& w, int16_t t, int s, int from, int from2) {
+[[gnu::always_inline]] inline int16_t last_ply_null_test(Walk& w, int16_t t, int s, Reached here, Reached above) {
     int ignored;
-    return last_ply_cut(w, s, from, from2, t + 1, false, ignored);
+    return last_ply_cut(w, s, here, above, t + 1, false, ignored);
 }
 
 }  // inline namespace

@@ -90,7 +90,7 @@ template <int Level>
         ++w.BRANCHES;
         const uint8_t k = make_move(w, t, child);
         const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, square, r.from, ignored); },
+            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(w, child, t, next, ignored); },
             [&]() INLINE_STEPS { return called(w, [&] { return MINIMAX(p, child, t, ignored); }); }));
         unmake_move(w, t, k, child);
@@ -125,7 +125,7 @@ template <int Level>
         const int16_t a = static_cast<int16_t>(-beta);
         const int16_t b = static_cast<int16_t>(-alpha);
         const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, square, r.from, ignored); },
+            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
             [&]() INLINE_STEPS { return called(w, [&] { return ALPHA_BETA(p, a, b, child, t, ignored); }); }));
         unmake_move(w, t, k, child);
@@ -158,7 +158,7 @@ template <int Level>
         ++w.BRANCHES;
         const uint8_t k = make_move(w, s, child);
         const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_null_test(w, child_t, s, square, r.from); },
+            child, [&]() INLINE_STEPS { return last_ply_null_test(w, child_t, s, next, r); },
             [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, child_t, child, s, next); },
             [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, child_t, child, s); }); }));
         unmake_move(w, s, k, child);
@@ -183,7 +183,7 @@ template <int Level>
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto scout = [&](int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, square, r.from, ignored); },
+            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, child, t, next, ignored); },
             [&]() INLINE_STEPS { return called(w, [&] { return SCOUT(p, child, t, ignored); }); }));
     };
@@ -198,7 +198,7 @@ template <int Level>
         } else {
             const int16_t test = static_cast<int16_t>(-max - 1);
             v = static_cast<int16_t>(-child_value<Level>(
-                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, square, r.from); },
+                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
                 [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
                 [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
             // The test says the move beats the best so far: value it exactly.
@@ -235,7 +235,7 @@ template <int Level>
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     auto pv_search = [&](int16_t a, int16_t b, int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, square, r.from, ignored); },
+            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
             [&]() INLINE_STEPS { return called(w, [&] { return PV_SEARCH(p, a, b, child, t, ignored); }); }));
     };
@@ -250,7 +250,7 @@ template <int Level>
         } else {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             v = static_cast<int16_t>(-child_value<Level>(
-                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, square, r.from); },
+                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
                 [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
                 [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
             // At depth 2 the test's value is taken as it is; the re-search
@@ -279,7 +279,7 @@ int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
     Walk w = walk_of(p);
     const Reached r = root_of(square);
     const int16_t v =
-        depth == 1 ? last_ply_minimax(w, square, square, square, best)
+        depth == 1 ? last_ply_minimax(w, square, r, r, best)
                    : at_level(
                          depth, [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(w, depth, square, r, best); },
                          [&]() INLINE_STEPS { return minimax_steps<0>(w, depth, square, r, best); });
@@ -291,7 +291,7 @@ int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int 
     Walk w = walk_of(p);
     const Reached r = root_of(square);
     const int16_t v =
-        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, square, square, best)
+        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, r, r, best)
                    : at_level(
                          depth, [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(w, alpha, beta, depth, square, r, best); },
                          [&]() INLINE_STEPS { return alpha_beta_steps<0>(w, alpha, beta, depth, square, r, best); });
@@ -303,7 +303,7 @@ int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
     Walk w = walk_of(p);
     const Reached r = root_of(square);
     const int16_t v =
-        depth == 1 ? last_ply_null_test(w, t, square, square, square)
+        depth == 1 ? last_ply_null_test(w, t, square, r, r)
                    : at_level(
                          depth, [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, t, depth, square, r); },
                          [&]() INLINE_STEPS { return null_test_steps<0>(w, t, depth, square, r); });
@@ -317,7 +317,7 @@ int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
     Walk w = walk_of(p);
     const Reached r = root_of(square);
     const int16_t v =
-        depth == 1 ? last_ply_minimax(w, square, square, square, best)
+        depth == 1 ? last_ply_minimax(w, square, r, r, best)
                    : at_level(
                          depth, [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, depth, square, r, best); },
                          [&]() INLINE_STEPS { return scout_steps<0>(w, depth, square, r, best); });
@@ -329,7 +329,7 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
     Walk w = walk_of(p);
     const Reached r = root_of(square);
     const int16_t v =
-        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, square, square, best)
+        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, r, r, best)
                    : at_level(
                          depth, [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, alpha, beta, depth, square, r, best); },
                          [&]() INLINE_STEPS { return pv_search_steps<0>(w, alpha, beta, depth, square, r, best); });
