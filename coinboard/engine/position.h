@@ -33,6 +33,8 @@
 // Byte shifts give every cell the largest of its row neighbours (h2) and
 // of itself and them (h3); the best coin around a candidate t in column c
 // is then the largest of h3 of columns c - 1 and c + 1 and h2 of column c.
+// (With AVX2, loads 0 and 2 share one 32-byte register, and loads 1 and
+// 3 another, and each step is taken for both at once.)
 // The eight results land in one register in the byte lanes
 //
 //   direction: -11 -10 -9 | +9 +10 +11 | -1 +1
@@ -55,7 +57,9 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE4_1__)
 #include <smmintrin.h>
 #endif
 
@@ -280,11 +284,12 @@ struct LastPly {
 // squares above it, which the moves that led here emptied without
 // storing. Indexed by above.dir and here.dir (0 and 0 at a root, which
 // clears s alone; above.dir 0 below a root, which clears s and `from`).
-struct alignas(16) LastPlyKeep {
-    std::array<std::array<uint8_t, 16>, 4> load;
+struct alignas(32) LastPlyKeep {
+    std::array<std::array<uint8_t, 16>, 4> slot;  // loads 0, 2, 1, 3: the pairs of a 32-byte register
 };
 
 inline constexpr int kLastPlyLoadStart[4] = {-22, -12, -2, 8};
+inline constexpr int kLastPlySlot[4] = {0, 2, 1, 3};
 
 inline constexpr auto kLastPlyKeep = [] {
     std::array<std::array<LastPlyKeep, 9>, 9> keep{};
@@ -295,7 +300,7 @@ inline constexpr auto kLastPlyKeep = [] {
             for (int k = 0; k < 4; ++k) {
                 for (int b = 0; b < 16; ++b) {
                     const int at = kLastPlyLoadStart[k] + b;
-                    keep[above][here].load[k][b] = at == 0 || at == from || at == from2 ? 0 : 0xFF;
+                    keep[above][here].slot[kLastPlySlot[k]][b] = at == 0 || at == from || at == from2 ? 0 : 0xFF;
                 }
             }
         }
@@ -305,12 +310,39 @@ inline constexpr auto kLastPlyKeep = [] {
 
 [[gnu::always_inline]] inline LastPly last_ply(const Position& p, int s, Reached here, Reached above) {
     const Neighbours& n = p.neighbours[s];
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+    const uint8_t* c = p.cells.data() + kCellOffset + s;
+    const LastPlyKeep& keep = kLastPlyKeep[above.dir][here.dir];
+    auto load = [&](int k, int k2) {
+        const __m256i cells = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k2]),
+                                                  reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k]));
+        return _mm256_and_si256(cells, _mm256_load_si256(reinterpret_cast<const __m256i*>(keep.slot[kLastPlySlot[k]].data())));
+    };
+    const __m256i p02 = load(0, 2);
+    const __m256i p13 = load(1, 3);
+    auto h2 = [](__m256i x) { return _mm256_max_epu8(_mm256_slli_si256(x, 1), _mm256_srli_si256(x, 1)); };
+    const __m256i h3_02 = _mm256_max_epu8(h2(p02), p02);
+    const __m256i h2_13 = h2(p13);
+    const __m256i h3_13 = _mm256_max_epu8(h2_13, p13);
+    // x (columns -1 and 0) in the low half, y (column +1) in the high one.
+    const __m256i z = _mm256_permute2x128_si256(h3_02, _mm256_srli_si256(h3_13, 10), 0x31);
+    const __m256i xy = _mm256_max_epu8(_mm256_max_epu8(h3_02, z), h2_13);
+    const __m128i ring = _mm_blend_epi16(_mm256_castsi256_si128(xy), _mm_slli_si128(_mm256_extracti128_si256(xy, 1), 4), 0x0C);
+    const __m128i own = _mm_blend_epi16(_mm256_castsi256_si128(p13), _mm_slli_si128(_mm256_extracti128_si256(p13, 1), 4), 0x0C);
+    const __m128i lane = _mm_load_si128(reinterpret_cast<const __m128i*>(n.lane.data()));
+    const __m128i own_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(own, lane));
+    const __m128i ring_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(ring, lane));
+    const __m128i none = _mm_cmpeq_epi16(own_m, _mm_setzero_si128());
+    LastPly l;
+    l.u = _mm_blendv_epi8(_mm_sub_epi16(ring_m, own_m), _mm_set1_epi16(0x7FFF), none);
+    l.moves = static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(none, none)) & 0xFF);
+    return l;
+#elif defined(__SSE4_1__)
     const uint8_t* c = p.cells.data() + kCellOffset + s;
     const LastPlyKeep& keep = kLastPlyKeep[above.dir][here.dir];
     auto load = [&](int k) {
         return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k])),
-                             _mm_load_si128(reinterpret_cast<const __m128i*>(keep.load[k].data())));
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(keep.slot[kLastPlySlot[k]].data())));
     };
     const __m128i p0 = load(0);
     const __m128i p1 = load(1);
