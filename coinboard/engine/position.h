@@ -1,7 +1,8 @@
 // The board as the searches see it. Everything that makes the searches fast
 // lives here: one byte per cell holding the coin's value, the neighbour
-// lists sorted once per search, making and unmaking a move, and the last
-// ply, which values every move of a position at once.
+// lists sorted once per search, making and unmaking a move, the walk
+// that keeps DIFF and the counters in registers, and the last ply, which
+// values every move of a position at once.
 //
 // Cell i of the game board (index 10 * col + row + 1) is byte
 // cells[kCellOffset + i]. It holds the coin's value (1 to 200), and 0 for an
@@ -159,7 +160,7 @@ inline uint8_t cell(const Position& p, int square) { return p.cells[kCellOffset 
     const Neighbours& n = p.neighbours[square];
 #if defined(__SSE4_1__)
     // Loads that leave out the square itself, which the move that led here
-    // may just have stored: register A holds cells -11 to -4 and +1 to +8,
+    // may have left holding its coin: register A holds cells -11 to -4 and +1 to +8,
     // register B cells -4 to -1 (byte 3 is -1) and +9 to +16.
     const uint8_t* c = p.cells.data() + kCellOffset + square;
     auto load8 = [](const uint8_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
