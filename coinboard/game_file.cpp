@@ -19,7 +19,7 @@ constexpr std::size_t kHeaderBytes = kBoardCells + 1;
 int check_game(const uint8_t* data, std::size_t size) {
     if (size < kHeaderBytes) return platform::error::kReadPastEnd;
     std::size_t n = data[kBoardCells];
-    if (n > kMaxMoves) return kMalformedGameFile;
+    if (n > kMaxGameMoves) return kMalformedGameFile;
     if (size < kHeaderBytes + n) return platform::error::kReadPastEnd;
     if (size > kHeaderBytes + n) return kMalformedGameFile;
     Board board{};
@@ -72,7 +72,7 @@ int load_game_file(Engine& e, const std::string& path) {
     // file is too long; what is not a regular file (a FIFO would wait for a
     // writer) is refused unread.
     std::string data;
-    const int error = platform::read_whole_file(path, data, kHeaderBytes + kMaxMoves + 1);
+    const int error = platform::read_whole_file(path, data, kHeaderBytes + kMaxGameMoves + 1);
     if (error != 0) return platform::file_error_number(error);
     return load_game_bytes(e, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }

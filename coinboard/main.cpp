@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +79,102 @@ unsigned available_threads() {
     return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-int analyse(const std::string& path, char letter, bool letter_given, uint8_t depth, unsigned threads) {
+// The command line as read: the options of every command, and the words
+// that are not options (the bench command and its depth).
+struct Options {
+    bool seed_given = false;
+    bool mouse = true;
+    unsigned long long seed = 0;
+    const char* analyse_path = nullptr;
+    char letter = coinboard::kAlphaBetaLetter;
+    bool letter_given = false;
+    unsigned long long depth = 10;
+    bool depth_given = false;
+    bool reference = false;
+    unsigned long long threads = 0;
+    std::vector<std::string_view> rest;
+
+    bool bench() const { return !rest.empty() && rest[0] == "bench"; }
+};
+
+// Reads the command line into o. Returns the exit status when the run ends
+// here: after --help or --version, or with a usage error.
+std::optional<int> read_options(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("coinboard %s\n", PROGRAM_VERSION);
+            return 0;
+        } else if (arg == "--seed") {
+            const char* v = value();
+            if (v == nullptr || !parse_number(v, 0xFFFFFFFFull, o.seed))
+                return usage_error("--seed needs a number from 0 to 4294967295");
+            o.seed_given = true;
+        } else if (arg == "--no-mouse") {
+            o.mouse = false;
+        } else if (arg == "--analyse") {
+            o.analyse_path = value();
+            if (o.analyse_path == nullptr) return usage_error("--analyse needs a game file");
+        } else if (arg == "--algorithm") {
+            const char* v = value();
+            if (v == nullptr || std::strlen(v) != 1 || std::strchr("MASPImaspi", v[0]) == nullptr)
+                return usage_error("--algorithm needs one of the letters M, A, S, P, I");
+            o.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+            o.letter_given = true;
+        } else if (arg == "--depth") {
+            const char* v = value();
+            if (v == nullptr || !parse_number(v, 255, o.depth)) return usage_error("--depth needs a number from 0 to 255");
+            o.depth_given = true;
+        } else if (arg == "--reference") {
+            o.reference = true;
+        } else if (arg == "--threads") {
+            const char* v = value();
+            if (v == nullptr || !parse_number(v, 256, o.threads) || o.threads == 0)
+                return usage_error("--threads needs a number from 1 to 256");
+        } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+            return usage_error("unknown option " + std::string(arg));
+        } else {
+            o.rest.push_back(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+// The options that go with another command only; 0 when they all fit.
+int refuse_mixed_commands(const Options& o) {
+    // Our own command line takes nothing it does not know.
+    if (!o.rest.empty() && (!o.bench() || o.analyse_path != nullptr || o.seed_given))
+        return usage_error("unexpected argument " +
+                           platform::shown_name(o.bench() && o.rest.size() > 1 ? o.rest[1] : o.rest[0]));
+    if (o.analyse_path != nullptr && o.seed_given) return usage_error("--seed does not go with --analyse");
+    if (o.analyse_path == nullptr && (o.letter_given || o.depth_given))
+        return usage_error("--algorithm and --depth go with --analyse only");
+    if (o.reference && !o.bench()) return usage_error("--reference goes with bench");
+    return 0;
+}
+
+// coinboard bench [DEPTH] [--reference]: the engine's benchmark.
+int bench(const Options& o) {
+    unsigned long long bench_depth = 0;
+    if (o.rest.size() > 2) return usage_error("bench takes at most one depth");
+    if (o.rest.size() == 2) {
+        std::string d(o.rest[1]);
+        if (!parse_number(d.c_str(), 255, bench_depth) || bench_depth == 0)
+            return usage_error("bench depth must be a number from 1 to 255");
+    }
+    return coinboard::run_bench(static_cast<uint8_t>(bench_depth), o.reference, static_cast<unsigned>(o.threads));
+}
+
+// coinboard --analyse FILE: the computer's move in a saved game, as one
+// JSON line.
+int analyse(const Options& o) {
     using namespace coinboard;
+    const std::string path = o.analyse_path;
+    const auto depth = static_cast<uint8_t>(o.depth);
     Engine e;
     set_defaults(e);
     int error = load_game_file(e, path);
@@ -97,8 +192,8 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
         return 2;
     }
     e.IS_COMPUTER[e.SIDE] = true;
-    e.threads = threads;
-    if (letter_given) e.ALGORITHM[e.SIDE] = letter;
+    e.threads = static_cast<unsigned>(o.threads);
+    if (o.letter_given) e.ALGORITHM[e.SIDE] = o.letter;
     e.DEPTH[e.SIDE] = depth;
     int col = 0;
     int row = 0;
@@ -115,91 +210,24 @@ int analyse(const std::string& path, char letter, bool letter_given, uint8_t dep
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool seed_given = false;
-    bool mouse = true;
-    unsigned long long seed = 0;
-    const char* analyse_path = nullptr;
-    char letter = coinboard::kAlphaBetaLetter;
-    bool letter_given = false;
-    unsigned long long depth = 10;
-    bool depth_given = false;
-    bool reference = false;
-    unsigned long long threads = 0;
-    std::vector<std::string_view> rest;
-
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&](const char* option) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)option;
-            return argv[++i];
-        };
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("coinboard %s\n", PROGRAM_VERSION);
-            return 0;
-        } else if (arg == "--seed") {
-            const char* v = value("--seed");
-            if (v == nullptr || !parse_number(v, 0xFFFFFFFFull, seed))
-                return usage_error("--seed needs a number from 0 to 4294967295");
-            seed_given = true;
-        } else if (arg == "--no-mouse") {
-            mouse = false;
-        } else if (arg == "--analyse") {
-            analyse_path = value("--analyse");
-            if (analyse_path == nullptr) return usage_error("--analyse needs a game file");
-        } else if (arg == "--algorithm") {
-            const char* v = value("--algorithm");
-            if (v == nullptr || std::strlen(v) != 1 || std::strchr("MASPImaspi", v[0]) == nullptr)
-                return usage_error("--algorithm needs one of the letters M, A, S, P, I");
-            letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
-            letter_given = true;
-        } else if (arg == "--depth") {
-            const char* v = value("--depth");
-            if (v == nullptr || !parse_number(v, 255, depth)) return usage_error("--depth needs a number from 0 to 255");
-            depth_given = true;
-        } else if (arg == "--reference") {
-            reference = true;
-        } else if (arg == "--threads") {
-            const char* v = value("--threads");
-            if (v == nullptr || !parse_number(v, 256, threads) || threads == 0)
-                return usage_error("--threads needs a number from 1 to 256");
-        } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-            return usage_error("unknown option " + std::string(arg));
-        } else {
-            rest.push_back(arg);
-        }
-    }
-
-    // Our own command line takes nothing it does not know.
-    if (!rest.empty() && (rest[0] != "bench" || analyse_path != nullptr || seed_given))
-        return usage_error("unexpected argument " + platform::shown_name(rest[0] == "bench" && rest.size() > 1 ? rest[1] : rest[0]));
-    if (analyse_path != nullptr && seed_given) return usage_error("--seed does not go with --analyse");
-    if (analyse_path == nullptr && (letter_given || depth_given))
-        return usage_error("--algorithm and --depth go with --analyse only");
-    if (threads == 0) threads = available_threads();
-    if (reference && (rest.empty() || rest[0] != "bench")) return usage_error("--reference goes with bench");
-    if (!rest.empty() && rest[0] == "bench") {
-        unsigned long long bench_depth = 0;
-        if (rest.size() > 2) return usage_error("bench takes at most one depth");
-        if (rest.size() == 2) {
-            std::string d(rest[1]);
-            if (!parse_number(d.c_str(), 255, bench_depth) || bench_depth == 0)
-                return usage_error("bench depth must be a number from 1 to 255");
-        }
-        return coinboard::run_bench(static_cast<uint8_t>(bench_depth), reference, static_cast<unsigned>(threads));
-    }
-    if (analyse_path != nullptr) return analyse(analyse_path, letter, letter_given, static_cast<uint8_t>(depth),
-                                             static_cast<unsigned>(threads));
-
-    if (!seed_given) {
+// coinboard [--seed N] [--no-mouse]: the game on the text console.
+int play(const Options& o) {
+    unsigned long long seed = o.seed;
+    if (!o.seed_given) {
         auto now = std::chrono::system_clock::now().time_since_epoch();
         seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
     }
-    return coinboard::run_console(static_cast<uint32_t>(seed), static_cast<unsigned>(threads), mouse);
+    return coinboard::run_console(static_cast<uint32_t>(seed), static_cast<unsigned>(o.threads), o.mouse);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (const std::optional<int> status = read_options(argc, argv, o)) return *status;
+    if (const int status = refuse_mixed_commands(o); status != 0) return status;
+    if (o.threads == 0) o.threads = available_threads();
+    if (o.bench()) return bench(o);
+    if (o.analyse_path != nullptr) return analyse(o);
+    return play(o);
 }

@@ -28,9 +28,9 @@ Retrace::Beam Retrace::beam_at(Time now) const {
     return {index, in && index != closed_index_};
 }
 
-Retrace::Step Retrace::answer(bool bit, bool scan_out) const {
+Retrace::Step Retrace::answer(bool bit, bool retrace_began) const {
     Step step;
-    step.scan_out = scan_out;
+    step.retrace_began = retrace_began;
     step.bit = bit;
     return step;
 }
@@ -51,7 +51,7 @@ Retrace::Step Retrace::with_picture(Step step, bool blanking_over) {
     // this one's blanking, and the program draws nothing meanwhile.
     if (blanking_over || (picture_due_ && step.then == Step::Then::kSleepUntil)) {
         step.picture = true;
-        if (!step.scan_out) picture_due_ = false;
+        if (!step.retrace_began) picture_due_ = false;
     }
     return step;
 }
@@ -103,10 +103,10 @@ Retrace::Step Retrace::read_step(Time now) {
         last_bit_index_ = beam.index;
         return answer(false);
     }
-    bool scan_out = false;
+    bool retrace_began = false;
     if (beam.index != scanned_index_) {
         begin_retrace(beam.index);
-        scan_out = true;
+        retrace_began = true;
     } else if (last_bit_ && last_bit_index_ == beam.index) {
         // Polled again inside the same retrace, as a wait for its end does:
         // nap for a slice of the blanking time rather than spin.
@@ -117,33 +117,33 @@ Retrace::Step Retrace::read_step(Time now) {
     }
     last_bit_ = true;
     last_bit_index_ = beam.index;
-    return answer(true, scan_out);
+    return answer(true, retrace_began);
 }
 
 Retrace::Step Retrace::napped_step(Time now) {
     Beam beam = beam_at(now);
-    bool scan_out = false;
+    bool retrace_began = false;
     if (beam.in_retrace && beam.index != scanned_index_) {
         begin_retrace(beam.index);
-        scan_out = true;
+        retrace_began = true;
     }
     last_bit_ = beam.in_retrace;
     last_bit_index_ = beam.index;
-    return answer(beam.in_retrace, scan_out);
+    return answer(beam.in_retrace, retrace_began);
 }
 
 Retrace::Step Retrace::wait_step(Time now) {
     if (!paced_) return last_bit_ ? answer(true) : unpaced_next();
     Beam beam = beam_at(now);
     if (!beam.in_retrace) return sleep_until_retrace(beam.index + 1);
-    bool scan_out = false;
+    bool retrace_began = false;
     if (beam.index != scanned_index_) {
         begin_retrace(beam.index);
-        scan_out = true;
+        retrace_began = true;
     }
     last_bit_ = true;
     last_bit_index_ = beam.index;
-    return answer(true, scan_out);
+    return answer(true, retrace_began);
 }
 
 Retrace::Step Retrace::wait_next_step(Time now) {

@@ -33,14 +33,14 @@ public:
 
     // What the display does for one read or wait. First, with `picture`, the
     // image as it stands is the picture of the retrace that began last, shown
-    // until the next. Then, with `scan_out`, a retrace has begun for the
+    // until the next. Then, with `retrace_began`, a retrace has begun for the
     // program. Then, by `then`: the read returns `bit` (a wait returns); or
     // the display sleeps until `until` and reports the time it woke to
     // woke(); or it naps for `nap` and reports the time to napped().
     struct Step {
         enum class Then { kAnswer, kSleepUntil, kNap };
         bool picture = false;
-        bool scan_out = false;
+        bool retrace_began = false;
         Then then = Then::kAnswer;
         bool bit = false;
         Time until{};
@@ -80,7 +80,7 @@ private:
     };
     Beam beam_at(Time now) const;
     Time retrace_start(long index) const { return clock_start_ + period_ * index; }
-    Step answer(bool bit, bool scan_out = false) const;
+    Step answer(bool bit, bool retrace_began = false) const;
     Step begin_retrace(long index);
     Step sleep_until_retrace(long index) const;
     Step unpaced_next();

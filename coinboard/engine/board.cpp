@@ -63,6 +63,23 @@ void NEW_GAME(Engine& e) {
     e.MOVE_COUNT = 0;
 }
 
+void GEN_MOVES(const Engine& e, int square, MoveList& list) {
+    list.count = 0;
+    for (int d = 1; d <= 8; ++d) {
+        const int t = square + DIRECTION[d];
+        const uint8_t k = e.BOARD[t];
+        if (k >= kEmpty) continue;
+        int i = list.count++;
+        while (i > 0 && list.coin[i - 1] < k) {
+            list.square[i] = list.square[i - 1];
+            list.coin[i] = list.coin[i - 1];
+            --i;
+        }
+        list.square[i] = static_cast<uint8_t>(t);
+        list.coin[i] = k;
+    }
+}
+
 void set_marker(Engine& e, int square) {
     e.MARKER = square;
     e.MARKER_COL = square_col(square);

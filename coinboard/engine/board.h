@@ -1,9 +1,11 @@
-// The board, the coins, the moves and the game state of the coin game.
+// The board, the coins, the moves and the game state of the coin game: the
+// game's own board, as the screen, the game files and the reference
+// searches see it. The engine's searches run on their own representation
+// of it, position.h.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 
 namespace coinboard {
@@ -16,7 +18,8 @@ inline constexpr uint8_t kBorder = 9;
 // indexed 1 to 111 (index 0 is unused); the playing squares are 12 to 100.
 inline constexpr int kBoardCells = 111;
 inline constexpr int kCentre = 56;
-inline constexpr int kMaxMoves = 80;
+// A game ends within 80 moves: one for each coin dealt.
+inline constexpr int kMaxGameMoves = 80;
 
 inline constexpr int square_index(int col, int row) { return 10 * col + row + 1; }
 inline constexpr int square_col(int index) { return (index - 1) / 10; }
@@ -106,65 +109,10 @@ void set_defaults(Engine& e);
 // Deals a new board from e.random and resets the game and search state.
 void NEW_GAME(Engine& e);
 
-// The moves of a marker on `square` as a set of bits, one per move at
-// 8 * (7 - coin) + (direction - 1): taken from the lowest bit up, the set
-// gives the highest coin first and, among equal coins, the earlier
-// direction, the order that sorting each new move in behind the last one
-// of a coin at least as high gives. Building it takes no branch that
-// depends on the coins, which keeps mispredictions off the searches' hot
-// path, and a search that stops early decodes only the moves it takes.
-using MoveSet = uint64_t;
-
-// kMoveBit[d][code]: the bit of a move in direction d + 1 onto a cell with
-// that code; none for empty and border cells.
-inline constexpr auto kMoveBit = [] {
-    std::array<std::array<MoveSet, 10>, 8> bits{};
-    for (int d = 0; d < 8; ++d)
-        for (int code = 0; code < kEmpty; ++code) bits[d][code] = MoveSet{1} << ((7 - code) * 8 + d);
-    return bits;
-}();
-
-inline MoveSet move_set(const Engine& e, int square) {
-    const uint8_t* cell = e.BOARD.data() + square;
-    MoveSet set = 0;
-    for (int d = 0; d < 8; ++d) set |= kMoveBit[d][cell[DIRECTION[d + 1]]];
-    return set;
-}
-
-// What a move's bit stands for: the step from the marker's square to the
-// target and the coin code on the target. One load of this table decodes a
-// move.
-struct MoveKey {
-    int8_t step;
-    uint8_t coin;
-};
-
-inline constexpr auto kMoveKey = [] {
-    std::array<MoveKey, 64> keys{};
-    for (int key = 0; key < 64; ++key)
-        keys[key] = {static_cast<int8_t>(DIRECTION[(key & 7) + 1]), static_cast<uint8_t>(7 - (key >> 3))};
-    return keys;
-}();
-
-// Takes the first move out of a non-empty set: its square and coin.
-inline void next_move(MoveSet& set, int square, int& target, uint8_t& coin) {
-    const MoveKey& key = kMoveKey[std::countr_zero(set)];
-    set &= set - 1;
-    target = square + key.step;
-    coin = key.coin;
-}
-
-inline void GEN_MOVES(const Engine& e, int square, MoveList& list) {
-    MoveSet set = move_set(e, square);
-    int count = 0;
-    while (set != 0) {
-        int target;
-        next_move(set, square, target, list.coin[count]);
-        list.square[count] = static_cast<uint8_t>(target);
-        ++count;
-    }
-    list.count = count;
-}
+// The moves of a marker on `square`, highest coin first, equal coins in
+// direction order: each coin found in direction order is sorted in behind
+// every coin at least as high.
+void GEN_MOVES(const Engine& e, int square, MoveList& list);
 
 // Sets MARKER with its column and row.
 void set_marker(Engine& e, int square);

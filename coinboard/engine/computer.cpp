@@ -2,8 +2,9 @@
 
 #include "coinboard/engine/values.h"
 #include "coinboard/engine/move_tree.h"
-#include "coinboard/engine/parallel_search.h"
+#include "coinboard/engine/parallel_minimax.h"
 #include "coinboard/engine/search.h"
+#include "coinboard/engine/speculative_search.h"
 
 namespace coinboard {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "coinboard/engine/evaluation.h"
 
 namespace coinboard::reference {
 
@@ -276,6 +275,12 @@ int tree_test(Engine& e, Tree& tree, int t, int depth, int node) {
     return max;
 }
 
+// IterPVS's second pass at `node`, whose children the first pass built
+// (there is at least one): pv_search over the children in the tree's
+// order, a child with children of its own searched by tree_pvs and
+// tree_test, one without by alpha_beta and null_test. The window, the
+// depth (0: to the end), the steps and the counts are pv_search's, with
+// the moves in the tree's order.
 int tree_pvs(Engine& e, Tree& tree, int alpha, int beta, int depth, int& best, int node) {
     e.NODES++;
     int max = -32000, ignored;

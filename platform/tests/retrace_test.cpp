@@ -31,7 +31,7 @@ struct FakeDisplay {
     bool carry_out(Retrace::Step step) {
         for (;;) {
             if (step.picture) pictures.push_back(drawn);
-            if (step.scan_out) ++scans;
+            if (step.retrace_began) ++scans;
             if (step.then == Then::kAnswer) {
                 now += work;
                 return step.bit;
@@ -59,7 +59,7 @@ TEST(Retrace, PollLoopSleepsToTheNextRetraceAndTheKeyTestEndsTheFrame) {
     Retrace r;
     r.start(at(0ns), 70.0, true);
     Retrace::Step step = r.read(at(0ns));  // retrace 0 begins at the mode switch
-    EXPECT_TRUE(step.scan_out);
+    EXPECT_TRUE(step.retrace_began);
     EXPECT_EQ(step.then, Then::kAnswer);
     EXPECT_TRUE(step.bit);
 
@@ -68,7 +68,7 @@ TEST(Retrace, PollLoopSleepsToTheNextRetraceAndTheKeyTestEndsTheFrame) {
     EXPECT_EQ(step.then, Then::kNap);
     EXPECT_EQ(step.nap, kBlanking / 8);
     step = r.napped(at(300us));
-    EXPECT_FALSE(step.scan_out);
+    EXPECT_FALSE(step.retrace_began);
     EXPECT_TRUE(step.bit);
 
     // The keystroke test ends the frame: the rest of retrace 0 reads 0.
@@ -81,7 +81,7 @@ TEST(Retrace, PollLoopSleepsToTheNextRetraceAndTheKeyTestEndsTheFrame) {
     ASSERT_EQ(step.then, Then::kSleepUntil);
     EXPECT_EQ(step.until, at(kPeriod));
     step = r.woke(at(kPeriod + 50us));
-    EXPECT_TRUE(step.scan_out);
+    EXPECT_TRUE(step.retrace_began);
     EXPECT_TRUE(step.bit);
     EXPECT_EQ(r.frames_shown(), 2);
 
@@ -98,12 +98,12 @@ TEST(Retrace, AWaitThatWokeLateStillSeesItsRetraceForOneBlankingTime) {
     EXPECT_EQ(step.until, at(kPeriod));
     const auto woke = kPeriod + 3 * kBlanking;  // long past the blanking of retrace 1
     step = r.woke(at(woke));
-    EXPECT_TRUE(step.scan_out);
+    EXPECT_TRUE(step.retrace_began);
     EXPECT_TRUE(step.bit);
     // Held open from waking: a wait returns at once, a poll sees 1.
     step = r.wait(at(woke + kBlanking / 2));
     EXPECT_EQ(step.then, Then::kAnswer);
-    EXPECT_FALSE(step.scan_out);
+    EXPECT_FALSE(step.retrace_began);
     step = r.read(at(woke + kBlanking / 2));
     EXPECT_EQ(step.then, Then::kNap);
     step = r.napped(at(woke + kBlanking - 1us));
@@ -116,7 +116,7 @@ TEST(Retrace, AWaitThatWokeLateStillSeesItsRetraceForOneBlankingTime) {
     ASSERT_EQ(step.then, Then::kSleepUntil);
     EXPECT_EQ(step.until, at(2 * kPeriod));
     step = r.woke(at(3 * kPeriod + 10us));
-    EXPECT_TRUE(step.scan_out);
+    EXPECT_TRUE(step.retrace_began);
     EXPECT_EQ(r.frames_shown(), 2);  // retraces 1 and 3
 }
 
@@ -128,11 +128,11 @@ TEST(Retrace, UnpacedTheBitAlternatesAndEveryWaitSeesANewRetrace) {
         Retrace::Step step = r.read(at(0ns));
         EXPECT_EQ(step.then, Then::kAnswer);
         EXPECT_EQ(step.bit, bit);
-        EXPECT_EQ(step.scan_out, bit);
+        EXPECT_EQ(step.retrace_began, bit);
     }
-    EXPECT_TRUE(r.wait(at(0ns)).scan_out);    // the bit read 0 last: a new retrace
-    EXPECT_FALSE(r.wait(at(0ns)).scan_out);   // already in it
-    EXPECT_TRUE(r.wait_next(at(0ns)).scan_out);
+    EXPECT_TRUE(r.wait(at(0ns)).retrace_began);    // the bit read 0 last: a new retrace
+    EXPECT_FALSE(r.wait(at(0ns)).retrace_began);   // already in it
+    EXPECT_TRUE(r.wait_next(at(0ns)).retrace_began);
     EXPECT_EQ(r.frames_shown(), 4);
 }
 

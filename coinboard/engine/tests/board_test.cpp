@@ -203,7 +203,7 @@ TEST(Board, ReplayRebuildsTheLiveGameUntilItEnds) {
             expect_same_position(replayed, e, "replay");
             ASSERT_EQ(replayed.MOVE_COUNT, e.MOVE_COUNT);
         }
-        EXPECT_LE(e.MOVE_COUNT, kMaxMoves);
+        EXPECT_LE(e.MOVE_COUNT, kMaxGameMoves);
         // At the end the side to move has no move, whichever side it is.
         MoveList none;
         GEN_MOVES(e, e.MARKER, none);

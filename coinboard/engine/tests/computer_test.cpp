@@ -133,7 +133,7 @@ TEST(Computer, TwoComputersPlayAWholeGame) {
     int col = 0, row = 0;
     while (!GAME_OVER(e)) COMPUTER_MOVE(e, 4, col, row);
     EXPECT_GE(e.MOVE_COUNT, 2);
-    EXPECT_LE(e.MOVE_COUNT, kMaxMoves);
+    EXPECT_LE(e.MOVE_COUNT, kMaxGameMoves);
     Engine replayed = e;
     REPLAY(replayed, replayed.MOVE_COUNT);
     EXPECT_EQ(replayed.SCORE, e.SCORE);

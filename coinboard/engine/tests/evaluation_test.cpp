@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "coinboard/engine/evaluation.h"
+#include "coinboard/engine/position.h"
 #include "engine_fixtures.h"
 
 namespace coinboard {
@@ -13,10 +13,7 @@ TEST(Evaluation, EndScoreRewardsWinsAndPrefersWiderMargins) {
         int16_t diff, score;
     };
     const Case cases[] = {{0, 0}, {3, 16503}, {-3, -16503}, {1, 16501}, {-400, -16900}, {4000, 20500}};
-    for (Case c : cases) {
-        Engine e = board_with(kCentre, {}, c.diff);
-        EXPECT_EQ(END_SCORE(e), c.score) << "diff " << c.diff;
-    }
+    for (Case c : cases) EXPECT_EQ(END_SCORE(c.diff), c.score) << "diff " << c.diff;
 }
 
 TEST(Evaluation, LeafEvalTakesTheCoinAndFearsTheBestReply) {
@@ -36,11 +33,11 @@ TEST(Evaluation, LeafEvalTakesTheCoinAndFearsTheBestReply) {
         {"the corner cell 100 sees the extra border cell", board_with(89, {{100, 7}, {99, 0}}, 0), 100, 200 - 1},
     };
     for (const Case& c : cases) {
-        Engine e = c.e;
-        const Board before = e.BOARD;
-        EXPECT_EQ(-LEAF_EVAL(e, c.target), c.negated) << c.name;
-        EXPECT_EQ(e.LEAVES, 1) << c.name;
-        EXPECT_EQ(e.BOARD, before) << c.name;
+        Position p = position_of(c.e);
+        const auto before = p.cells;
+        EXPECT_EQ(-LEAF_EVAL(p, c.target), c.negated) << c.name;
+        EXPECT_EQ(p.LEAVES, 1) << c.name;
+        EXPECT_EQ(p.cells, before) << c.name;
     }
 }
 
@@ -60,24 +57,26 @@ TEST(Evaluation, LeafEvalSeesEachNeighbourAndNothingElse) {
                 if (e.BOARD[n] != kBorder) e.BOARD[n] = best == 0 ? kEmpty : d == best ? 6 : 2;
             }
             e.BOARD[s] = 4;
+            Position p = position_of(e);
             const int16_t reply = best == 0 ? 0 : 100;
-            EXPECT_EQ(LEAF_EVAL(e, s), reply - 5 - 20) << "square " << s << " best direction " << best;
+            EXPECT_EQ(LEAF_EVAL(p, s), reply - 5 - 20) << "square " << s << " best direction " << best;
         }
     }
 }
 
 TEST(Evaluation, MakeAndUnmakeKeepTheDifferenceFromTheSideToMove) {
-    Engine e = board_with(kCentre, {{kCentre + 1, 6}, {kCentre + 2, 3}}, 30);
-    make_move(e, kCentre + 1, 6);  // the mover had +30 and takes 100; the other side now sees -130
-    EXPECT_EQ(e.DIFF, -130);
-    EXPECT_EQ(e.BOARD[kCentre + 1], kEmpty);
-    make_move(e, kCentre + 2, 3);
-    EXPECT_EQ(e.DIFF, 120);
-    unmake_move(e, kCentre + 2, 3);
-    unmake_move(e, kCentre + 1, 6);
-    EXPECT_EQ(e.DIFF, 30);
-    EXPECT_EQ(e.BOARD[kCentre + 1], 6);
-    EXPECT_EQ(e.BOARD[kCentre + 2], 3);
+    Position p = position_of(board_with(kCentre, {{kCentre + 1, 6}, {kCentre + 2, 3}}, 30));
+    const uint8_t first = make_move(p, kCentre + 1);  // the mover had +30 and takes 100; the other side now sees -130
+    EXPECT_EQ(first, 100);
+    EXPECT_EQ(p.DIFF, -130);
+    EXPECT_EQ(cell(p, kCentre + 1), 0);
+    const uint8_t second = make_move(p, kCentre + 2);
+    EXPECT_EQ(p.DIFF, 120);
+    unmake_move(p, kCentre + 2, second);
+    unmake_move(p, kCentre + 1, first);
+    EXPECT_EQ(p.DIFF, 30);
+    EXPECT_EQ(cell(p, kCentre + 1), 100);
+    EXPECT_EQ(cell(p, kCentre + 2), 10);
 }
 
 }  // namespace

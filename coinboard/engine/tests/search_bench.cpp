@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "coinboard/engine/bench.h"
-#include "coinboard/engine/evaluation.h"
-#include "coinboard/engine/parallel_search.h"
+#include "coinboard/engine/speculative_search.h"
+#include "coinboard/engine/values.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "coinboard/engine/computer.h"
-#include "coinboard/engine/evaluation.h"
 #include "coinboard/engine/search.h"
 #include "engine_fixtures.h"
 
@@ -110,9 +109,11 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
                 Engine child = before;
                 child.stop = nullptr;
                 child.DIFF = static_cast<int16_t>(before.SCORE[before.SIDE] - before.SCORE[kOtherSide[before.SIDE]]);
-                make_move(child, played, child.BOARD[played]);
+                Position p = position_of(child);
+                make_move(p, played);
                 int ignored;
-                const int exact = -ALPHA_BETA(child, kMinValue, kMaxValue, static_cast<uint8_t>(depth - 1), played, ignored);
+                const int exact = -fastest_search().ALPHA_BETA(p, kMinValue, kMaxValue, static_cast<uint8_t>(depth - 1),
+                                                               played, ignored);
                 EXPECT_EQ(e.LAST_EVAL, exact) << letter << " threads " << threads << " after " << wait_ms << " ms";
             }
         }

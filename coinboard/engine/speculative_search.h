@@ -1,9 +1,5 @@
-// The searches on several threads, with the value, the best square and
-// every count of the sequential search.
-//
-// Minimax: the top plies are walked once to hand out their subtrees, which
-// the threads search with the sequential MINIMAX; the values are then put
-// together in the sequential order.
+// The AlphaBeta family on several threads, with the value, the best square
+// and every count of the sequential search.
 //
 // AlphaBeta, Scout, PVSearch and the second pass of IterPVS: every
 // position 12 or more plies deep searches its first move itself, then
@@ -27,12 +23,6 @@
 #include "coinboard/engine/board.h"
 
 namespace coinboard {
-
-// As MINIMAX(Engine&, ...) with up to `threads` threads. A search too
-// small to be worth the threads runs sequentially. After a stop, root_best
-// is the best of the root's moves whose subtrees were all searched to the
-// end (0 when none was).
-int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
 
 // As ALPHA_BETA, SCOUT, ITER_PVS and PV_SEARCH (Engine&, ...) with up to
 // `threads` threads; a search too small to be worth them runs

@@ -1,0 +1,375 @@
+#include "coinboard/engine/speculative_search.h"
+
+#include <array>
+#include <cstdint>
+
+#include "coinboard/engine/move_tree.h"
+#include "coinboard/engine/search.h"
+#include "coinboard/engine/work_pool.h"
+
+namespace coinboard {
+
+// AlphaBeta, Scout, PVSearch and IterPVS: the positions at least
+// kSplitDepth deep hand their later moves out to the pool of threads of
+// work_pool.h (see the header).
+namespace speculative {
+
+namespace {
+
+// Positions this deep or deeper hand their later moves out; below, a
+// move's search is too short to be worth a task.
+constexpr int kSplitDepth = 12;
+// Below this depth the whole search lasts less than starting the threads.
+constexpr int kSpeculativeDepth = 15;
+
+// The moves of one position at least kSplitDepth deep, each move's value
+// (from the moved-to position's side) taken in the sequential order.
+class Split {
+  public:
+    Split(Context c, Position& p, int square, uint8_t depth) : c_(c), p_(p), child_(static_cast<uint8_t>(depth - 1)) {
+        Moves moves = moves_of(p, square);
+        while (moves != 0) moves_[count_++] = next_move(p, moves, square);
+        group_.owner = c.owner;
+    }
+    // The moves of IterPVS's tree node, in the tree's order.
+    Split(Context c, Position& p, TREE_NODE* node, uint8_t depth)
+        : c_(c), p_(p), child_(static_cast<uint8_t>(depth - 1)) {
+        for (TREE_NODE* cur = node->children; cur != nullptr; cur = cur->next) {
+            nodes_[count_] = cur;
+            moves_[count_++] = cur->square;
+        }
+        group_.owner = c.owner;
+    }
+    ~Split() { c_.pool.close(group_); }
+    Split(const Split&) = delete;
+    Split& operator=(const Split&) = delete;
+
+    int count() const { return count_; }
+    int move(int i) const { return moves_[i]; }
+
+    // Searched here, in the position itself.
+    int16_t searched(int i, Call call) {
+        call = of_move(i, call);
+        int ignored;
+        const uint8_t k = make_move(p_, moves_[i]);
+        const Path path = c_.path->then(i);
+        const int16_t v = speculative_search(Context{c_.pool, c_.owner, &path}, call, p_, child_, moves_[i], ignored);
+        unmake_move(p_, moves_[i], k);
+        return v;
+    }
+
+    // From the task that searched it with call; when the move has none, it
+    // and the later moves are handed out (again) with call. A result cut
+    // short by a stop stops this position too.
+    int16_t handed_out(int i, Call call) {
+        std::array<Call, kMaxPositionMoves> calls;
+        // count_ never exceeds kMaxPositionMoves; the second bound only
+        // tells the compiler so, the pool's calls being out of its sight.
+        for (int j = i; j < count_ && j < kMaxPositionMoves; ++j) calls[j] = of_move(j, call);
+        Job* t = group_.slot[i];
+        // A task dropped early (see Pool::drop_after) though the window
+        // stayed is handed out again, with those after it.
+        if (t == nullptr || !(t->call == calls[i])) t = hand_out_from(i, calls);
+        while (!c_.pool.wait(group_, *t)) t = hand_out_from(i, calls);
+        group_.slot[i] = nullptr;
+        if (!t->finished) {
+            p_.stopped = true;
+            return 0;
+        }
+        p_.NODES += t->nodes;
+        p_.BRANCHES += t->branches;
+        p_.LEAVES += t->leaves;
+        return t->value;
+    }
+
+    // The first move is searched here; the later ones are handed out.
+    int16_t value(int i, Call call) { return i == 0 ? searched(i, call) : handed_out(i, call); }
+
+    // The later moves' results will not be wanted.
+    void drop_after(int i) { c_.pool.discard(group_, i + 1, count_); }
+
+  private:
+    Job* hand_out_from(int i, const std::array<Call, kMaxPositionMoves>& calls) {
+        c_.pool.discard(group_, i, count_);
+        c_.pool.hand_out(group_, p_, *c_.path, moves_.data(), i, count_, calls.data(), child_);
+        return group_.slot[i];
+    }
+
+    // A tree search goes on in the move's node, or, where the tree ends,
+    // as the search it stands for.
+    Call of_move(int i, Call call) const {
+        if (call.kind != Kind::TREE_TEST && call.kind != Kind::TREE_PVS) return call;
+        call.node = nodes_[i];
+        if (call.node->children == nullptr) {
+            call.kind = call.kind == Kind::TREE_TEST ? Kind::NULL_TEST : Kind::ALPHA_BETA;
+            call.node = nullptr;
+        }
+        return call;
+    }
+
+    Context c_;
+    Position& p_;
+    uint8_t child_;
+    std::array<int, kMaxPositionMoves> moves_{};
+    std::array<TREE_NODE*, kMaxPositionMoves> nodes_{};
+    int count_ = 0;
+    Group group_;
+};
+
+inline void improved_root(Position& p, uint8_t depth, int t, int16_t v) {
+    if (depth == p.root_depth) {
+        p.root_best = t;
+        p.root_value = v;
+    }
+}
+
+bool entered(Context c, Position& p) {
+    c.pool.check_user_stop();
+    if (poll_stop(p)) return false;
+    ++p.NODES;
+    return true;
+}
+
+int16_t split_alpha_beta(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = kMinValue;
+    int best_square = 0;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        const int16_t v = static_cast<int16_t>(
+            -s.value(i, {Kind::ALPHA_BETA, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
+        if (p.stopped) return max;
+        if (v > max) {
+            max = v;
+            best_square = t;
+            improved_root(p, depth, t, v);
+        }
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    best = best_square;
+    return max;
+}
+
+int16_t split_null_test(Context c, Position& p, int16_t t, uint8_t depth, int square) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = kMinValue;
+    const Call call{Kind::NULL_TEST, static_cast<int16_t>(-t - 1)};
+    for (int i = 0; i < s.count() && max <= t; ++i) {
+        ++p.BRANCHES;
+        const int16_t v = static_cast<int16_t>(-s.value(i, call));
+        if (p.stopped) return max;
+        if (v > max) max = v;
+    }
+    return max;
+}
+
+int16_t split_scout(Context c, Position& p, uint8_t depth, int square, int& best) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = kMinValue;
+    int best_square = 0;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        int16_t v;
+        if (i == 0) {
+            v = static_cast<int16_t>(-s.searched(i, {Kind::SCOUT}));
+        } else {
+            v = static_cast<int16_t>(-s.value(i, {Kind::NULL_TEST, static_cast<int16_t>(-max - 1)}));
+            // The move beats the best so far: the later moves' tests, made
+            // against the old best, are not wanted.
+            if (!p.stopped && v > max) {
+                s.drop_after(i);
+                ++p.BRANCHES;
+                v = static_cast<int16_t>(-s.searched(i, {Kind::SCOUT}));
+            }
+        }
+        if (p.stopped) return max;
+        if (v > max) {
+            max = v;
+            best_square = t;
+            improved_root(p, depth, t, v);
+        }
+    }
+    best = best_square;
+    return max;
+}
+
+int16_t split_pv_search(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, square, depth);
+    if (s.count() == 0) return END_SCORE(p.DIFF);
+    int16_t max = kMinValue;
+    int best_square = 0;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        int16_t v;
+        if (i == 0) {
+            v = static_cast<int16_t>(
+                -s.searched(i, {Kind::PV_SEARCH, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
+        } else {
+            v = static_cast<int16_t>(-s.value(i, {Kind::NULL_TEST, static_cast<int16_t>(-alpha - 1)}));
+            if (!p.stopped && alpha < v && v < beta && depth > 2) {
+                s.drop_after(i);
+                ++p.BRANCHES;
+                v = static_cast<int16_t>(
+                    -s.searched(i, {Kind::PV_SEARCH, static_cast<int16_t>(-beta), static_cast<int16_t>(-v)}));
+            }
+        }
+        if (p.stopped) return max;
+        if (v > max) {
+            max = v;
+            best_square = t;
+            improved_root(p, depth, t, v);
+        }
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    best = best_square;
+    return max;
+}
+
+// IterPVS's second pass in a tree node, as TREE_TEST and TREE_PVS.
+int16_t split_tree_test(Context c, Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, node, depth);
+    int16_t max = kMinValue;
+    const Call call{Kind::TREE_TEST, static_cast<int16_t>(-t - 1)};
+    for (int i = 0; i < s.count(); ++i) {
+        ++p.BRANCHES;
+        const int16_t v = static_cast<int16_t>(-s.value(i, call));
+        if (p.stopped) return max;
+        if (v > max) max = v;
+        if (v > t) break;
+    }
+    return max;
+}
+
+int16_t split_tree_pvs(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best,
+                       TREE_NODE* node) {
+    if (!entered(c, p)) return 0;
+    Split s(c, p, node, depth);
+    int16_t max = kMinValue;
+    for (int i = 0; i < s.count(); ++i) {
+        const int t = s.move(i);
+        ++p.BRANCHES;
+        int16_t v;
+        if (i == 0) {
+            v = static_cast<int16_t>(
+                -s.searched(i, {Kind::TREE_PVS, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
+        } else {
+            v = static_cast<int16_t>(-s.value(i, {Kind::TREE_TEST, static_cast<int16_t>(-alpha - 1)}));
+            if (!p.stopped && alpha < v && v < beta) {
+                s.drop_after(i);
+                ++p.BRANCHES;
+                v = static_cast<int16_t>(
+                    -s.searched(i, {Kind::TREE_PVS, static_cast<int16_t>(-beta), static_cast<int16_t>(-v)}));
+            }
+        }
+        if (p.stopped) return max;
+        if (v > max) {
+            max = v;
+            best = t;
+            improved_root(p, depth, t, v);
+        }
+        if (v > alpha) alpha = v;
+        if (alpha >= beta) break;
+    }
+    return max;
+}
+
+}  // namespace
+
+int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best) {
+    const SearchProcedures& sequential = fastest_search();
+    if (depth < kSplitDepth) {
+        switch (call.kind) {
+            case Kind::ALPHA_BETA: return sequential.ALPHA_BETA(p, call.a, call.b, depth, square, best);
+            case Kind::NULL_TEST: return sequential.NULL_TEST(p, call.a, depth, square);
+            case Kind::SCOUT: return sequential.SCOUT(p, depth, square, best);
+            case Kind::PV_SEARCH: return sequential.PV_SEARCH(p, call.a, call.b, depth, square, best);
+            case Kind::TREE_TEST: return TREE_TEST(p, call.a, depth, call.node);
+            case Kind::TREE_PVS: return TREE_PVS(p, call.a, call.b, depth, best, call.node);
+        }
+    }
+    switch (call.kind) {
+        case Kind::ALPHA_BETA: return split_alpha_beta(c, p, call.a, call.b, depth, square, best);
+        case Kind::NULL_TEST: return split_null_test(c, p, call.a, depth, square);
+        case Kind::SCOUT: return split_scout(c, p, depth, square, best);
+        case Kind::PV_SEARCH: return split_pv_search(c, p, call.a, call.b, depth, square, best);
+        case Kind::TREE_TEST: return split_tree_test(c, p, call.a, depth, call.node);
+        case Kind::TREE_PVS: return split_tree_pvs(c, p, call.a, call.b, depth, best, call.node);
+    }
+    return 0;
+}
+
+namespace {
+
+int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
+                         uint64_t* discarded) {
+    return search_from(e, depth, best, [&](Position& p) {
+        Pool pool(p, threads);
+        const Path root;
+        const int16_t v = speculative_search(Context{pool, &pool.caller(), &root}, call, p, depth, square, best);
+        if (discarded != nullptr) *discarded += pool.discarded();
+        return v;
+    });
+}
+
+}  // namespace
+
+}  // namespace speculative
+
+using speculative::Context;
+using speculative::Kind;
+using speculative::kSpeculativeDepth;
+using speculative::Path;
+using speculative::Pool;
+using speculative::speculative_root;
+using speculative::speculative_search;
+
+int16_t parallel_alpha_beta(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+                            unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < kSpeculativeDepth) return ALPHA_BETA(e, alpha, beta, depth, square, best);
+    return speculative_root(e, {Kind::ALPHA_BETA, alpha, beta}, depth, square, best, threads, discarded);
+}
+
+int16_t parallel_iter_pvs(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < kSpeculativeDepth) return ITER_PVS(e, depth, square, best);
+    // ITER_PVS's steps: the tree pass is short and stays on this thread.
+    return search_from(e, depth, best, [&](Position& p) {
+        Arena arena;
+        TREE_NODE* root = arena.make_node(0, 0);
+        int16_t v = TREE_ALPHA_BETA(p, arena, kMinValue, kMaxValue, 6, square, best, root);
+        if (root->children != nullptr && !p.stopped) {
+            Pool pool(p, threads);
+            const Path path;
+            v = speculative_search(Context{pool, &pool.caller(), &path}, {Kind::TREE_PVS, kMinValue, kMaxValue, root},
+                                   p, depth, square, best);
+            if (discarded != nullptr) *discarded += pool.discarded();
+        }
+        arena.release();
+        return v;
+    });
+}
+
+int16_t parallel_scout(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < kSpeculativeDepth) return SCOUT(e, depth, square, best);
+    return speculative_root(e, {Kind::SCOUT}, depth, square, best, threads, discarded);
+}
+
+int16_t parallel_pv_search(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+                           unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < kSpeculativeDepth) return PV_SEARCH(e, alpha, beta, depth, square, best);
+    return speculative_root(e, {Kind::PV_SEARCH, alpha, beta}, depth, square, best, threads, discarded);
+}
+
+}  // namespace coinboard
