@@ -463,11 +463,18 @@ inline constexpr auto kLastPlyKeep = [] {
     if (cuts == 0) {
         n = std::popcount(l.moves);
         lane = first_smallest(l, 7, u);
-    } else {
-        const int last = std::countr_zero(cuts);
-        n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-        lane = first_smallest(l, last, u);
+        w.BRANCHES += n;
+        w.LEAVES += n;
+        best = s + p.neighbours[s].step[lane];
+        const int16_t value = static_cast<int16_t>(w.DIFF - u);
+        // Said to the compiler, so that the parent's tests after this
+        // position's value follow from the branch.
+        if (value >= cut) __builtin_unreachable();
+        return value;
     }
+    const int last = std::countr_zero(cuts);
+    n = std::popcount(l.moves & ((Moves{2} << last) - 1));
+    lane = first_smallest(l, last, u);
     w.BRANCHES += n;
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
