@@ -221,7 +221,7 @@ inline int16_t END_SCORE(int16_t diff) {
 // Making the move onto t empties it and changes the side to move;
 // unmaking refills it. Moves into positions at depths 1 to 3 leave the
 // cell as it is (see the top of this file).
-inline bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 3; }
+constexpr bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 3; }
 
 [[gnu::always_inline]] inline uint8_t make_move(Walk& w, int t, uint8_t child_depth) {
     const uint8_t k = cell(w.p, t);

@@ -6,7 +6,8 @@
 // 3 to 5, 0 for every deeper position. Positions at depths 2 to 5 are
 // searched inline in their parent, without a call: together with the last
 // ply, which the representation values at once, they are more than nine in
-// ten of a search's positions.
+// ten of a search's positions. Each procedure walks its Position (Walk in
+// position.h), with DIFF and the counters in registers.
 #include "coinboard/engine/search.h"
 
 #include <type_traits>
@@ -26,6 +27,11 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
 // root searched inline (Level 2 to 5) always finishes and its improvements
 // need no record.
 static_assert(kStopDepth > 5, "the inline levels never poll");
+
+// Every procedure starts as at a root, its square and the one it was
+// reached from empty on the board: so the positions that the inline levels
+// call (6 or more deep) must be reached by stored moves.
+static_assert(stores(6) && stores(7), "called positions are reached by stored moves");
 
 // Lambdas that hand a search's steps to the helpers below are inlined as
 // the steps themselves are.
