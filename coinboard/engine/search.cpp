@@ -187,7 +187,7 @@ template <int Level>
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto scout = [&](int t) INLINE_STEPS {
+    auto scout = [&](int t) {
         return static_cast<int16_t>(-child_value<Level>(
             child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, child, t, next, ignored); },
@@ -239,7 +239,7 @@ template <int Level>
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto pv_search = [&](int16_t a, int16_t b, int t) INLINE_STEPS {
+    auto pv_search = [&](int16_t a, int16_t b, int t) {
         return static_cast<int16_t>(-child_value<Level>(
             child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
