@@ -187,7 +187,7 @@ template <int Level>
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto scout = [&](int t) {
+    auto scout = [&](int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
             child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, child, t, next, ignored); },
@@ -197,22 +197,24 @@ template <int Level>
         const int t = next_move(p, moves, square, next);
         ++w.BRANCHES;
         const uint8_t k = make_move(w, t, child);
-        int16_t v;
-        if (first) {
-            v = scout(t);
-            first = false;
-        } else {
+        // The first move is valued exactly, a later one after the test
+        // and only when it says the move beats the best so far: one place
+        // for the exact search, which is inlined.
+        int16_t v = 0;
+        bool exact = first;
+        if (!first) {
             const int16_t test = static_cast<int16_t>(-max - 1);
             v = static_cast<int16_t>(-child_value<Level>(
                 child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
                 [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
                 [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
-            // The test says the move beats the best so far: value it exactly.
             if (v > max) {
                 ++w.BRANCHES;
-                v = scout(t);
+                exact = true;
             }
         }
+        if (exact) v = scout(t);
+        first = false;
         unmake_move(w, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
@@ -239,7 +241,7 @@ template <int Level>
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto pv_search = [&](int16_t a, int16_t b, int t) {
+    auto pv_search = [&](int16_t a, int16_t b, int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
             child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
             [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
@@ -249,11 +251,13 @@ template <int Level>
         const int t = next_move(p, moves, square, next);
         ++w.BRANCHES;
         const uint8_t k = make_move(w, t, child);
-        int16_t v;
-        if (first) {
-            v = pv_search(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), t);
-            first = false;
-        } else {
+        // The first move is searched with the window, a later one after
+        // the test and again only when the test puts it inside: one place
+        // for the full search, which is inlined.
+        int16_t v = 0;
+        bool full = first;
+        int16_t top = static_cast<int16_t>(-alpha);
+        if (!first) {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             v = static_cast<int16_t>(-child_value<Level>(
                 child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
@@ -263,9 +267,12 @@ template <int Level>
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
                 ++w.BRANCHES;
-                v = pv_search(static_cast<int16_t>(-beta), static_cast<int16_t>(-v), t);
+                top = static_cast<int16_t>(-v);
+                full = true;
             }
         }
+        if (full) v = pv_search(static_cast<int16_t>(-beta), top, t);
+        first = false;
         unmake_move(w, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
