@@ -32,6 +32,8 @@ Position position_of(const Engine& e) {
         n.move_lane_a.fill(0x80);
         n.move_lane_b.fill(0x80);
         n.step.fill(0);
+        n.back.fill(0);
+        n.dir.fill(0);
         n.count = 0;
         if (s < 12 || s > 100 || BOARD_TEMPLATE[s] == kBorder) continue;
         // Insertion in direction order behind every coin at least as high:
@@ -42,15 +44,26 @@ Position position_of(const Engine& e) {
             int i = n.count++;
             while (i > 0 && cell(p, s + n.step[i - 1]) < value) {
                 n.step[i] = n.step[i - 1];
+                n.dir[i] = n.dir[i - 1];
                 n.lane[i] = n.lane[i - 1];
                 n.move_lane_a[i] = n.move_lane_a[i - 1];
                 n.move_lane_b[i] = n.move_lane_b[i - 1];
                 --i;
             }
             n.step[i] = static_cast<int8_t>(DIRECTION[d]);
+            n.dir[i] = static_cast<uint8_t>(d);
             n.lane[i] = kLaneOfDirection[d];
             n.move_lane_a[i] = kMoveLaneAOfDirection[d];
             n.move_lane_b[i] = kMoveLaneBOfDirection[d];
+        }
+    }
+    // The back bits, once every list is known.
+    for (int s = 12; s <= 100; ++s) {
+        Neighbours& n = p.neighbours[s];
+        for (int i = 0; i < n.count; ++i) {
+            const Neighbours& m = p.neighbours[s + n.step[i]];
+            for (int j = 0; j < m.count; ++j)
+                if (m.step[j] == -n.step[i]) n.back[i] = static_cast<uint8_t>(1u << j);
         }
     }
     return p;

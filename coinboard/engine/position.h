@@ -1,7 +1,8 @@
 // The board as the searches see it. Everything that makes the searches fast
 // lives here: one byte per cell holding the coin's value, the neighbour
-// lists sorted once per search, making and unmaking a move, and the last
-// ply, which values every move of a position at once.
+// lists sorted once per search, making and unmaking a move, the walk
+// that keeps DIFF and the counters in registers, and the last ply, which
+// values every move of a position at once.
 //
 // Cell i of the game board (index 10 * col + row + 1) is byte
 // cells[kCellOffset + i]. It holds the coin's value (1 to 200), and 0 for an
@@ -33,16 +34,23 @@
 // Byte shifts give every cell the largest of its row neighbours (h2) and
 // of itself and them (h3); the best coin around a candidate t in column c
 // is then the largest of h3 of columns c - 1 and c + 1 and h2 of column c.
+// (With AVX2, loads 0 and 2 share one 32-byte register, and loads 1 and
+// 3 another, and each step is taken for both at once.)
 // The eight results land in one register in the byte lanes
 //
 //   direction: -11 -10 -9 | +9 +10 +11 | -1 +1
 //   byte:        1   2  3 |  5   6   7 | 11 13
 //
 // and one byte shuffle per cell (neighbours[s].lane) puts them, and the
-// candidates' own coins, in move order. The marker square s and the square
-// the position one ply up was reached on are cleared in the registers, so
-// neither of the two moves that led here has to be stored: a byte store
-// followed by a wide load over it costs more than the whole last ply.
+// candidates' own coins, in move order.
+//
+// The three moves into positions at depths 3, 2 and 1 leave their cells
+// as they are: a byte store followed by a wide load over the same cell
+// waits for the store, and costs more than the whole last ply. Instead
+// each position clears in its registers the squares that it knows were
+// emptied: its own (left out of its loads), the square it was reached from
+// (its "back" bit, cleared from its move set), and at the last ply also
+// the square one ply further up (a mask of its loads).
 #pragma once
 
 #include <array>
@@ -50,7 +58,9 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE4_1__)
 #include <smmintrin.h>
 #endif
 
@@ -77,6 +87,8 @@ struct Neighbours {
     alignas(16) std::array<uint8_t, 16> move_lane_a;
     alignas(16) std::array<uint8_t, 16> move_lane_b;
     std::array<int8_t, 8> step;                // from the cell to neighbour i
+    std::array<uint8_t, 8> back;               // in neighbour i's move set, the bit of this cell (0: none)
+    std::array<uint8_t, 8> dir;                // d of step i = DIRECTION[d]
     uint8_t count;
 };
 
@@ -96,6 +108,29 @@ struct Position {
     std::array<Neighbours, kBoardCells + 1> neighbours{};
 };
 
+// A Position as one search procedure walks it: DIFF and the counters are
+// locals, kept in registers through the inline levels, where a store to a
+// member would be reloaded after every store to a cell. They go back to
+// the Position when the procedure calls another one (DIFF) and when it
+// ends.
+struct Walk {
+    Position& p;
+    int16_t DIFF;
+    uint64_t NODES = 0;
+    uint64_t BRANCHES = 0;
+    uint64_t LEAVES = 0;
+};
+
+inline Walk walk_of(Position& p) { return {p, p.DIFF}; }
+
+// Hands DIFF and the counts back to the Position.
+inline void end_walk(Walk& w) {
+    w.p.DIFF = w.DIFF;
+    w.p.NODES += w.NODES;
+    w.p.BRANCHES += w.BRANCHES;
+    w.p.LEAVES += w.LEAVES;
+}
+
 // The engine's board and difference as a search sees them, with the
 // neighbour lists for every playing square.
 Position position_of(const Engine& e);
@@ -109,7 +144,9 @@ using Moves = uint32_t;
 // The inline procedures are compiled once for each processor kind the
 // searches are built for; their names differ by kind, so that no program
 // mixes up two builds of one function.
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+inline namespace avx2 {
+#elif defined(__SSE4_1__)
 inline namespace sse41 {
 #else
 inline namespace plain {
@@ -119,11 +156,11 @@ inline uint8_t& cell(Position& p, int square) { return p.cells[kCellOffset + squ
 inline uint8_t cell(const Position& p, int square) { return p.cells[kCellOffset + square]; }
 
 // The moves of a marker on square, as a set.
-inline Moves moves_of(const Position& p, int square) {
+[[gnu::always_inline]] inline Moves moves_of(const Position& p, int square) {
     const Neighbours& n = p.neighbours[square];
 #if defined(__SSE4_1__)
     // Loads that leave out the square itself, which the move that led here
-    // may just have stored: register A holds cells -11 to -4 and +1 to +8,
+    // may have left holding its coin: register A holds cells -11 to -4 and +1 to +8,
     // register B cells -4 to -1 (byte 3 is -1) and +9 to +16.
     const uint8_t* c = p.cells.data() + kCellOffset + square;
     auto load8 = [](const uint8_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
@@ -143,10 +180,36 @@ inline Moves moves_of(const Position& p, int square) {
 }
 
 // Takes the first move out of a non-empty set: its square.
-inline int next_move(const Position& p, Moves& set, int square) {
+[[gnu::always_inline]] inline int next_move(const Position& p, Moves& set, int square) {
     const int i = std::countr_zero(set);
     set &= set - 1;
     return square + p.neighbours[square].step[i];
+}
+
+// How the searches reached a position: the square moved from (at a root,
+// the root's own square, which is empty), that square's bit in the
+// position's move set (0 at a root) and the move's direction d (its step
+// DIRECTION[d]; 0 at a root). The move that left `from` may not have been
+// stored, so the bit is cleared from the position's moves.
+struct Reached {
+    int from;
+    Moves back;
+    uint8_t dir;
+};
+
+inline Reached root_of(int square) { return {square, 0, 0}; }
+
+// The moves of a position on square reached as r.
+[[gnu::always_inline]] inline Moves moves_of(const Position& p, int square, Reached r) { return moves_of(p, square) & ~r.back; }
+
+// Takes the first move out of a non-empty set: its square, and how the
+// position after it is reached.
+[[gnu::always_inline]] inline int next_move(const Position& p, Moves& set, int square, Reached& child) {
+    const int i = std::countr_zero(set);
+    set &= set - 1;
+    const Neighbours& n = p.neighbours[square];
+    child = {square, n.back[i], n.dir[i]};
+    return square + n.step[i];
 }
 
 inline int16_t END_SCORE(int16_t diff) {
@@ -156,31 +219,36 @@ inline int16_t END_SCORE(int16_t diff) {
 }
 
 // Making the move onto t empties it and changes the side to move;
-// unmaking refills it. Moves into positions at depths 1 and 2 leave the
-// cell as it is: the position at depth 2 leaves its own square out of its
-// loads, and the last ply clears its own square and the one it came from
-// in its registers. A byte store followed by a wide load over it costs
-// more than the whole last ply.
-inline bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 2; }
+// unmaking refills it. Moves into positions at depths 1 to 3 leave the
+// cell as it is (see the top of this file).
+constexpr bool stores(uint8_t child_depth) { return child_depth == 0 || child_depth > 3; }
 
-inline uint8_t make_move(Position& p, int t, uint8_t child_depth) {
-    const uint8_t k = cell(p, t);
-    const int16_t diff = p.DIFF;
-    if (stores(child_depth)) cell(p, t) = 0;
-    p.DIFF = static_cast<int16_t>(-diff - k);
+[[gnu::always_inline]] inline uint8_t make_move(Walk& w, int t, uint8_t child_depth) {
+    const uint8_t k = cell(w.p, t);
+    if (stores(child_depth)) cell(w.p, t) = 0;
+    w.DIFF = static_cast<int16_t>(-w.DIFF - k);
     return k;
 }
 
-inline void unmake_move(Position& p, int t, uint8_t k, uint8_t child_depth) {
-    const int16_t diff = p.DIFF;
-    if (stores(child_depth)) cell(p, t) = k;
-    p.DIFF = static_cast<int16_t>(-diff - k);
+[[gnu::always_inline]] inline void unmake_move(Walk& w, int t, uint8_t k, uint8_t child_depth) {
+    if (stores(child_depth)) cell(w.p, t) = k;
+    w.DIFF = static_cast<int16_t>(-w.DIFF - k);
 }
 
-// The move tree's make and unmake, which always store: its own last ply
-// values the moves one by one from the board.
-inline uint8_t make_move(Position& p, int t) { return make_move(p, t, 0); }
-inline void unmake_move(Position& p, int t, uint8_t k) { unmake_move(p, t, k, 0); }
+// The move tree's and the threads' make and unmake, on the Position, which
+// always store: the tree's own last ply values the moves one by one from
+// the board.
+inline uint8_t make_move(Position& p, int t) {
+    const uint8_t k = cell(p, t);
+    cell(p, t) = 0;
+    p.DIFF = static_cast<int16_t>(-p.DIFF - k);
+    return k;
+}
+
+inline void unmake_move(Position& p, int t, uint8_t k) {
+    cell(p, t) = k;
+    p.DIFF = static_cast<int16_t>(-p.DIFF - k);
+}
 
 // The value after the move onto t, seen from the side that moves next;
 // counts a leaf. For the move tree, which values its moves one by one.
@@ -222,36 +290,70 @@ struct LastPly {
     Moves moves;
 };
 
-// For the last ply at s reached from `from` (s itself at a root), the
-// bytes of its four loads that stay: all but s and `from`, which the two
-// moves that led here emptied without storing. Indexed by from - s + 11.
-struct alignas(16) LastPlyKeep {
-    std::array<std::array<uint8_t, 16>, 4> load;
+// For the last ply at s reached as `here` from a position reached as
+// `above`, the bytes of its four loads that stay: all but s and the two
+// squares above it, which the moves that led here emptied without
+// storing. Indexed by above.dir and here.dir (0 and 0 at a root, which
+// clears s alone; above.dir 0 below a root, which clears s and `from`).
+struct alignas(32) LastPlyKeep {
+    std::array<std::array<uint8_t, 16>, 4> slot;  // loads 0, 2, 1, 3: the pairs of a 32-byte register
 };
 
 inline constexpr int kLastPlyLoadStart[4] = {-22, -12, -2, 8};
+inline constexpr int kLastPlySlot[4] = {0, 2, 1, 3};
 
 inline constexpr auto kLastPlyKeep = [] {
-    std::array<LastPlyKeep, 23> keep{};
-    for (int o = -11; o <= 11; ++o) {
-        for (int k = 0; k < 4; ++k) {
-            for (int b = 0; b < 16; ++b) {
-                const int at = kLastPlyLoadStart[k] + b;
-                keep[o + 11].load[k][b] = at == 0 || at == o ? 0 : 0xFF;
+    std::array<std::array<LastPlyKeep, 9>, 9> keep{};
+    for (int above = 0; above <= 8; ++above) {
+        for (int here = 0; here <= 8; ++here) {
+            const int from = -DIRECTION[here];
+            const int from2 = from - DIRECTION[above];
+            for (int k = 0; k < 4; ++k) {
+                for (int b = 0; b < 16; ++b) {
+                    const int at = kLastPlyLoadStart[k] + b;
+                    keep[above][here].slot[kLastPlySlot[k]][b] = at == 0 || at == from || at == from2 ? 0 : 0xFF;
+                }
             }
         }
     }
     return keep;
 }();
 
-inline LastPly last_ply(const Position& p, int s, int from) {
+[[gnu::always_inline]] inline LastPly last_ply(const Position& p, int s, Reached here, Reached above) {
     const Neighbours& n = p.neighbours[s];
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
     const uint8_t* c = p.cells.data() + kCellOffset + s;
-    const LastPlyKeep& keep = kLastPlyKeep[from - s + 11];
+    const LastPlyKeep& keep = kLastPlyKeep[above.dir][here.dir];
+    auto load = [&](int k, int k2) {
+        const __m256i cells = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k2]),
+                                                  reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k]));
+        return _mm256_and_si256(cells, _mm256_load_si256(reinterpret_cast<const __m256i*>(keep.slot[kLastPlySlot[k]].data())));
+    };
+    const __m256i p02 = load(0, 2);
+    const __m256i p13 = load(1, 3);
+    auto h2 = [](__m256i x) { return _mm256_max_epu8(_mm256_slli_si256(x, 1), _mm256_srli_si256(x, 1)); };
+    const __m256i h3_02 = _mm256_max_epu8(h2(p02), p02);
+    const __m256i h2_13 = h2(p13);
+    const __m256i h3_13 = _mm256_max_epu8(h2_13, p13);
+    // x (columns -1 and 0) in the low half, y (column +1) in the high one.
+    const __m256i z = _mm256_permute2x128_si256(h3_02, _mm256_srli_si256(h3_13, 10), 0x31);
+    const __m256i xy = _mm256_max_epu8(_mm256_max_epu8(h3_02, z), h2_13);
+    const __m128i ring = _mm_blend_epi16(_mm256_castsi256_si128(xy), _mm_slli_si128(_mm256_extracti128_si256(xy, 1), 4), 0x0C);
+    const __m128i own = _mm_blend_epi16(_mm256_castsi256_si128(p13), _mm_slli_si128(_mm256_extracti128_si256(p13, 1), 4), 0x0C);
+    const __m128i lane = _mm_load_si128(reinterpret_cast<const __m128i*>(n.lane.data()));
+    const __m128i own_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(own, lane));
+    const __m128i ring_m = _mm_cvtepu8_epi16(_mm_shuffle_epi8(ring, lane));
+    const __m128i none = _mm_cmpeq_epi16(own_m, _mm_setzero_si128());
+    LastPly l;
+    l.u = _mm_blendv_epi8(_mm_sub_epi16(ring_m, own_m), _mm_set1_epi16(0x7FFF), none);
+    l.moves = static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(none, none)) & 0xFF);
+    return l;
+#elif defined(__SSE4_1__)
+    const uint8_t* c = p.cells.data() + kCellOffset + s;
+    const LastPlyKeep& keep = kLastPlyKeep[above.dir][here.dir];
     auto load = [&](int k) {
         return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kLastPlyLoadStart[k])),
-                             _mm_load_si128(reinterpret_cast<const __m128i*>(keep.load[k].data())));
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(keep.slot[kLastPlySlot[k]].data())));
     };
     const __m128i p0 = load(0);
     const __m128i p1 = load(1);
@@ -280,14 +382,16 @@ inline LastPly last_ply(const Position& p, int s, int from) {
     LastPly l;
     l.u.fill(0x7FFF);
     l.moves = 0;
+    const int from = here.from;
+    const int from2 = above.from;
     for (int i = 0; i < n.count; ++i) {
         const int t = s + n.step[i];
-        const uint8_t own = t == from ? 0 : cell(p, t);
+        const uint8_t own = t == from || t == from2 ? 0 : cell(p, t);
         if (own == 0) continue;
         uint8_t m = 0;
         for (int d = 1; d <= 8; ++d) {
             const int around = t + DIRECTION[d];
-            if (around != s && around != from) m = std::max(m, cell(p, around));
+            if (around != s && around != from && around != from2) m = std::max(m, cell(p, around));
         }
         l.u[i] = static_cast<int16_t>(m - own);
         l.moves |= Moves{1} << i;
@@ -298,7 +402,7 @@ inline LastPly last_ply(const Position& p, int s, int from) {
 
 // Of the moves in lanes 0 to last, the first with the smallest u: its lane
 // and u.
-inline int first_smallest(const LastPly& l, int last, int16_t& u) {
+[[gnu::always_inline]] inline int first_smallest(const LastPly& l, int last, int16_t& u) {
 #if defined(__SSE4_1__)
     const __m128i after = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(last)));
     // Unsigned order of u + 32768 is the signed order of u; lanes past
@@ -321,7 +425,7 @@ inline int first_smallest(const LastPly& l, int last, int16_t& u) {
 }
 
 // The lanes whose value DIFF - u reaches `at`.
-inline Moves reaching(const LastPly& l, int16_t diff, int at) {
+[[gnu::always_inline]] inline Moves reaching(const LastPly& l, int16_t diff, int at) {
     int limit = diff - at;  // value >= at exactly when u <= limit
     if (limit < -32768) return 0;
     if (limit > 32766) limit = 32766;  // every move; never the lanes without one
@@ -337,44 +441,64 @@ inline Moves reaching(const LastPly& l, int16_t diff, int at) {
 
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
-[[gnu::always_inline]] inline int16_t last_ply_minimax(Position& p, int s, int from, int& best) {
-    ++p.NODES;
-    const LastPly l = last_ply(p, s, from);
-    if (l.moves == 0) return END_SCORE(p.DIFF);
+[[gnu::always_inline]] inline int16_t last_ply_minimax(Walk& w, int s, Reached here, Reached above, int& best) {
+    const Position& p = w.p;
+    ++w.NODES;
+    const LastPly l = last_ply(p, s, here, above);
+    if (l.moves == 0) return END_SCORE(w.DIFF);
     const int n = std::popcount(l.moves);
-    p.BRANCHES += n;
-    p.LEAVES += n;
+    w.BRANCHES += n;
+    w.LEAVES += n;
     int16_t u;
     const int lane = first_smallest(l, 7, u);
     best = s + p.neighbours[s].step[lane];
-    return static_cast<int16_t>(p.DIFF - u);
+    return static_cast<int16_t>(w.DIFF - u);
 }
 
 // A position at depth 1 whose move loop stops after the first move worth
 // `cut` or more, or after the first move when `first_only`: ALPHA_BETA's
 // and NULL_TEST's last ply.
-[[gnu::always_inline]] inline int16_t last_ply_cut(Position& p, int s, int from, int cut, bool first_only, int& best) {
-    ++p.NODES;
-    const LastPly l = last_ply(p, s, from);
-    if (l.moves == 0) return END_SCORE(p.DIFF);
-    const Moves cuts = reaching(l, p.DIFF, cut);
-    const int last = first_only ? std::countr_zero(l.moves) : cuts != 0 ? std::countr_zero(cuts) : 7;
-    const int n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-    p.BRANCHES += n;
-    p.LEAVES += n;
+[[gnu::always_inline]] inline int16_t last_ply_cut(Walk& w, int s, Reached here, Reached above, int cut, bool first_only, int& best) {
+    const Position& p = w.p;
+    ++w.NODES;
+    const LastPly l = last_ply(p, s, here, above);
+    if (l.moves == 0) return END_SCORE(w.DIFF);
+    // The moves that stop the loop; the branch on whether there is one is
+    // taken before any minimum, and without one (as in most positions
+    // whose parent cuts) the minimum needs no prefix.
+    const Moves cuts = first_only ? l.moves : reaching(l, w.DIFF, cut);
     int16_t u;
-    const int lane = first_smallest(l, last, u);
+    int lane;
+    int n;
+    if (cuts == 0) {
+        n = std::popcount(l.moves);
+        lane = first_smallest(l, 7, u);
+        w.BRANCHES += n;
+        w.LEAVES += n;
+        best = s + p.neighbours[s].step[lane];
+        const int16_t value = static_cast<int16_t>(w.DIFF - u);
+        // Said to the compiler, so that the parent's tests after this
+        // position's value follow from the branch.
+        if (value >= cut) __builtin_unreachable();
+        return value;
+    }
+    const int last = std::countr_zero(cuts);
+    n = std::popcount(l.moves & ((Moves{2} << last) - 1));
+    lane = first_smallest(l, last, u);
+    w.BRANCHES += n;
+    w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
-    return static_cast<int16_t>(p.DIFF - u);
+    return static_cast<int16_t>(w.DIFF - u);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Position& p, int16_t alpha, int16_t beta, int s, int from, int& best) {
-    return last_ply_cut(p, s, from, beta, alpha >= beta, best);
+[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Walk& w, int16_t alpha, int16_t beta, int s, Reached here,
+                                                          Reached above, int& best) {
+    return last_ply_cut(w, s, here, above, beta, alpha >= beta, best);
 }
 
-[[gnu::always_inline]] inline int16_t last_ply_null_test(Position& p, int16_t t, int s, int from) {
+[[gnu::always_inline]] inline int16_t last_ply_null_test(Walk& w, int16_t t, int s, Reached here, Reached above) {
     int ignored;
-    return last_ply_cut(p, s, from, t + 1, false, ignored);
+    return last_ply_cut(w, s, here, above, t + 1, false, ignored);
 }
 
 }  // inline namespace

@@ -1,12 +1,13 @@
 // The searches' steps. This file is compiled once for every processor
-// kind (plain, SSE4.1); position.h holds what differs between them.
+// kind (plain, SSE4.1, AVX2); position.h holds what differs between them.
 //
 // Each search's steps are written once, in a template on Level: 2 for
 // positions at depth 2, whose children are last plies, 3 to 5 for depths
 // 3 to 5, 0 for every deeper position. Positions at depths 2 to 5 are
 // searched inline in their parent, without a call: together with the last
 // ply, which the representation values at once, they are more than nine in
-// ten of a search's positions.
+// ten of a search's positions. Each procedure walks its Position (Walk in
+// position.h), with DIFF and the counters in registers.
 #include "coinboard/engine/search.h"
 
 #include <type_traits>
@@ -26,6 +27,11 @@ int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int s
 // root searched inline (Level 2 to 5) always finishes and its improvements
 // need no record.
 static_assert(kStopDepth > 5, "the inline levels never poll");
+
+// Every procedure starts as at a root, its square and the one it was
+// reached from empty on the board: so the positions that the inline levels
+// call (6 or more deep) must be reached by stored moves.
+static_assert(stores(6) && stores(7), "called positions are reached by stored moves");
 
 // Lambdas that hand a search's steps to the helpers below are inlined as
 // the steps themselves are.
@@ -58,6 +64,13 @@ template <int Level, class Last, class Steps, class Deeper>
         return at_level(child, steps, deeper);
 }
 
+// A procedure called from a walk finds DIFF in the Position.
+template <class Call>
+[[gnu::always_inline]] inline int16_t called(Walk& w, Call call) {
+    w.p.DIFF = w.DIFF;
+    return call();
+}
+
 template <int Level>
 inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
     if (Level == 0 && depth == p.root_depth) {
@@ -67,24 +80,26 @@ inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
 }
 
 template <int Level>
-[[gnu::always_inline]] inline int16_t minimax_steps(Position& p, uint8_t depth, int square, int& best) {
+[[gnu::always_inline]] inline int16_t minimax_steps(Walk& w, uint8_t depth, int square, Reached r, int& best) {
+    Position& p = w.p;
     if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
+    ++w.NODES;
+    Moves moves = moves_of(p, square, r);
+    Reached next;
+    if (moves == 0) return END_SCORE(w.DIFF);
     int16_t max = kMinValue;
     int best_square = 0;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     do {
-        const int t = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, t, child);
+        const int t = next_move(p, moves, square, next);
+        ++w.BRANCHES;
+        const uint8_t k = make_move(w, t, child);
         const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_minimax(p, t, square, ignored); },
-            [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(p, child, t, ignored); },
-            [&]() { return MINIMAX(p, child, t, ignored); }));
-        unmake_move(p, t, k, child);
+            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
+            [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(w, child, t, next, ignored); },
+            [&]() INLINE_STEPS { return called(w, [&] { return MINIMAX(p, child, t, ignored); }); }));
+        unmake_move(w, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
@@ -97,27 +112,29 @@ template <int Level>
 }
 
 template <int Level>
-[[gnu::always_inline]] inline int16_t alpha_beta_steps(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
-                                                       int square, int& best) {
+[[gnu::always_inline]] inline int16_t alpha_beta_steps(Walk& w, int16_t alpha, int16_t beta, uint8_t depth,
+                                                       int square, Reached r, int& best) {
+    Position& p = w.p;
     if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
+    ++w.NODES;
+    Moves moves = moves_of(p, square, r);
+    Reached next;
+    if (moves == 0) return END_SCORE(w.DIFF);
     int16_t max = kMinValue;
     int best_square = 0;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     do {
-        const int t = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, t, child);
+        const int t = next_move(p, moves, square, next);
+        ++w.BRANCHES;
+        const uint8_t k = make_move(w, t, child);
         const int16_t a = static_cast<int16_t>(-beta);
         const int16_t b = static_cast<int16_t>(-alpha);
         const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(p, a, b, t, square, ignored); },
-            [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(p, a, b, child, t, ignored); },
-            [&]() { return ALPHA_BETA(p, a, b, child, t, ignored); }));
-        unmake_move(p, t, k, child);
+            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
+            [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
+            [&]() INLINE_STEPS { return called(w, [&] { return ALPHA_BETA(p, a, b, child, t, ignored); }); }));
+        unmake_move(w, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
@@ -132,23 +149,25 @@ template <int Level>
 }
 
 template <int Level>
-[[gnu::always_inline]] inline int16_t null_test_steps(Position& p, int16_t t, uint8_t depth, int square) {
+[[gnu::always_inline]] inline int16_t null_test_steps(Walk& w, int16_t t, uint8_t depth, int square, Reached r) {
+    Position& p = w.p;
     if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
+    ++w.NODES;
+    Moves moves = moves_of(p, square, r);
+    Reached next;
+    if (moves == 0) return END_SCORE(w.DIFF);
     int16_t max = kMinValue;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
     const int16_t child_t = static_cast<int16_t>(-t - 1);
     do {
-        const int s = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, s, child);
+        const int s = next_move(p, moves, square, next);
+        ++w.BRANCHES;
+        const uint8_t k = make_move(w, s, child);
         const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_null_test(p, child_t, s, square); },
-            [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, child_t, child, s); },
-            [&]() { return NULL_TEST(p, child_t, child, s); }));
-        unmake_move(p, s, k, child);
+            child, [&]() INLINE_STEPS { return last_ply_null_test(w, child_t, s, next, r); },
+            [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, child_t, child, s, next); },
+            [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, child_t, child, s); }); }));
+        unmake_move(w, s, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) max = v;
     } while (moves != 0 && max <= t);
@@ -156,43 +175,47 @@ template <int Level>
 }
 
 template <int Level>
-[[gnu::always_inline]] inline int16_t scout_steps(Position& p, uint8_t depth, int square, int& best) {
+[[gnu::always_inline]] inline int16_t scout_steps(Walk& w, uint8_t depth, int square, Reached r, int& best) {
+    Position& p = w.p;
     if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
+    ++w.NODES;
+    Moves moves = moves_of(p, square, r);
+    Reached next;
+    if (moves == 0) return END_SCORE(w.DIFF);
     int16_t max = kMinValue;
     int best_square = 0;
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto scout = [&](int t) {
+    auto scout = [&](int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_minimax(p, t, square, ignored); },
-            [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(p, child, t, ignored); },
-            [&]() { return SCOUT(p, child, t, ignored); }));
+            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
+            [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, child, t, next, ignored); },
+            [&]() INLINE_STEPS { return called(w, [&] { return SCOUT(p, child, t, ignored); }); }));
     };
     do {
-        const int t = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, t, child);
-        int16_t v;
-        if (first) {
-            v = scout(t);
-            first = false;
-        } else {
+        const int t = next_move(p, moves, square, next);
+        ++w.BRANCHES;
+        const uint8_t k = make_move(w, t, child);
+        // The first move is valued exactly, a later one after the test
+        // and only when it says the move beats the best so far: one place
+        // for the exact search, which is inlined.
+        int16_t v = 0;
+        bool exact = first;
+        if (!first) {
             const int16_t test = static_cast<int16_t>(-max - 1);
             v = static_cast<int16_t>(-child_value<Level>(
-                child, [&]() INLINE_STEPS { return last_ply_null_test(p, test, t, square); },
-                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, test, child, t); },
-                [&]() { return NULL_TEST(p, test, child, t); }));
-            // The test says the move beats the best so far: value it exactly.
+                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
+                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
+                [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
             if (v > max) {
-                ++p.BRANCHES;
-                v = scout(t);
+                ++w.BRANCHES;
+                exact = true;
             }
         }
-        unmake_move(p, t, k, child);
+        if (exact) v = scout(t);
+        first = false;
+        unmake_move(w, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
@@ -205,45 +228,52 @@ template <int Level>
 }
 
 template <int Level>
-[[gnu::always_inline]] inline int16_t pv_search_steps(Position& p, int16_t alpha, int16_t beta, uint8_t depth,
-                                                      int square, int& best) {
+[[gnu::always_inline]] inline int16_t pv_search_steps(Walk& w, int16_t alpha, int16_t beta, uint8_t depth,
+                                                      int square, Reached r, int& best) {
+    Position& p = w.p;
     if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
+    ++w.NODES;
+    Moves moves = moves_of(p, square, r);
+    Reached next;
+    if (moves == 0) return END_SCORE(w.DIFF);
     int16_t max = kMinValue;
     int best_square = 0;
     bool first = true;
     int ignored;
     const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto pv_search = [&](int16_t a, int16_t b, int t) {
+    auto pv_search = [&](int16_t a, int16_t b, int t) INLINE_STEPS {
         return static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(p, a, b, t, square, ignored); },
-            [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(p, a, b, child, t, ignored); },
-            [&]() { return PV_SEARCH(p, a, b, child, t, ignored); }));
+            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
+            [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
+            [&]() INLINE_STEPS { return called(w, [&] { return PV_SEARCH(p, a, b, child, t, ignored); }); }));
     };
     do {
-        const int t = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, t, child);
-        int16_t v;
-        if (first) {
-            v = pv_search(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), t);
-            first = false;
-        } else {
+        const int t = next_move(p, moves, square, next);
+        ++w.BRANCHES;
+        const uint8_t k = make_move(w, t, child);
+        // The first move is searched with the window, a later one after
+        // the test and again only when the test puts it inside: one place
+        // for the full search, which is inlined.
+        int16_t v = 0;
+        bool full = first;
+        int16_t top = static_cast<int16_t>(-alpha);
+        if (!first) {
             const int16_t test = static_cast<int16_t>(-alpha - 1);
             v = static_cast<int16_t>(-child_value<Level>(
-                child, [&]() INLINE_STEPS { return last_ply_null_test(p, test, t, square); },
-                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, test, child, t); },
-                [&]() { return NULL_TEST(p, test, child, t); }));
+                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
+                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
+                [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
             // At depth 2 the test's value is taken as it is; the re-search
             // window starts at the tested value.
             if (alpha < v && v < beta && depth > 2) {
-                ++p.BRANCHES;
-                v = pv_search(static_cast<int16_t>(-beta), static_cast<int16_t>(-v), t);
+                ++w.BRANCHES;
+                top = static_cast<int16_t>(-v);
+                full = true;
             }
         }
-        unmake_move(p, t, k, child);
+        if (full) v = pv_search(static_cast<int16_t>(-beta), top, t);
+        first = false;
+        unmake_move(w, t, k, child);
         if (Level == 0 && polls(child) && p.stopped) return max;
         if (v > max) {
             max = v;
@@ -256,48 +286,75 @@ template <int Level>
     return max;
 }
 
-// The procedures at any depth.
+// The procedures at any depth, on a position whose square is empty.
 
 int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_minimax(p, square, square, best);
-    return at_level(
-        depth, [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(p, depth, square, best); },
-        [&]() INLINE_STEPS { return minimax_steps<0>(p, depth, square, best); });
+    Walk w = walk_of(p);
+    const Reached r = root_of(square);
+    const int16_t v =
+        depth == 1 ? last_ply_minimax(w, square, r, r, best)
+                   : at_level(
+                         depth, [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(w, depth, square, r, best); },
+                         [&]() INLINE_STEPS { return minimax_steps<0>(w, depth, square, r, best); });
+    end_walk(w);
+    return v;
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
-    return at_level(
-        depth, [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(p, alpha, beta, depth, square, best); },
-        [&]() INLINE_STEPS { return alpha_beta_steps<0>(p, alpha, beta, depth, square, best); });
+    Walk w = walk_of(p);
+    const Reached r = root_of(square);
+    const int16_t v =
+        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, r, r, best)
+                   : at_level(
+                         depth, [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(w, alpha, beta, depth, square, r, best); },
+                         [&]() INLINE_STEPS { return alpha_beta_steps<0>(w, alpha, beta, depth, square, r, best); });
+    end_walk(w);
+    return v;
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
-    if (depth == 1) return last_ply_null_test(p, t, square, square);
-    return at_level(
-        depth, [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(p, t, depth, square); },
-        [&]() INLINE_STEPS { return null_test_steps<0>(p, t, depth, square); });
+    Walk w = walk_of(p);
+    const Reached r = root_of(square);
+    const int16_t v =
+        depth == 1 ? last_ply_null_test(w, t, square, r, r)
+                   : at_level(
+                         depth, [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, t, depth, square, r); },
+                         [&]() INLINE_STEPS { return null_test_steps<0>(w, t, depth, square, r); });
+    end_walk(w);
+    return v;
 }
 
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_minimax(p, square, square, best);
-    return at_level(
-        depth, [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(p, depth, square, best); },
-        [&]() INLINE_STEPS { return scout_steps<0>(p, depth, square, best); });
+    Walk w = walk_of(p);
+    const Reached r = root_of(square);
+    const int16_t v =
+        depth == 1 ? last_ply_minimax(w, square, r, r, best)
+                   : at_level(
+                         depth, [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, depth, square, r, best); },
+                         [&]() INLINE_STEPS { return scout_steps<0>(w, depth, square, r, best); });
+    end_walk(w);
+    return v;
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (depth == 1) return last_ply_alpha_beta(p, alpha, beta, square, square, best);
-    return at_level(
-        depth, [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(p, alpha, beta, depth, square, best); },
-        [&]() INLINE_STEPS { return pv_search_steps<0>(p, alpha, beta, depth, square, best); });
+    Walk w = walk_of(p);
+    const Reached r = root_of(square);
+    const int16_t v =
+        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, r, r, best)
+                   : at_level(
+                         depth, [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, alpha, beta, depth, square, r, best); },
+                         [&]() INLINE_STEPS { return pv_search_steps<0>(w, alpha, beta, depth, square, r, best); });
+    end_walk(w);
+    return v;
 }
 
 }  // namespace
 
-#if defined(__SSE4_1__)
+#if defined(__AVX2__)
+const SearchProcedures kAvx2Search = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
+#elif defined(__SSE4_1__)
 const SearchProcedures kSse41Search = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};
 #else
 const SearchProcedures kPlainSearch = {MINIMAX, ALPHA_BETA, NULL_TEST, SCOUT, PV_SEARCH};

@@ -12,6 +12,7 @@
 //   reference_search.cpp    the plain version the tests compare with
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "coinboard/engine/board.h"
@@ -58,12 +59,28 @@ struct SearchProcedures {
     int16_t (*PV_SEARCH)(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 };
 
-// The searches built for any x86-64 (or other) processor, and those that
-// use SSE4.1 and POPCNT (x86-64 only).
+// The searches built for any processor, those that use SSE4.1 and POPCNT,
+// and those that use AVX2, BMI1 and BMI2 as well (the last two x86-64
+// only, with null procedures elsewhere).
 extern const SearchProcedures kPlainSearch;
 extern const SearchProcedures kSse41Search;
+extern const SearchProcedures kAvx2Search;
 
-// The fastest that this processor runs, chosen once.
+// One build of the searches, by the name that chooses it, and whether this
+// processor runs it.
+struct SearchBuild {
+    const char* name;
+    const SearchProcedures* procedures;
+    bool runs;
+};
+
+// The builds, plainest first: "plain", "sse4.1", "avx2".
+const std::array<SearchBuild, 3>& search_builds();
+
+// The build the engine searches with, chosen once: the one that the
+// environment variable COINBOARD_SEARCH_BUILD names when it is set to a
+// build that this processor runs (so that tests and benchmarks can force
+// each), else the fastest that it runs.
 const SearchProcedures& fastest_search();
 
 // Runs `search` on a Position made from the engine's BOARD and DIFF, with

@@ -1,18 +1,49 @@
 // The searches as the engine starts them: a Position made from the game,
-// the procedures this processor runs fastest, and the counts handed back.
+// the build of the procedures chosen for this processor, and the counts
+// handed back.
 #include "coinboard/engine/search.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace coinboard {
 
-const SearchProcedures& fastest_search() {
-#if defined(COINBOARD_SSE41)
-    static const SearchProcedures& chosen = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt") ? kSse41Search : kPlainSearch;
-    return chosen;
-#else
-    return kPlainSearch;
+#if !defined(COINBOARD_X86_BUILDS)
+const SearchProcedures kSse41Search = {};
+const SearchProcedures kAvx2Search = {};
 #endif
+
+const std::array<SearchBuild, 3>& search_builds() {
+    static const std::array<SearchBuild, 3> builds = [] {
+        bool sse41 = false;
+        bool avx2 = false;
+#if defined(COINBOARD_X86_BUILDS)
+        __builtin_cpu_init();
+        sse41 = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
+        avx2 = sse41 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2");
+#endif
+        return std::array<SearchBuild, 3>{SearchBuild{"plain", &kPlainSearch, true},
+                                          SearchBuild{"sse4.1", &kSse41Search, sse41},
+                                          SearchBuild{"avx2", &kAvx2Search, avx2}};
+    }();
+    return builds;
 }
 
+const SearchProcedures& fastest_search() {
+    static const SearchProcedures& chosen = []() -> const SearchProcedures& {
+        const std::array<SearchBuild, 3>& builds = search_builds();
+        const char* forced = std::getenv("COINBOARD_SEARCH_BUILD");
+        if (forced != nullptr) {
+            for (const SearchBuild& b : builds)
+                if (b.runs && std::strcmp(b.name, forced) == 0) return *b.procedures;
+        }
+        for (auto b = builds.rbegin(); b != builds.rend(); ++b)
+            if (b->runs) return *b->procedures;
+        return kPlainSearch;
+    }();
+    return chosen;
+}
 int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
     return search_from(e, depth, best, [&](Position& p) { return fastest_search().MINIMAX(p, depth, square, best); });
 }

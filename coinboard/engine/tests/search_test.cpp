@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "coinboard/engine/move_tree.h"
@@ -9,6 +10,9 @@
 #include "coinboard/engine/reference_search.h"
 
 namespace coinboard {
+
+void PrintTo(const SearchBuild& b, std::ostream* os) { *os << b.name; }
+
 namespace {
 
 using testing::board_with;
@@ -69,48 +73,83 @@ Outcome run_on(const Engine& e, Search search) {
     return {value, best, p.NODES, p.BRANCHES, p.LEAVES};
 }
 
-// Both builds of the searches (the plain one runs everywhere, the other is
-// the one this processor picks) against the plain transcription.
-TEST(Search, EverySearchCountsAndChoosesAsThePlainOne) {
-    for (const SearchProcedures* procedures : {&kPlainSearch, &fastest_search()}) {
-        const SearchProcedures& f = *procedures;
-        for (Engine e : positions()) {
-            for (int depth = 1; depth <= 7; ++depth) {
-                const uint8_t d = static_cast<uint8_t>(depth);
-                const int s = e.MARKER;
-                std::string where = std::string(procedures == &kPlainSearch ? "plain" : "chosen") + " move " +
-                                    std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
-                if (depth <= 6) {
-                    EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.MINIMAX(x, d, s, b); }),
-                              run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
-                        << "Minimax " << where;
-                }
-                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.ALPHA_BETA(x, kMinValue, kMaxValue, d, s, b); }),
-                          run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
-                    << "AlphaBeta " << where;
-                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.SCOUT(x, d, s, b); }),
-                          run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
-                    << "Scout " << where;
-                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.PV_SEARCH(x, kMinValue, kMaxValue, d, s, b); }),
-                          run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
-                    << "PVSearch " << where;
-                // Narrow and closed windows too, which the root never has.
-                for (const std::pair<int, int>& window : {std::pair{-20, 15}, std::pair{40, 41}, std::pair{100, 100}}) {
-                    const int alpha = window.first, beta = window.second;
-                    const int16_t a = static_cast<int16_t>(alpha), b = static_cast<int16_t>(beta);
-                    EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.ALPHA_BETA(x, a, b, d, s, r); }),
-                              run(e, [&](Engine& x, int& r) { return reference::alpha_beta(x, alpha, beta, depth, s, r); }))
-                        << "AlphaBeta " << alpha << " " << beta << " " << where;
-                    EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.PV_SEARCH(x, a, b, d, s, r); }),
-                              run(e, [&](Engine& x, int& r) { return reference::pv_search(x, alpha, beta, depth, s, r); }))
-                        << "PVSearch " << alpha << " " << beta << " " << where;
-                }
-                for (int t : {-20, 0, 35}) {
-                    EXPECT_EQ(run_on(e, [&](Position& x, int&) { return f.NULL_TEST(x, static_cast<int16_t>(t), d, s); }),
-                              run(e, [&](Engine& x, int&) { return reference::null_test(x, t, depth, s); }))
-                        << "NullTest " << t << " " << where;
-                }
+// Every build of the searches that this processor runs against the plain
+// transcription.
+class EveryBuild : public ::testing::TestWithParam<SearchBuild> {};
+
+TEST_P(EveryBuild, EverySearchCountsAndChoosesAsThePlainOne) {
+    if (!GetParam().runs) GTEST_SKIP() << "this processor does not run the " << GetParam().name << " build";
+    const SearchProcedures& f = *GetParam().procedures;
+    for (Engine e : positions()) {
+        for (int depth = 1; depth <= 7; ++depth) {
+            const uint8_t d = static_cast<uint8_t>(depth);
+            const int s = e.MARKER;
+            std::string where = std::string(GetParam().name) + " move " +
+                                std::to_string(e.MOVE_COUNT) + " depth " + std::to_string(depth);
+            if (depth <= 6) {
+                EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.MINIMAX(x, d, s, b); }),
+                          run(e, [&](Engine& x, int& b) { return reference::minimax(x, depth, s, b); }))
+                    << "Minimax " << where;
             }
+            EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.ALPHA_BETA(x, kMinValue, kMaxValue, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::alpha_beta(x, -32000, 32000, depth, s, b); }))
+                << "AlphaBeta " << where;
+            EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.SCOUT(x, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::scout(x, depth, s, b); }))
+                << "Scout " << where;
+            EXPECT_EQ(run_on(e, [&](Position& x, int& b) { return f.PV_SEARCH(x, kMinValue, kMaxValue, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::pv_search(x, -32000, 32000, depth, s, b); }))
+                << "PVSearch " << where;
+            // Narrow and closed windows too, which the root never has.
+            for (const std::pair<int, int>& window : {std::pair{-20, 15}, std::pair{40, 41}, std::pair{100, 100}}) {
+                const int alpha = window.first, beta = window.second;
+                const int16_t a = static_cast<int16_t>(alpha), b = static_cast<int16_t>(beta);
+                EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.ALPHA_BETA(x, a, b, d, s, r); }),
+                          run(e, [&](Engine& x, int& r) { return reference::alpha_beta(x, alpha, beta, depth, s, r); }))
+                    << "AlphaBeta " << alpha << " " << beta << " " << where;
+                EXPECT_EQ(run_on(e, [&](Position& x, int& r) { return f.PV_SEARCH(x, a, b, d, s, r); }),
+                          run(e, [&](Engine& x, int& r) { return reference::pv_search(x, alpha, beta, depth, s, r); }))
+                    << "PVSearch " << alpha << " " << beta << " " << where;
+            }
+            for (int t : {-20, 0, 35}) {
+                EXPECT_EQ(run_on(e, [&](Position& x, int&) { return f.NULL_TEST(x, static_cast<int16_t>(t), d, s); }),
+                          run(e, [&](Engine& x, int&) { return reference::null_test(x, t, depth, s); }))
+                    << "NullTest " << t << " " << where;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, EveryBuild, ::testing::ValuesIn(search_builds()),
+                         [](const ::testing::TestParamInfo<SearchBuild>& info) {
+                             return info.param.name == std::string("sse4.1") ? std::string("sse41") : std::string(info.param.name);
+                         });
+
+// The build that COINBOARD_SEARCH_BUILD names is the one the engine
+// searches with, so that the tests through the engine's entries below can
+// be run with each (a build this processor does not run is skipped).
+TEST(Search, EnvironmentChoosesTheBuild) {
+    const char* forced = std::getenv("COINBOARD_SEARCH_BUILD");
+    if (forced == nullptr) GTEST_SKIP() << "COINBOARD_SEARCH_BUILD is not set";
+    for (const SearchBuild& b : search_builds()) {
+        if (std::string(b.name) != forced) continue;
+        if (!b.runs) GTEST_SKIP() << "this processor does not run the " << forced << " build";
+        EXPECT_EQ(&fastest_search(), b.procedures);
+        return;
+    }
+    FAIL() << "no build is named " << forced;
+}
+
+// IterPVS at depths 1 to 7 (its second pass runs on the move tree, whose
+// ends call the build that the engine chose).
+TEST(Search, ShallowIterPvsCountsAndChoosesAsThePlainOne) {
+    for (Engine e : positions()) {
+        const int s = e.MARKER;
+        for (int depth = 1; depth <= 7; ++depth) {
+            const uint8_t d = static_cast<uint8_t>(depth);
+            EXPECT_EQ(run(e, [&](Engine& x, int& b) { return ITER_PVS(x, d, s, b); }),
+                      run(e, [&](Engine& x, int& b) { return reference::iter_pvs(x, depth, s, b); }))
+                << "IterPVS move " << e.MOVE_COUNT << " depth " << depth;
         }
     }
 }
