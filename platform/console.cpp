@@ -182,14 +182,18 @@ void MemoryConsole::push_line(std::string_view text) {
     push_key('\r');
 }
 
-bool MemoryConsole::take_waiting(int key, std::size_t skip) {
-    if (on_poll) on_poll(*this);
-    for (std::size_t i = skip; i < keys_.size(); ++i)
-        if (keys_[i] == key) {
-            keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
+bool Console::take_from(std::deque<int>& keys, int key, std::size_t skip) {
+    for (std::size_t i = skip; i < keys.size(); ++i)
+        if (keys[i] == key) {
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
             return true;
         }
     return false;
+}
+
+bool MemoryConsole::take_waiting(int key, std::size_t skip) {
+    if (on_poll) on_poll(*this);
+    return take_from(keys_, key, skip);
 }
 
 int MemoryConsole::next_key() {

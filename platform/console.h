@@ -167,6 +167,9 @@ protected:
     virtual void bell() {}
 
     static int index(int x, int y) { return (y - 1) * kConsoleColumns + (x - 1); }
+    // take_waiting on a machine's queue of keys: removes the first key
+    // after the skip first ones; true when there was one.
+    static bool take_from(std::deque<int>& keys, int key, std::size_t skip);
 
 private:
     void put(uint8_t character);

@@ -120,12 +120,7 @@ protected:
 
     bool take_waiting(int key, std::size_t skip) override {
         read_input(false);
-        for (std::size_t i = skip; i < keys_.size(); ++i)
-            if (keys_[i] == key) {
-                keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
-                return true;
-            }
-        return false;
+        return take_from(keys_, key, skip);
     }
 
     void cell_changed(int x, int y) override { dirty_[index(x, y)] = true; }
