@@ -222,6 +222,16 @@ int resolve_name(const std::string& path, ResolvedName& out) {
                 error = ::fstatat(dir, name.c_str(), &opened, 0) == 0 ? refusal_for(opened.st_mode) : refusal::kOther;
                 break;
             }
+            // The same link to an open file that has been removed reads as
+            // its old path and " (deleted)": following that text would make
+            // a new file of that name. The file it stands for is gone.
+            if (target.ends_with(" (deleted)")) {
+                struct stat opened {};
+                if (::fstatat(dir, name.c_str(), &opened, 0) == 0 && opened.st_nlink == 0) {
+                    error = ENOENT;
+                    break;
+                }
+            }
             push_names(pending, target);
             if (target[0] == '/') {
                 ::close(dir);

@@ -193,6 +193,30 @@ TEST_F(FilesTest, OtherHardLinksKeepTheOldContent) {
     EXPECT_EQ(read_text(dir_ / "other"), "old");
 }
 
+
+// /proc/self/fd/N names the file a descriptor holds: replaced where it
+// lives while it has a name; once removed, its link reads "PATH (deleted)",
+// which must not become a new file of that name.
+TEST_F(FilesTest, DescriptorLinksNameTheOpenFileOrNothing) {
+    write_text(dir_ / "open", "old");
+    const int fd = ::open((dir_ / "open").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ASSERT_EQ(replace_file(link, "test", "new"), 0);
+    EXPECT_EQ(read_text(dir_ / "open"), "new");
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"open"});
+
+    const int removed = ::open((dir_ / "gone").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(removed, 0);
+    ASSERT_EQ(::unlink((dir_ / "gone").c_str()), 0);
+    const std::string gone = "/proc/self/fd/" + std::to_string(removed);
+    EXPECT_EQ(replace_file(gone, "test", "new"), ENOENT);
+    std::string text;
+    EXPECT_EQ(read_whole_file(gone, text), ENOENT);
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"open"});
+    ::close(removed);
+    ::close(fd);
+}
 // A run-time error ends the process without destructors; its restore hooks
 // remove the working files of unfinished replacements.
 TEST_F(FilesTest, RunTimeErrorRemovesWorkingFiles) {
