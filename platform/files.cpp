@@ -455,13 +455,20 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
         return fail(Step::kAccess, errno);
     }
     if (existed_ && !edit) {
-        // The old file is read for its access control list and attributes;
-        // one that cannot be read keeps only its owner and mode.
+        // The old file is read for its access control list and attributes.
+        // One that may be written but not read still has its ACL, which
+        // needs no read permission: it is taken through a descriptor that
+        // only holds the file (its attributes are out of reach then).
         int error = 0;
         struct stat now {};
         source_fd_ = open_regular(dir, place_.name, error, now);
         if (source_fd_ < 0 && error != EACCES) return fail(Step::kCreate, error);
-        if (source_fd_ >= 0 && (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino)) {
+        if (source_fd_ < 0) {
+            source_fd_ = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (source_fd_ < 0 || ::fstat(source_fd_, &now) != 0) return fail(Step::kCreate, errno);
+            source_unreadable_ = true;
+        }
+        if (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) {
             return fail(Step::kCreate, refusal::kNameMoved);
         }
     }
@@ -548,7 +555,13 @@ int Replacement::keep_attributes(mode_t mode) {
     if (::fchmod(fd_, mode) != 0) return errno;
     if (source < 0) return 0;
 
-    if (const int error = copy_access_rights(target_.c_str(), source, working_.c_str(), fd_); error != 0) return error;
+    if (source == source_fd_ && source_unreadable_) {
+        const std::string from = "/proc/self/fd/" + std::to_string(source);
+        const std::string to = "/proc/self/fd/" + std::to_string(fd_);
+        if (const int error = copy_access_list(from.c_str(), to.c_str()); error != 0) return error;
+    } else if (const int error = copy_access_rights(target_.c_str(), source, working_.c_str(), fd_); error != 0) {
+        return error;
+    }
 
     // The ACL copy sets the permission bits anew, and may take the set-ID
     // bits with them; they stay as decided above.

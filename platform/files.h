@@ -6,7 +6,8 @@
 // beside the file it replaces under a hidden name that says what it is
 // (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner, group,
 // mode, access control list and extended attributes, and renamed over the
-// target only when complete. What the name stands for:
+// target only when complete (an old file the user may write but not read
+// keeps its ACL; its attributes cannot be read). What the name stands for:
 //   - a regular file, or a symbolic link to one (also a link whose target
 //     does not exist yet): replaced atomically at the link's target, so the
 //     link stays a link; other hard links of the file keep the old content;
@@ -161,6 +162,7 @@ private:
     ResolvedName place_;
     int input_fd_ = -1;   // the input of an edit
     int source_fd_ = -1;  // the old file, read for its ACL and attributes
+    bool source_unreadable_ = false;  // source_fd_ only holds it (O_PATH)
     std::string working_name_;  // in place_.dir
     std::string target_;
     std::string working_;

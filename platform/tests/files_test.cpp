@@ -631,6 +631,19 @@ TEST_F(FilesTest, KeepsAccessControlListsAndAttributes) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_text(x), "user's");
     EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
+
+    // A file its owner may write but not read keeps its ACL all the same:
+    // with the mode alone, the group would get the mask's rights.
+    ASSERT_EQ(std::system(("setfacl -b -m u::-w-,g::r--,u:1000:rw-,o::--- " + quoted).c_str()), 0);
+    const std::string write_only = command_output("getfacl -cpn " + quoted + " 2>/dev/null");
+    const int replaced = in_child([&] {
+        if (::setgid(1234) != 0 || ::setuid(1234) != 0) return 90;
+        return replace_file(x.string(), "test", "again");
+    });
+    EXPECT_TRUE(WIFEXITED(replaced) && WEXITSTATUS(replaced) == 0) << replaced;
+    EXPECT_EQ(read_text(x), "again");
+    EXPECT_EQ(command_output("getfacl -cpn " + quoted + " 2>/dev/null"), write_only);
+    EXPECT_NE(write_only.find("group::r--"), std::string::npos) << write_only;
 }
 
 TEST_F(FilesTest, ReadsOnlyRegularFiles) {
