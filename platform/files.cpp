@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -340,19 +341,56 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
     return error;
 }
 
+namespace {
+
+// What same_file compares: a file's device and inode, or, for a name not
+// there yet, its directory's device and inode and the name.
+struct FileKey {
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+    auto operator<=>(const FileKey&) const = default;
+};
+
+// False for a name that cannot be resolved and for a device, which is never
+// the same file as another name.
+bool file_key(const std::string& path, FileKey& key) {
+    ResolvedName place;
+    if (resolve_name(path, place) != 0) return false;
+    struct stat st {};
+    if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISCHR(st.st_mode)) return false;
+        key = {true, st.st_dev, st.st_ino, ""};
+        return true;
+    }
+    if (::fstat(place.dir, &st) != 0) return false;
+    key = {false, st.st_dev, st.st_ino, place.name};
+    return true;
+}
+
+}  // namespace
+
 bool same_file(const std::string& a, const std::string& b) {
-    ResolvedName first;
-    ResolvedName second;
-    if (resolve_name(a, first) != 0 || resolve_name(b, second) != 0) return false;
-    struct stat sa {};
-    struct stat sb {};
-    const bool a_there = ::fstatat(first.dir, first.name.c_str(), &sa, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool b_there = ::fstatat(second.dir, second.name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
-    if (a_there != b_there) return false;
-    if (a_there) return !S_ISCHR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    // Neither there yet: the same name in the same directory.
-    if (first.name != second.name || ::fstat(first.dir, &sa) != 0 || ::fstat(second.dir, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    FileKey first;
+    FileKey second;
+    return file_key(a, first) && file_key(b, second) && first == second;
+}
+
+std::pair<int, int> find_repeated_file(const std::vector<std::string>& names) {
+    std::map<std::string, int> first_text;
+    std::map<FileKey, int> first_file;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        int earlier = -1;
+        if (const auto [text, added] = first_text.emplace(names[i], i); !added) earlier = text->second;
+        FileKey key;
+        if (file_key(names[i], key)) {
+            const auto [file, added] = first_file.emplace(std::move(key), i);
+            if (!added && (earlier < 0 || file->second < earlier)) earlier = file->second;
+        }
+        if (earlier >= 0) return {i, earlier};
+    }
+    return {-1, -1};
 }
 
 mode_t new_file_mode() {

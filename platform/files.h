@@ -36,6 +36,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -81,6 +83,12 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
 // device and inode, also through links, or, for a file not there yet, the
 // same name in the same directory. Names that cannot be resolved are not.
 bool same_file(const std::string& a, const std::string& b);
+
+// The first of names that is the same text as an earlier one or, as
+// same_file says, the same file: its index and the earliest such earlier
+// one's; {-1, -1} when every name stands for a file of its own. Each name is
+// resolved once, so that a long list (vesko *.inc) is checked at once.
+std::pair<int, int> find_repeated_file(const std::vector<std::string>& names);
 
 // One replacement of one file; the steps are begin, write as often as
 // needed, finish. Replacements are made from one thread at a time. A replacement that is not finished (an error, a return

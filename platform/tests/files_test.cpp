@@ -217,6 +217,42 @@ TEST_F(FilesTest, DescriptorLinksNameTheOpenFileOrNothing) {
     ::close(removed);
     ::close(fd);
 }
+
+// A list of names with one given twice, by text or through a link: the
+// first repeat and the earliest name it repeats.
+TEST_F(FilesTest, FindsTheFirstNameGivenTwice) {
+    write_text(dir_ / "a", "a");
+    write_text(dir_ / "b", "b");
+    fs::create_hard_link(dir_ / "a", dir_ / "hard");
+    fs::create_symlink("b", dir_ / "link");
+    const std::string d = dir_.string() + "/";
+    struct Case {
+        std::vector<std::string> names;
+        std::pair<int, int> repeat;
+    };
+    const Case cases[] = {
+        {{d + "a", d + "b", d + "new"}, {-1, -1}},
+        {{d + "a", d + "b", d + "hard"}, {2, 0}},
+        {{d + "a", d + "b", d + "link", d + "a"}, {2, 1}},
+        {{d + "new", d + "./new"}, {1, 0}},                     // not there yet, the same place
+        {{d + "none/x", d + "none/x"}, {1, 0}},                 // unresolvable, the same text
+        {{d + "none/x", d + "none/./x"}, {-1, -1}},
+        {{"/dev/null", "/dev/null"}, {1, 0}},
+        {{"/dev/null", "/dev/./null"}, {-1, -1}},               // a device may be named twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.back());
+        EXPECT_EQ(find_repeated_file(c.names), c.repeat);
+    }
+    EXPECT_TRUE(same_file(d + "a", d + "hard"));
+    EXPECT_FALSE(same_file(d + "a", d + "b"));
+
+    // A long list, as vesko *.inc gives in a big directory.
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i) many.push_back(d + "n" + std::to_string(i));
+    many.push_back(d + "./n17");
+    EXPECT_EQ(find_repeated_file(many), std::make_pair(5000, 17));
+}
 // A run-time error ends the process without destructors; its restore hooks
 // remove the working files of unfinished replacements.
 TEST_F(FilesTest, RunTimeErrorRemovesWorkingFiles) {
