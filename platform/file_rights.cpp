@@ -58,4 +58,14 @@ int copy_access_rights(const char* from_name, int from_fd, const char* to_name, 
     return 0;
 }
 
+int copy_access_list(const char* from_path, const char* to_path) {
+    CopyContext copy{{note_copy_error, nullptr, nullptr}, "", {}};
+    const bool acl_copied = ::perm_copy_file(from_path, to_path, &copy.base) == 0;
+    for (const auto& [attribute, error] : copy.errors) {
+        if (!ignorable(attribute, error)) return error;
+    }
+    if (!acl_copied && copy.errors.empty()) return EIO;
+    return 0;
+}
+
 }  // namespace platform

@@ -12,4 +12,9 @@ namespace platform {
 // returned as an errno value, 0 when all is copied.
 int copy_access_rights(const char* from_name, int from_fd, const char* to_name, int to_fd);
 
+// Copies only the ACL (and the permission bits with it) from the file named
+// from_path onto the one named to_path, for an old file that may not be
+// read: its ACL is still to be had by name. Errors as above.
+int copy_access_list(const char* from_path, const char* to_path);
+
 }  // namespace platform

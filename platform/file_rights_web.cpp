@@ -5,5 +5,6 @@
 namespace platform {
 
 int copy_access_rights(const char*, int, const char*, int) { return 0; }
+int copy_access_list(const char*, const char*) { return 0; }
 
 }  // namespace platform

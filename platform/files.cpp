@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -222,6 +223,16 @@ int resolve_name(const std::string& path, ResolvedName& out) {
                 error = ::fstatat(dir, name.c_str(), &opened, 0) == 0 ? refusal_for(opened.st_mode) : refusal::kOther;
                 break;
             }
+            // The same link to an open file that has been removed reads as
+            // its old path and " (deleted)": following that text would make
+            // a new file of that name. The file it stands for is gone.
+            if (target.ends_with(" (deleted)")) {
+                struct stat opened {};
+                if (::fstatat(dir, name.c_str(), &opened, 0) == 0 && opened.st_nlink == 0) {
+                    error = ENOENT;
+                    break;
+                }
+            }
             push_names(pending, target);
             if (target[0] == '/') {
                 ::close(dir);
@@ -330,19 +341,56 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
     return error;
 }
 
+namespace {
+
+// What same_file compares: a file's device and inode, or, for a name not
+// there yet, its directory's device and inode and the name.
+struct FileKey {
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+    auto operator<=>(const FileKey&) const = default;
+};
+
+// False for a name that cannot be resolved and for a device, which is never
+// the same file as another name.
+bool file_key(const std::string& path, FileKey& key) {
+    ResolvedName place;
+    if (resolve_name(path, place) != 0) return false;
+    struct stat st {};
+    if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISCHR(st.st_mode)) return false;
+        key = {true, st.st_dev, st.st_ino, ""};
+        return true;
+    }
+    if (::fstat(place.dir, &st) != 0) return false;
+    key = {false, st.st_dev, st.st_ino, place.name};
+    return true;
+}
+
+}  // namespace
+
 bool same_file(const std::string& a, const std::string& b) {
-    ResolvedName first;
-    ResolvedName second;
-    if (resolve_name(a, first) != 0 || resolve_name(b, second) != 0) return false;
-    struct stat sa {};
-    struct stat sb {};
-    const bool a_there = ::fstatat(first.dir, first.name.c_str(), &sa, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool b_there = ::fstatat(second.dir, second.name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
-    if (a_there != b_there) return false;
-    if (a_there) return !S_ISCHR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    // Neither there yet: the same name in the same directory.
-    if (first.name != second.name || ::fstat(first.dir, &sa) != 0 || ::fstat(second.dir, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    FileKey first;
+    FileKey second;
+    return file_key(a, first) && file_key(b, second) && first == second;
+}
+
+std::pair<int, int> find_repeated_file(const std::vector<std::string>& names) {
+    std::map<std::string, int> first_text;
+    std::map<FileKey, int> first_file;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        int earlier = -1;
+        if (const auto [text, added] = first_text.emplace(names[i], i); !added) earlier = text->second;
+        FileKey key;
+        if (file_key(names[i], key)) {
+            const auto [file, added] = first_file.emplace(std::move(key), i);
+            if (!added && (earlier < 0 || file->second < earlier)) earlier = file->second;
+        }
+        if (earlier >= 0) return {i, earlier};
+    }
+    return {-1, -1};
 }
 
 mode_t new_file_mode() {
@@ -445,13 +493,20 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
         return fail(Step::kAccess, errno);
     }
     if (existed_ && !edit) {
-        // The old file is read for its access control list and attributes;
-        // one that cannot be read keeps only its owner and mode.
+        // The old file is read for its access control list and attributes.
+        // One that may be written but not read still has its ACL, which
+        // needs no read permission: it is taken through a descriptor that
+        // only holds the file (its attributes are out of reach then).
         int error = 0;
         struct stat now {};
         source_fd_ = open_regular(dir, place_.name, error, now);
         if (source_fd_ < 0 && error != EACCES) return fail(Step::kCreate, error);
-        if (source_fd_ >= 0 && (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino)) {
+        if (source_fd_ < 0) {
+            source_fd_ = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (source_fd_ < 0 || ::fstat(source_fd_, &now) != 0) return fail(Step::kCreate, errno);
+            source_unreadable_ = true;
+        }
+        if (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) {
             return fail(Step::kCreate, refusal::kNameMoved);
         }
     }
@@ -538,7 +593,13 @@ int Replacement::keep_attributes(mode_t mode) {
     if (::fchmod(fd_, mode) != 0) return errno;
     if (source < 0) return 0;
 
-    if (const int error = copy_access_rights(target_.c_str(), source, working_.c_str(), fd_); error != 0) return error;
+    if (source == source_fd_ && source_unreadable_) {
+        const std::string from = "/proc/self/fd/" + std::to_string(source);
+        const std::string to = "/proc/self/fd/" + std::to_string(fd_);
+        if (const int error = copy_access_list(from.c_str(), to.c_str()); error != 0) return error;
+    } else if (const int error = copy_access_rights(target_.c_str(), source, working_.c_str(), fd_); error != 0) {
+        return error;
+    }
 
     // The ACL copy sets the permission bits anew, and may take the set-ID
     // bits with them; they stay as decided above.

@@ -6,7 +6,8 @@
 // beside the file it replaces under a hidden name that says what it is
 // (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner, group,
 // mode, access control list and extended attributes, and renamed over the
-// target only when complete. What the name stands for:
+// target only when complete (an old file the user may write but not read
+// keeps its ACL; its attributes cannot be read). What the name stands for:
 //   - a regular file, or a symbolic link to one (also a link whose target
 //     does not exist yet): replaced atomically at the link's target, so the
 //     link stays a link; other hard links of the file keep the old content;
@@ -35,6 +36,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -80,6 +83,12 @@ int read_whole_file(const std::string& path, std::string& out, std::size_t limit
 // device and inode, also through links, or, for a file not there yet, the
 // same name in the same directory. Names that cannot be resolved are not.
 bool same_file(const std::string& a, const std::string& b);
+
+// The first of names that is the same text as an earlier one or, as
+// same_file says, the same file: its index and the earliest such earlier
+// one's; {-1, -1} when every name stands for a file of its own. Each name is
+// resolved once, so that a long list (vesko *.inc) is checked at once.
+std::pair<int, int> find_repeated_file(const std::vector<std::string>& names);
 
 // One replacement of one file; the steps are begin, write as often as
 // needed, finish. Replacements are made from one thread at a time. A replacement that is not finished (an error, a return
@@ -161,6 +170,7 @@ private:
     ResolvedName place_;
     int input_fd_ = -1;   // the input of an edit
     int source_fd_ = -1;  // the old file, read for its ACL and attributes
+    bool source_unreadable_ = false;  // source_fd_ only holds it (O_PATH)
     std::string working_name_;  // in place_.dir
     std::string target_;
     std::string working_;

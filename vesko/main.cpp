@@ -127,14 +127,10 @@ int main(int argc, char** argv) {
         files.emplace_back(arg);
     }
     // A file named twice would have its values counted on twice.
-    for (size_t i = 0; i < files.size(); ++i) {
-        for (size_t k = 0; k < i; ++k) {
-            if (files[i] == files[k] || platform::same_file(files[i], files[k])) {
-                std::cerr << "vesko: " << platform::shown_name(files[i]) << " and " << platform::shown_name(files[k])
-                          << " are the same file; each file may be given once\n";
-                return 2;
-            }
-        }
+    if (const auto [again, first] = platform::find_repeated_file(files); again >= 0) {
+        std::cerr << "vesko: " << platform::shown_name(files[again]) << " and " << platform::shown_name(files[first])
+                  << " are the same file; each file may be given once\n";
+        return 2;
     }
     // No argument at all is one run, which shows the usage line.
     if (files.empty()) files.emplace_back();

@@ -20,7 +20,10 @@ ProgramRun run(const std::string& arguments) {
 }
 
 std::string capture_path(const std::string& name) {
-    return (std::filesystem::path(::testing::TempDir()) / ("cubex_" + name + ".png")).string();
+    // The process in the name: another run of these tests (another checkout)
+    // may use the same temporary directory at the same time.
+    return (std::filesystem::path(::testing::TempDir()) / ("cubex_" + name + "_" + std::to_string(::getpid()) + ".png"))
+        .string();
 }
 
 // Runs cubex headless for `frames` frames and reads the capture.
@@ -32,6 +35,7 @@ platform::IndexedImage capture(const std::string& name, long frames, const std::
     platform::IndexedImage image;
     std::string error;
     EXPECT_TRUE(platform::read_indexed_png(path, image, error)) << error;
+    std::filesystem::remove(path);
     return image;
 }
 

@@ -193,6 +193,66 @@ TEST_F(FilesTest, OtherHardLinksKeepTheOldContent) {
     EXPECT_EQ(read_text(dir_ / "other"), "old");
 }
 
+
+// /proc/self/fd/N names the file a descriptor holds: replaced where it
+// lives while it has a name; once removed, its link reads "PATH (deleted)",
+// which must not become a new file of that name.
+TEST_F(FilesTest, DescriptorLinksNameTheOpenFileOrNothing) {
+    write_text(dir_ / "open", "old");
+    const int fd = ::open((dir_ / "open").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ASSERT_EQ(replace_file(link, "test", "new"), 0);
+    EXPECT_EQ(read_text(dir_ / "open"), "new");
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"open"});
+
+    const int removed = ::open((dir_ / "gone").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(removed, 0);
+    ASSERT_EQ(::unlink((dir_ / "gone").c_str()), 0);
+    const std::string gone = "/proc/self/fd/" + std::to_string(removed);
+    EXPECT_EQ(replace_file(gone, "test", "new"), ENOENT);
+    std::string text;
+    EXPECT_EQ(read_whole_file(gone, text), ENOENT);
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"open"});
+    ::close(removed);
+    ::close(fd);
+}
+
+// A list of names with one given twice, by text or through a link: the
+// first repeat and the earliest name it repeats.
+TEST_F(FilesTest, FindsTheFirstNameGivenTwice) {
+    write_text(dir_ / "a", "a");
+    write_text(dir_ / "b", "b");
+    fs::create_hard_link(dir_ / "a", dir_ / "hard");
+    fs::create_symlink("b", dir_ / "link");
+    const std::string d = dir_.string() + "/";
+    struct Case {
+        std::vector<std::string> names;
+        std::pair<int, int> repeat;
+    };
+    const Case cases[] = {
+        {{d + "a", d + "b", d + "new"}, {-1, -1}},
+        {{d + "a", d + "b", d + "hard"}, {2, 0}},
+        {{d + "a", d + "b", d + "link", d + "a"}, {2, 1}},
+        {{d + "new", d + "./new"}, {1, 0}},                     // not there yet, the same place
+        {{d + "none/x", d + "none/x"}, {1, 0}},                 // unresolvable, the same text
+        {{d + "none/x", d + "none/./x"}, {-1, -1}},
+        {{"/dev/null", "/dev/null"}, {1, 0}},
+        {{"/dev/null", "/dev/./null"}, {-1, -1}},               // a device may be named twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.back());
+        EXPECT_EQ(find_repeated_file(c.names), c.repeat);
+    }
+    EXPECT_TRUE(same_file(d + "a", d + "hard"));
+    EXPECT_FALSE(same_file(d + "a", d + "b"));
+
+    // A long list, as vesko *.inc gives in a big directory.
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i) many.push_back(d + "n" + std::to_string(i));
+    many.push_back(d + "./n17");
+    EXPECT_EQ(find_repeated_file(many), std::make_pair(5000, 17));
+}
 // A run-time error ends the process without destructors; its restore hooks
 // remove the working files of unfinished replacements.
 TEST_F(FilesTest, RunTimeErrorRemovesWorkingFiles) {
@@ -607,6 +667,19 @@ TEST_F(FilesTest, KeepsAccessControlListsAndAttributes) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_text(x), "user's");
     EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
+
+    // A file its owner may write but not read keeps its ACL all the same:
+    // with the mode alone, the group would get the mask's rights.
+    ASSERT_EQ(std::system(("setfacl -b -m u::-w-,g::r--,u:1000:rw-,o::--- " + quoted).c_str()), 0);
+    const std::string write_only = command_output("getfacl -cpn " + quoted + " 2>/dev/null");
+    const int replaced = in_child([&] {
+        if (::setgid(1234) != 0 || ::setuid(1234) != 0) return 90;
+        return replace_file(x.string(), "test", "again");
+    });
+    EXPECT_TRUE(WIFEXITED(replaced) && WEXITSTATUS(replaced) == 0) << replaced;
+    EXPECT_EQ(read_text(x), "again");
+    EXPECT_EQ(command_output("getfacl -cpn " + quoted + " 2>/dev/null"), write_only);
+    EXPECT_NE(write_only.find("group::r--"), std::string::npos) << write_only;
 }
 
 TEST_F(FilesTest, ReadsOnlyRegularFiles) {
