@@ -144,8 +144,12 @@ bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name) {
     const int error = temp.finish();
     if (error == 0) return true;
     if (temp.failed_step() == platform::Replacement::Step::kReplace) {
+        // Another program changed the file or its name meanwhile: what is
+        // there now is its work, which vesko leaves alone.
+        const bool other_writer =
+            error == platform::refusal::kChangedDuringRun || error == platform::refusal::kNameMoved;
         return file_error(screen, "Remplacement impossible de " + quoted(name) + ": " + platform::file_reason(error) +
-                                      ". Le fichier est inchangé.");
+                                      (other_writer ? ". vesko n'y a rien écrit." : ". Le fichier est inchangé."));
     }
     return file_error(screen, "Écriture impossible du fichier de travail " + quoted(working) + ": " +
                                   platform::file_reason(error) + ". " + quoted(name) + " est inchangé.");

@@ -12,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "vesko/fatal.h"
 #include "vesko/files.h"
 #include "vesko/tests/test_support.h"
@@ -142,6 +143,42 @@ bool make_device(const char* name) { return mknod(name, S_IFCHR | 0666, makedev(
 
 // Whatever stands at "t.bak" (a user's file, a link, a device, a FIFO) stays
 // as it was; the input alone is rewritten, in its own place.
+// Another writer between the read and the rename: the run stops, what that
+// writer left stays, and the message does not claim the file is unchanged.
+TEST_F(FilesTest, AnotherWritersChangeIsLeftAndSaidSo) {
+    struct Case {
+        const char* name;
+        void (*meddle)(const platform::Replacement&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an edit during the run", [](const platform::Replacement&) {
+             std::FILE* f = std::fopen("e.inc", "ab");
+             std::fputs("#declare IMPORTANT=42;\n", f);
+             std::fclose(f);
+         },
+         "fichier modifié pendant le traitement"},
+        {"the name given to another file", [](const platform::Replacement&) {
+             write_file("other.inc", "#declare IMPORTANT=42;\n");
+             std::rename("other.inc", "e.inc");
+         },
+         "le nom désigne un autre fichier depuis le début du traitement"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("e.inc", "declare R=2\n");
+        platform::before_rename_for_tests = c.meddle;
+        std::ostringstream screen;
+        const int status = MAIN_SEQUENCE("e.inc", screen);
+        platform::before_rename_for_tests = nullptr;
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(screen.str().find(std::string(c.reason) + ". vesko n'y a rien écrit."), std::string::npos)
+            << screen.str();
+        EXPECT_NE(read_file("e.inc").find("#declare IMPORTANT=42;"), std::string::npos);
+        EXPECT_EQ(names_in("."), std::set<std::string>{"e.inc"}) << "no working file left";
+    }
+}
+
 TEST_F(FilesTest, NothingAtTBakIsTouched) {
     struct Case {
         const char* name;
