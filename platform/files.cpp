@@ -350,7 +350,16 @@ struct FileKey {
     dev_t device = 0;
     ino_t inode = 0;
     std::string name;
-    auto operator<=>(const FileKey&) const = default;
+    // Written out: the web build's C++ library has no <=> for strings.
+    bool operator==(const FileKey& other) const {
+        return there == other.there && device == other.device && inode == other.inode && name == other.name;
+    }
+    bool operator<(const FileKey& other) const {
+        if (there != other.there) return there < other.there;
+        if (device != other.device) return device < other.device;
+        if (inode != other.inode) return inode < other.inode;
+        return name < other.name;
+    }
 };
 
 // False for a name that cannot be resolved and for a device, which is never
