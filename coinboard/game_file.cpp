@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/replacement.h"
 #include "platform/runtime.h"
 
 namespace coinboard {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/replacement.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // A web page records no clips: a recording cannot be opened there.
-#include "platform/files.h"
+#include "platform/replacement.h"
 #include "platform/gif_recorder.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/replacement.h"
 #include "platform/png.h"
 #include "platform/png_failure.h"
 

@@ -32,7 +32,7 @@ inline constexpr int kOutOfMemory = 203;
 }  // namespace error
 
 // The run-time error number for a failed file operation with this errno;
-// one table with the reasons, in platform/files.cpp.
+// one table with the reasons, in platform/file_errors.cpp.
 int file_error_number(int errno_value);
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/replacement.h"
 #include "vesko/screen.h"
 
 namespace vesko {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/replacement.h"
 #include "vesko/fatal.h"
 #include "vesko/screen.h"
 

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/replacement.h"
 
 #include <gtest/gtest.h>
 
