@@ -43,6 +43,26 @@ ProgramExit wait_for(pid_t pid) {
     return result;
 }
 
+// Starts args[0], looked up in PATH, with the file actions given. The child
+// starts with the default action for a broken pipe, whatever we ignore
+// while feeding it. Returns 0 or the error.
+int spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return error;
+}
+
 }  // namespace
 
 ProgramExit run_with_input(const std::vector<std::string>& args, std::string_view input, int output_fd) {
@@ -60,30 +80,15 @@ ProgramExit run_with_input(const std::vector<std::string>& args, std::string_vie
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
     if (output_fd != 1) posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
-    // The child starts with the default action for a broken pipe, whatever
-    // we ignore while feeding it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawn_error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawn_error = spawn(args, actions, pid);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     close(pipe_fds[0]);
     if (spawn_error != 0) {
         close(pipe_fds[1]);
         result.error = spawn_error;
         return result;
     }
-    result.started = true;
 
     // A reader that ends early must not end us with SIGPIPE.
     {
@@ -91,18 +96,7 @@ ProgramExit run_with_input(const std::vector<std::string>& args, std::string_vie
         feed(pipe_fds[1], input);
         close(pipe_fds[1]);
     }
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            result.started = false;
-            result.error = errno;
-            return result;
-        }
-    }
-    result.exited = WIFEXITED(status);
-    result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return result;
+    return wait_for(pid);
 }
 
 ProgramExit run_with_files(const std::vector<std::string>& args, const std::vector<int>& inherited, int output_fd) {
@@ -139,21 +133,9 @@ ProgramExit run_with_files(const std::vector<std::string>& args, const std::vect
     for (size_t i = 0; i < inherited.size(); ++i) {
         posix_spawn_file_actions_adddup2(&actions, copies[i], 3 + static_cast<int>(i));
     }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawn_error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawn_error = spawn(args, actions, pid);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     for (int c : copies) close(c);
     if (spawn_error != 0) {
         result.error = spawn_error;
