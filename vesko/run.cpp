@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/standard_streams.h"
 #include "vesko/diff_preview.h"
 #include "vesko/vesko.h"

@@ -4,7 +4,7 @@
 #include "coinboard/engine/move_tree.h"
 #ifndef __EMSCRIPTEN__
 #include "coinboard/engine/parallel_minimax.h"
-#include "coinboard/engine/speculative_search.h"
+#include "coinboard/engine/split_search.h"
 #endif
 #include "coinboard/engine/search.h"
 

@@ -43,7 +43,7 @@ private:
 
 // From the engine's BOARD and DIFF, as the searches of search.h: adds the
 // counts of both passes and sets root_best.
-// Steps: move_tree.cpp ITER_PVS and TREE_*, speculative_search.cpp
+// Steps: move_tree.cpp ITER_PVS and TREE_*, split_search.cpp
 // parallel_iter_pvs (the second pass on several threads, split_tree_test
 // and split_tree_pvs), reference_search.cpp iter_pvs and tree_*; below
 // the tree, the searches of search.h.

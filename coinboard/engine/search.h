@@ -8,7 +8,7 @@
 //   search.cpp              the steps (*_steps), at every depth but the last
 //   position.h              the last ply (last_ply_*), valued at once
 //   parallel_minimax.cpp    Minimax's top plies on several threads
-//   speculative_search.cpp  the split_* searches on several threads
+//   split_search.cpp  the split_* searches on several threads
 //   reference_search.cpp    the plain version the tests compare with
 #pragma once
 
@@ -34,7 +34,7 @@ struct SearchProcedures {
     // Fail-soft: the exact value when it lies inside (alpha, beta); at most
     // alpha when every move fails low, at least beta after a cut-off.
     // Steps: search.cpp alpha_beta_steps, position.h last_ply_alpha_beta
-    // (last_ply_cut), speculative_search.cpp split_alpha_beta,
+    // (last_ply_cut), split_search.cpp split_alpha_beta,
     // reference_search.cpp alpha_beta; IterPVS's first pass is AlphaBeta
     // keeping a tree (move_tree.cpp TREE_ALPHA_BETA, reference_search.cpp
     // tree_alpha_beta).
@@ -42,20 +42,20 @@ struct SearchProcedures {
     // Greater than t exactly when the position is worth more than t: then a
     // lower bound of its value, else an upper bound.
     // Steps: search.cpp null_test_steps, position.h last_ply_null_test
-    // (last_ply_cut), speculative_search.cpp split_null_test,
+    // (last_ply_cut), split_search.cpp split_null_test,
     // reference_search.cpp null_test; in IterPVS's tree, move_tree.cpp
-    // TREE_TEST, speculative_search.cpp split_tree_test,
+    // TREE_TEST, split_search.cpp split_tree_test,
     // reference_search.cpp tree_test.
     int16_t (*NULL_TEST)(Position& p, int16_t t, uint8_t depth, int square);
     // The exact value, other moves than the first tested with NULL_TEST.
     // Steps: search.cpp scout_steps (its last ply is Minimax's),
-    // speculative_search.cpp split_scout, reference_search.cpp scout.
+    // split_search.cpp split_scout, reference_search.cpp scout.
     int16_t (*SCOUT)(Position& p, uint8_t depth, int square, int& best);
     // As ALPHA_BETA, other moves than the first tested with NULL_TEST.
     // Steps: search.cpp pv_search_steps (its last ply is AlphaBeta's),
-    // speculative_search.cpp split_pv_search, reference_search.cpp
+    // split_search.cpp split_pv_search, reference_search.cpp
     // pv_search; in IterPVS's tree, move_tree.cpp TREE_PVS,
-    // speculative_search.cpp split_tree_pvs, reference_search.cpp tree_pvs.
+    // split_search.cpp split_tree_pvs, reference_search.cpp tree_pvs.
     int16_t (*PV_SEARCH)(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 };
 

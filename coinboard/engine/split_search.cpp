@@ -1,4 +1,4 @@
-#include "coinboard/engine/speculative_search.h"
+#include "coinboard/engine/split_search.h"
 
 #include <array>
 #include <cstdint>

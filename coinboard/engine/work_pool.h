@@ -2,7 +2,7 @@
 // every handed-out move is a job with its position, its search and its
 // place in the sequential order; the threads take the earliest queued job
 // first, and a thread waiting for a result searches the jobs below it
-// meanwhile. The searches themselves are in speculative_search.cpp.
+// meanwhile. The searches themselves are in split_search.cpp.
 #pragma once
 
 #include <algorithm>
@@ -242,7 +242,7 @@ struct Context {
 
 // Searches p with call: the sequential search below the depth where
 // positions split, the split searches from there. Written with those
-// searches in speculative_search.cpp.
+// searches in split_search.cpp.
 int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int square, int& best);
 
 }  // namespace coinboard::speculative

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "coinboard/engine/bench.h"
-#include "coinboard/engine/speculative_search.h"
+#include "coinboard/engine/split_search.h"
 #include "coinboard/engine/values.h"
 
 namespace {
