@@ -67,6 +67,9 @@ constexpr ErrorRow kErrors[] = {
     {refusal::kForeignLink, 5, "lien symbolique d'un autre utilisateur, non suivi"},
     {refusal::kNameMoved, 5, "le nom désigne un autre fichier depuis le début du traitement"},
     {refusal::kChangedDuringRun, 5, "fichier modifié pendant le traitement"},
+    {refusal::kWorkingFileMoved, 5, "le fichier de travail a été remplacé ou retiré par un autre programme"},
+    {refusal::kAttributesUnreadable, 5,
+     "attributs étendus illisibles sans permission de lecture : ils seraient perdus"},
 };
 
 const ErrorRow* find_row(int error) {

@@ -17,6 +17,8 @@ inline constexpr int kOther = 100005;         // any other kind of file
 inline constexpr int kForeignLink = 100006;   // a symbolic link of another user
 inline constexpr int kNameMoved = 100007;     // the name no longer holds the file found
 inline constexpr int kChangedDuringRun = 100008;  // the input changed while it was read
+inline constexpr int kWorkingFileMoved = 100009;  // the working file's name holds another file
+inline constexpr int kAttributesUnreadable = 100010;  // user. attributes of a file that may not be read
 }  // namespace refusal
 
 // The French reason of an error of this module: one table, every errno the

@@ -8,6 +8,7 @@
 #include <acl/libacl.h>
 #include <attr/error_context.h>
 #include <attr/libattr.h>
+#include <sys/xattr.h>
 
 namespace platform {
 namespace {
@@ -66,6 +67,31 @@ int copy_access_list(const char* from_path, const char* to_path) {
     }
     if (!acl_copied && copy.errors.empty()) return EIO;
     return 0;
+}
+
+bool has_attributes_needing_read(const char* path) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::listxattr(path, nullptr, 0);
+        if (size <= 0) return false;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = ::listxattr(path, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        // Another attribute came meanwhile: the list is taken again.
+        if (errno != ERANGE) return false;
+    }
+    CopyContext copy{{note_copy_error, nullptr, nullptr}, "", {}};
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        // The other namespaces are read without the file's read permission
+        // (security., system.) or by root only (trusted.).
+        if (name.starts_with("user.") && check_attribute(name.c_str(), &copy.base) != 0) return true;
+    }
+    return false;
 }
 
 }  // namespace platform

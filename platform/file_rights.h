@@ -17,4 +17,11 @@ int copy_access_rights(const char* from_name, int from_fd, const char* to_name, 
 // read: its ACL is still to be had by name. Errors as above.
 int copy_access_list(const char* from_path, const char* to_path);
 
+// Whether the file named path holds extended attributes that a copy would
+// carry over but that need read permission to be read (the user. ones), for
+// an old file that may not be read: without them the copy would lose them.
+// Listing the names needs no read permission. A file system without
+// attributes has none.
+bool has_attributes_needing_read(const char* path);
+
 }  // namespace platform

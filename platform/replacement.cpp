@@ -41,22 +41,36 @@ struct Slot {
     pid_t owner = 0;  // a child forked meanwhile must not remove its parent's files
     int dir = -1;     // the working file is name in dir
     char name[NAME_MAX + 1] = "";
+    dev_t device = 0;  // and this file, which another may have put aside
+    ino_t inode = 0;
 };
 Slot slots[kSlots];
 int slots_in_use = 0;
 
-void remove_working_files() {
-    const pid_t self = ::getpid();
-    for (Slot& slot : slots) {
-        if (slot.used && slot.owner == self) ::unlinkat(slot.dir, slot.name, 0);
+// Removes name in dir when it still holds the file device and inode: in a
+// directory others may write, the name may have been given to a file of
+// theirs. Safe in a signal handler.
+void remove_if_ours(int dir, const char* name, dev_t device, ino_t inode) {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode) {
+        ::unlinkat(dir, name, 0);
     }
 }
 
-int take_slot(int dir, const std::string& name) {
+void remove_working_files() {
+    const pid_t self = ::getpid();
+    for (Slot& slot : slots) {
+        if (slot.used && slot.owner == self) remove_if_ours(slot.dir, slot.name, slot.device, slot.inode);
+    }
+}
+
+int take_slot(int dir, const std::string& name, dev_t device, ino_t inode) {
     if (name.size() > NAME_MAX) return -1;
     for (int i = 0; i < kSlots; ++i) {
         if (slots[i].used) continue;
         slots[i].dir = dir;
+        slots[i].device = device;
+        slots[i].inode = inode;
         std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
         slots[i].owner = ::getpid();
         std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -132,7 +146,7 @@ std::string Replacement::working_pattern(const std::string& target, std::string_
 }
 
 Replacement::~Replacement() {
-    if (fd_ >= 0 || working_exists_ || input_fd_ >= 0 || source_fd_ >= 0) abandon();
+    if (fd_ >= 0 || working_exists_ || working_held_ >= 0 || input_fd_ >= 0 || source_fd_ >= 0) abandon();
 }
 
 int Replacement::fail(Step step, int error) {
@@ -212,6 +226,10 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
             source_fd_ = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
             if (source_fd_ < 0 || ::fstat(source_fd_, &now) != 0) return fail(Step::kCreate, errno);
             source_unreadable_ = true;
+            // Its user. attributes would be lost in silence: refused, the
+            // file as it was.
+            const std::string held = "/proc/self/fd/" + std::to_string(source_fd_);
+            if (has_attributes_needing_read(held.c_str())) return fail(Step::kAccess, refusal::kAttributesUnreadable);
         }
         if (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) {
             return fail(Step::kCreate, refusal::kNameMoved);
@@ -237,11 +255,21 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
         error = fd_ < 0 ? errno : 0;
         if (error != EEXIST) break;
     }
+    struct stat made {};
+    if (fd_ >= 0 && ::fstat(fd_, &made) != 0) {
+        // Unknown, it could not be told from another's file later.
+        error = errno;
+        ::unlinkat(dir, working_name_.c_str(), 0);
+        ::close(fd_);
+        fd_ = -1;
+    }
     if (fd_ >= 0) {
+        working_device_ = made.st_dev;
+        working_inode_ = made.st_ino;
         const std::size_t slash = target_.rfind('/');
         working_ = (slash == std::string::npos ? "" : target_.substr(0, slash + 1)) + working_name_;
         working_exists_ = true;
-        slot_ = take_slot(dir, working_name_);
+        slot_ = take_slot(dir, working_name_, working_device_, working_inode_);
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return error == 0 ? 0 : fail(Step::kCreate, error);
@@ -277,8 +305,9 @@ int Replacement::write(const void* data, std::size_t size) {
     return 0;
 }
 
-// The old file's owner and group where the system allows them (a
-// set-user-ID or set-group-ID bit only goes with the owner it was for), mode,
+// The old file's owner and group where the system allows them (as cp does,
+// both set-ID bits go when the owner cannot be kept, and the set-group-ID
+// bit when the group cannot), mode,
 // access control list and extended attributes, in that order. A new file
 // keeps what its creation gave it.
 int Replacement::keep_attributes(mode_t mode) {
@@ -292,7 +321,7 @@ int Replacement::keep_attributes(mode_t mode) {
                 [[maybe_unused]] const int group_kept = ::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
             }
             if (::fstat(fd_, &now) != 0) return errno;
-            if (now.st_uid != old_.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+            if (now.st_uid != old_.st_uid) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
             if (now.st_gid != old_.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
         }
     }
@@ -318,10 +347,22 @@ int Replacement::keep_attributes(mode_t mode) {
     return 0;
 }
 
-// The name must still hold the file found at the start (or still nothing),
-// and the input of an edit must be as it was read.
+// The working name must still hold the file written (in a directory others
+// may write, another user can put his own there), the name the file found
+// at the start (or still nothing), and the input of an edit must be as it
+// was read.
 int Replacement::check_before_rename() {
     struct stat now {};
+    struct stat held {};
+    const bool there = ::fstatat(place_.dir, working_name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT) return errno;
+    if (!there || working_held_ < 0 || ::fstat(working_held_, &held) != 0 || held.st_dev != working_device_ ||
+        held.st_ino != working_inode_ || now.st_dev != working_device_ || now.st_ino != working_inode_) {
+        // What stands there is not ours to remove.
+        working_exists_ = false;
+        release_slot(slot_);
+        return refusal::kWorkingFileMoved;
+    }
     if (::fstatat(place_.dir, place_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT && !existed_) return 0;
         return errno == ENOENT ? refusal::kNameMoved : errno;
@@ -354,6 +395,10 @@ int Replacement::finish() {
     if (const int error = keep_attributes(old_.st_mode & 07777); error != 0) {
         return fail(Step::kWrite, error);
     }
+    // The working file stays held up to the rename, so that its inode
+    // number cannot pass to a file another puts under its name.
+    working_held_ = ::openat(place_.dir, working_name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (working_held_ < 0 && errno != ENOENT) return fail(Step::kWrite, errno);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return fail(Step::kWrite, errno);
@@ -387,7 +432,9 @@ int Replacement::finish() {
 void Replacement::drop_working() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (working_exists_) ::unlinkat(place_.dir, working_name_.c_str(), 0);
+    if (working_held_ >= 0) ::close(working_held_);
+    working_held_ = -1;
+    if (working_exists_) remove_if_ours(place_.dir, working_name_.c_str(), working_device_, working_inode_);
     working_exists_ = false;
     release_slot(slot_);
 }

@@ -121,6 +121,9 @@ private:
     int source_fd_ = -1;  // the old file, read for its ACL and attributes
     bool source_unreadable_ = false;  // source_fd_ only holds it (O_PATH)
     std::string working_name_;  // in place_.dir
+    dev_t working_device_ = 0;  // the working file written, to know it by
+    ino_t working_inode_ = 0;
+    int working_held_ = -1;     // O_PATH on the working file from its close to the rename
     std::string target_;
     std::string working_;
     bool working_exists_ = false;  // ours to remove

@@ -239,6 +239,35 @@ TEST_F(Program, RecordingThatCannotBeWrittenKeepsTheOlderClip) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// In a directory anyone may write that is not sticky, another user puts a
+// file of his own under the clip's working name while it records: the run
+// ends with status 1 and says so, the clip is not made of his file, and his
+// file is not removed.
+TEST_F(Program, RecordingWhoseWorkingFileAnotherReplacedIsRefused) {
+    fs::permissions(dir_, fs::perms::all);
+    const std::string as_other =
+        ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups" : "";
+    const std::string script =
+        "cd '" + dir_.string() + "' && { '" CUBE13H_PROGRAM "' --headless --frames 1000000000 --record r.gif & } && "
+        "for i in $(seq 200); do w=$(ls -A | grep '^\\.r\\.gif\\.record-'); [ -n \"$w\" ] && break; sleep 0.05; done && " +
+        as_other + " sh -c 'rm \"$1\" && echo \"#declare EVIL = 666;\" > \"$1\"' swap \"$w\"; "
+        "kill -TERM $!; wait $!";
+    const ProgramRun result = test_support::run_program("{ " + script + "; } 2>&1");
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(result.output,
+              "cube13h: cannot write r.gif: le fichier de travail a été remplacé ou retiré par un autre programme\n");
+    EXPECT_FALSE(fs::exists(dir_ / "r.gif"));
+    int planted = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        std::ifstream in(entry.path());
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "#declare EVIL = 666;") << entry.path();
+        ++planted;
+    }
+    EXPECT_EQ(planted, 1);
+}
+
 // The clip of a run in a window (left by the cube13h_window_record test):
 // the frames of the run, each lasting the retraces it was on the screen, so
 // that the clip lasts as long as the run (a second and a half or more:

@@ -289,19 +289,30 @@ TEST_F(FilesTest, KeepsOwnerGroupAndModeOrDropsTheSetIdBits) {
     EXPECT_EQ(st.st_gid, 5678u);
     EXPECT_EQ(st.st_mode & 07777, 04751u);
 
-    // A user who may not give the file away: the bits go with the owner.
+    // A user who may not give the file away (user 1234 of group 5678): as
+    // cp does, both set-ID bits go with the owner, also where the group
+    // stays.
     ::chmod(dir_.c_str(), 0777);
-    ASSERT_EQ(::chown(x.c_str(), 4321, 8765), 0);
-    ASSERT_EQ(::chmod(x.c_str(), 06777), 0);
-    const int status = in_child([&] {
-        if (::setgid(5678) != 0 || ::setuid(1234) != 0) return 90;
-        return replace_file(x.string(), "test", "user's") == 0 ? 0 : 91;
-    });
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_EQ(::stat(x.c_str(), &st), 0);
-    EXPECT_EQ(read_text(x), "user's");
-    EXPECT_EQ(st.st_uid, 1234u);
-    EXPECT_EQ(st.st_mode & 07777, 0777u);
+    const struct {
+        gid_t group;
+        mode_t mode;
+        mode_t after;
+    } cases[] = {{8765, 06777, 0777}, {5678, 02664, 0664}, {5678, 0664, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(::chown(x.c_str(), 4321, c.group), 0);
+        ASSERT_EQ(::chmod(x.c_str(), c.mode), 0);
+        const int status = in_child([&] {
+            if (::setgid(5678) != 0 || ::setuid(1234) != 0) return 90;
+            return replace_file(x.string(), "test", "user's") == 0 ? 0 : 91;
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(::stat(x.c_str(), &st), 0);
+        EXPECT_EQ(read_text(x), "user's");
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
 }
 
 // The fault paths: each leaves the target as it was and no working file.
@@ -473,7 +484,7 @@ TEST_F(FilesTest, SignalsRemoveTheWorkingFileAndTakeTheirCourse) {
     }
 }
 
-std::function<void()> at_rename;  // what a case does between the read and the rename
+std::function<void(const Replacement&)> at_rename;  // what a case does between the read and the rename
 
 // The policy of a replacement against what others do to the name, the input
 // and the file's rights: every case says what finish returns and what each
@@ -482,27 +493,45 @@ TEST_F(FilesTest, ResolvesTheNameOnceAndChecksItBeforeTheRename) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> setup;  // in the directory, as root or the test's user
-        std::function<void(const fs::path&)> meanwhile;
+        std::function<void(const fs::path&, const std::string& working)> meanwhile;
         bool edit;                // begin_edit rather than begin
         const char* path;         // what is replaced, in the directory
         int begin_error;
         int finish_error;
         std::vector<std::pair<const char*, const char*>> contents;  // file: content afterwards ("": absent)
         uid_t user;               // 0: as the test runs
+        const char* planted = nullptr;  // another's file left under the working name
+    };
+    // Another user puts a file of his own under the working name, in a
+    // directory that anyone may write and that is not sticky.
+    auto swap_working = [](const fs::path&, const std::string& working) {
+        const int status = in_child([&] {
+            if (is_root() && (::setgid(4321) != 0 || ::setuid(4321) != 0)) return 90;
+            if (::unlink(working.c_str()) != 0) return 91;
+            const int fd = ::open(working.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            return fd >= 0 && ::write(fd, "#declare EVIL = 666;", 20) == 20 && ::close(fd) == 0 ? 0 : 92;
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    };
+    auto shared_file = [](const char* name, const char* content) {
+        return [=](const fs::path& d) {
+            write_text(d / name, content);
+            ::chmod(d.c_str(), 0777);
+        };
     };
     auto file = [](const char* name, const char* content) {
         return [=](const fs::path& d) { write_text(d / name, content); };
     };
     const Case cases[] = {
         {"a link put over the name while the input is read", file("x", "old"),
-         [](const fs::path& d) {
+         [](const fs::path& d, const std::string&) {
              write_text(d / "victim", "secret");
              fs::create_symlink("victim", d / "link");
              fs::rename(d / "link", d / "x");
          },
          true, "x", 0, refusal::kNameMoved, {{"victim", "secret"}}, 0},
         {"another file renamed over the name", file("x", "old"),
-         [](const fs::path& d) {
+         [](const fs::path& d, const std::string&) {
              write_text(d / "other", "other's");
              fs::rename(d / "other", d / "x");
          },
@@ -514,23 +543,31 @@ TEST_F(FilesTest, ResolvesTheNameOnceAndChecksItBeforeTheRename) {
              write_text(d / "sub" / "x", "old");
              write_text(d / "elsewhere" / "x", "keep");
          },
-         [](const fs::path& d) {
+         [](const fs::path& d, const std::string&) {
              fs::rename(d / "sub", d / "moved");
              fs::create_directory_symlink("elsewhere", d / "sub");
          },
          true, "sub/x", 0, 0, {{"moved/x", "new"}, {"elsewhere/x", "keep"}}, 0},
         {"the input grows during the run", file("x", "old"),
-         [](const fs::path& d) { std::ofstream(d / "x", std::ios::app) << " and more"; }, true, "x", 0,
+         [](const fs::path& d, const std::string&) { std::ofstream(d / "x", std::ios::app) << " and more"; }, true, "x", 0,
          refusal::kChangedDuringRun, {{"x", "old and more"}}, 0},
         {"the input is rewritten at the same size", file("x", "old"),
-         [](const fs::path& d) {
+         [](const fs::path& d, const std::string&) {
              struct timespec pause {0, 20000000};
              ::nanosleep(&pause, nullptr);
              std::fstream(d / "x", std::ios::in | std::ios::out | std::ios::binary) << "OLD";
          },
          true, "x", 0, refusal::kChangedDuringRun, {{"x", "OLD"}}, 0},
-        {"a new name taken meanwhile", [](const fs::path&) {}, file("x", "planted"), false, "x", 0,
+        {"a new name taken meanwhile", [](const fs::path&) {},
+         [](const fs::path& d, const std::string&) { write_text(d / "x", "planted"); }, false, "x", 0,
          refusal::kNameMoved, {{"x", "planted"}}, 0},
+        {"the working file removed meanwhile", file("x", "old"),
+         [](const fs::path&, const std::string& working) { fs::remove(working); }, false, "x", 0,
+         refusal::kWorkingFileMoved, {{"x", "old"}}, 0},
+        {"another user's file under the working name of an edit", shared_file("x", "old"), swap_working, true, "x", 0,
+         refusal::kWorkingFileMoved, {{"x", "old"}}, 0, "#declare EVIL = 666;"},
+        {"another user's file under the working name of a new file", shared_file("sub", "old"), swap_working, false,
+         "x", 0, refusal::kWorkingFileMoved, {{"x", ""}}, 0, "#declare EVIL = 666;"},
         {"a link of another user is not followed",
          [](const fs::path& d) {
              write_text(d / "target", "old");
@@ -572,9 +609,11 @@ TEST_F(FilesTest, ResolvesTheNameOnceAndChecksItBeforeTheRename) {
             ASSERT_EQ(::chown(dir_.c_str(), c.user, c.user), 0);
         }
         const std::set<std::string> before = names_in(dir_);
-        at_rename = c.meanwhile ? std::function<void()>([&] { c.meanwhile(dir_); }) : nullptr;
-        before_rename_for_tests = [](const Replacement&) {
-            if (at_rename) at_rename();
+        at_rename = c.meanwhile ? std::function<void(const Replacement&)>(
+                                      [&](const Replacement& r) { c.meanwhile(dir_, r.working()); })
+                                : nullptr;
+        before_rename_for_tests = [](const Replacement& r) {
+            if (at_rename) at_rename(r);
         };
         const int status = in_child([&] {
             if (c.user != 0 && (::setgid(c.user) != 0 || ::setuid(c.user) != 0)) return 90;
@@ -592,10 +631,17 @@ TEST_F(FilesTest, ResolvesTheNameOnceAndChecksItBeforeTheRename) {
         before_rename_for_tests = nullptr;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         for (const auto& [name, content] : c.contents) EXPECT_EQ(read_text(dir_ / name), content) << name;
-        // No working file is left anywhere.
+        // No working file of ours is left anywhere; another's stays.
+        int planted = 0;
         for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            EXPECT_EQ(entry.path().filename().string().find(".test-"), std::string::npos) << entry.path();
+            if (entry.path().filename().string().find(".test-") == std::string::npos) continue;
+            if (c.planted != nullptr && read_text(entry.path()) == c.planted) {
+                ++planted;
+            } else {
+                ADD_FAILURE() << "working file left: " << entry.path();
+            }
         }
+        EXPECT_EQ(planted, c.planted != nullptr ? 1 : 0);
     }
 }
 
@@ -669,17 +715,29 @@ TEST_F(FilesTest, KeepsAccessControlListsAndAttributes) {
     EXPECT_EQ(read_text(x), "user's");
     EXPECT_EQ(command_output("getfattr --only-values -n user.note " + quoted + " 2>/dev/null"), "kept");
 
-    // A file its owner may write but not read keeps its ACL all the same:
-    // with the mode alone, the group would get the mask's rights.
+    // A file its owner may write but not read: its user. attributes cannot
+    // be read, so it is not replaced (they would be lost in silence); without
+    // them it keeps its ACL all the same (with the mode alone, the group
+    // would get the mask's rights).
     ASSERT_EQ(std::system(("setfacl -b -m u::-w-,g::r--,u:1000:rw-,o::--- " + quoted).c_str()), 0);
     const std::string write_only = command_output("getfacl -cpn " + quoted + " 2>/dev/null");
-    const int replaced = in_child([&] {
-        if (::setgid(1234) != 0 || ::setuid(1234) != 0) return 90;
-        return replace_file(x.string(), "test", "again");
-    });
-    EXPECT_TRUE(WIFEXITED(replaced) && WEXITSTATUS(replaced) == 0) << replaced;
-    EXPECT_EQ(read_text(x), "again");
-    EXPECT_EQ(command_output("getfacl -cpn " + quoted + " 2>/dev/null"), write_only);
+    for (const bool with_attribute : {true, false}) {
+        SCOPED_TRACE(with_attribute ? "with a user. attribute" : "with the ACL alone");
+        if (!with_attribute) {
+            ASSERT_EQ(std::system(("setfattr -x user.note " + quoted).c_str()), 0);
+        }
+        const int replaced = in_child([&] {
+            if (::setgid(1234) != 0 || ::setuid(1234) != 0) return 90;
+            Replacement::Step step = Replacement::Step::kNone;
+            const int error = replace_file(x.string(), "test", "again", &step);
+            if (error == 0) return 0;
+            return error == refusal::kAttributesUnreadable && step == Replacement::Step::kAccess ? 1 : 91;
+        });
+        EXPECT_TRUE(WIFEXITED(replaced) && WEXITSTATUS(replaced) == (with_attribute ? 1 : 0)) << replaced;
+        EXPECT_EQ(read_text(x), with_attribute ? "user's" : "again");
+        EXPECT_EQ(command_output("getfacl -cpn " + quoted + " 2>/dev/null"), write_only);
+        EXPECT_EQ(names_in(dir_), (std::set<std::string>{"x", "shared"}));
+    }
     EXPECT_NE(write_only.find("group::r--"), std::string::npos) << write_only;
 }
 
@@ -735,7 +793,8 @@ TEST(FileReasons, EveryErrorHasAFrenchReason) {
                           EFBIG, EIO, ENOMEM, EOVERFLOW, EINVAL, EBADF, EFAULT, EAGAIN, EINTR, EPIPE,
                           ESTALE, ENOLCK, EOPNOTSUPP, ETIMEDOUT, ENOTCONN, ENOBUFS, ENODATA, ERANGE,
                           E2BIG, ENOEXEC, ECHILD, ENOSYS, ESPIPE, ENOTTY, refusal::kForeignLink,
-                          refusal::kNameMoved, refusal::kChangedDuringRun};
+                          refusal::kNameMoved, refusal::kChangedDuringRun, refusal::kWorkingFileMoved,
+                          refusal::kAttributesUnreadable};
     std::set<std::string> reasons;
     for (int error : errors) {
         const std::string reason = file_reason(error);

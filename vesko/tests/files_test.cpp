@@ -149,33 +149,52 @@ TEST_F(FilesTest, AnotherWritersChangeIsLeftAndSaidSo) {
     struct Case {
         const char* name;
         void (*meddle)(const platform::Replacement&);
-        const char* reason;
+        const char* said;  // the end of the message
+        const char* kept;  // what e.inc holds afterwards
+        bool planted;      // the other's file stays beside it
     };
+    const char* const evil = "#declare EVIL = 666;\n";
     const Case cases[] = {
         {"an edit during the run", [](const platform::Replacement&) {
              std::FILE* f = std::fopen("e.inc", "ab");
              std::fputs("#declare IMPORTANT=42;\n", f);
              std::fclose(f);
          },
-         "fichier modifié pendant le traitement"},
+         "fichier modifié pendant le traitement. vesko n'y a rien écrit.", "declare R=2\n#declare IMPORTANT=42;\n", false},
         {"the name given to another file", [](const platform::Replacement&) {
              write_file("other.inc", "#declare IMPORTANT=42;\n");
              std::rename("other.inc", "e.inc");
          },
-         "le nom désigne un autre fichier depuis le début du traitement"},
+         "le nom désigne un autre fichier depuis le début du traitement. vesko n'y a rien écrit.",
+         "#declare IMPORTANT=42;\n", false},
+        // In a directory others may write: the file put there is not
+        // renamed over the input, nor removed.
+        {"another file under the working file's name", [](const platform::Replacement& r) {
+             std::remove(r.working().c_str());
+             write_file(r.working(), "#declare EVIL = 666;\n");
+         },
+         "le fichier de travail a été remplacé ou retiré par un autre programme. Le fichier est inchangé.",
+         "declare R=2\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        for (const std::string& name : names_in(".")) fs::remove(name);
         write_file("e.inc", "declare R=2\n");
         platform::before_rename_for_tests = c.meddle;
         std::ostringstream screen;
         const int status = MAIN_SEQUENCE("e.inc", screen);
         platform::before_rename_for_tests = nullptr;
         EXPECT_EQ(status, 1);
-        EXPECT_NE(screen.str().find(std::string(c.reason) + ". vesko n'y a rien écrit."), std::string::npos)
+        EXPECT_NE(screen.str().find(std::string("Remplacement impossible de \"e.inc\": ") + c.said), std::string::npos)
             << screen.str();
-        EXPECT_NE(read_file("e.inc").find("#declare IMPORTANT=42;"), std::string::npos);
-        EXPECT_EQ(names_in("."), std::set<std::string>{"e.inc"}) << "no working file left";
+        EXPECT_EQ(read_file("e.inc"), c.kept);
+        // Only the other's file is left beside the input.
+        for (const std::string& name : names_in(".")) {
+            if (name != "e.inc") {
+                EXPECT_EQ(read_file(name), evil) << "working file left: " << name;
+            }
+        }
+        EXPECT_EQ(names_in(".").size(), c.planted ? 2u : 1u);
     }
 }
 
