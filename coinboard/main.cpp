@@ -108,8 +108,17 @@ struct Options {
 // here: after --help or --version, or with a usage error.
 std::optional<int> read_options(int argc, char** argv, Options& o) {
     std::vector<std::string_view> given;  // each option is taken once
+    bool options_ended = false;           // after a lone "--", every word is a word
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (options_ended) {
+            o.rest.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
         if (arg.starts_with("--")) {
             if (std::find(given.begin(), given.end(), arg) != given.end())
                 return usage_error("option " + platform::shown_name(arg) + " given twice");
@@ -159,10 +168,11 @@ std::optional<int> read_options(int argc, char** argv, Options& o) {
 
 // The options that go with another command only; 0 when they all fit.
 int refuse_mixed_commands(const Options& o) {
-    // Our own command line takes nothing it does not know.
-    if (!o.rest.empty() && (!o.bench() || o.analyse_path != nullptr || o.seed_given))
-        return usage_error("unexpected argument " +
-                           platform::shown_name(o.bench() && o.rest.size() > 1 ? o.rest[1] : o.rest[0]));
+    // Our own command line takes nothing it does not know; the message
+    // names what does not fit the command (bench's words are bench's).
+    if (!o.rest.empty() && !o.bench()) return usage_error("unexpected argument " + platform::shown_name(o.rest[0]));
+    if (o.bench() && o.analyse_path != nullptr) return usage_error("--analyse does not go with bench");
+    if (o.bench() && o.seed_given) return usage_error("--seed does not go with bench");
     if (o.analyse_path != nullptr && o.seed_given) return usage_error("--seed does not go with --analyse");
     if (o.analyse_path == nullptr && (o.letter_given || o.depth_given))
         return usage_error("--algorithm and --depth go with --analyse only");
@@ -190,13 +200,18 @@ int analyse(const Options& o) {
     const auto depth = static_cast<uint8_t>(o.depth);
     Engine e;
     set_defaults(e);
-    int error = load_game_file(e, path);
+    // Read here, so that a file that cannot be read is refused with the
+    // system's reason; a kilobyte is more than the longest game file.
+    std::string data;
+    const int file_error = platform::read_whole_file(path, data, 1024);
+    const int error = file_error != 0 ? platform::file_error_number(file_error)
+                                      : load_game_bytes(e, reinterpret_cast<const uint8_t*>(data.data()), data.size());
     if (error != 0) {
-        const char* why = error == platform::error::kFileNotFound ? "no such file"
-                          : error == platform::error::kReadPastEnd ? "the file ends before its layout does"
-                          : error == kMalformedGameFile            ? "not a valid game file"
-                                                                   : "cannot be read";
-        std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", platform::shown_name(path).c_str(), why, error);
+        const std::string why = file_error != 0                          ? platform::file_reason(file_error)
+                                : error == platform::error::kReadPastEnd ? "the file ends before its layout does"
+                                                                         : "not a valid game file";
+        std::fprintf(stderr, "coinboard: %s: %s (run-time error %d)\n", platform::shown_name(path).c_str(), why.c_str(),
+                     error);
         return 2;
     }
     if (GAME_OVER(e)) {

@@ -50,10 +50,14 @@ expect 0 '"nodes":1,"branches":8,"leaves":8,' -- "$program" --analyse "$games/ne
 expect 0 '"algorithm":"I","depth":8,' -- "$program" --analyse "$games/nine_moves" --depth 8
 expect 0 '"algorithm":"A","depth":7,' -- "$program" --analyse "$games/nine_moves" --depth 7
 
-# Refused files and finished games.
+# Refused files and finished games; a file that cannot be read says why,
+# in the system's French words.
 expect 2 'run-time error 100' -- "$program" --analyse "$games/cut_short"
 expect 2 'run-time error 154' -- "$program" --analyse "$games/repeated_move"
-expect 2 'run-time error 2\)' -- "$program" --analyse "$games/no_such_game"
+expect 2 'no_such_game: fichier ou dossier introuvable \(run-time error 2\)' -- "$program" --analyse "$games/no_such_game"
+expect 2 "/proc/self/mem: erreur d'entrée/sortie \\(run-time error 101\\)" -- "$program" --analyse /proc/self/mem
+expect 2 "c'est un dossier \\(run-time error 5\\)" -- "$program" --analyse "$games"
+expect 2 'nom de fichier trop long \(run-time error 3\)' -- "$program" --analyse "$(printf 'n%.0s' {1..300}).PRT"
 expect 2 'game is over' -- "$program" --analyse "$games/to_the_end"
 
 # Options that are not understood.
@@ -90,7 +94,17 @@ fi
 expect 2 'unexpected argument -d' -- "$program" --analyse "$games/new_game" -d 5
 expect 2 'unexpected argument extra' -- "$program" --analyse "$games/new_game" extra
 expect 2 'unexpected argument stray' -- "$program" --seed 3 stray
-expect 2 'unexpected argument bench' -- "$program" --seed 3 bench
+expect 2 '--seed does not go with bench' -- "$program" --seed 3 bench
+expect 2 '--analyse does not go with bench' -- "$program" bench 3 --analyse "$games/new_game"
+expect 2 '--analyse does not go with bench' -- "$program" --analyse "$games/new_game" bench
+expect 2 'unexpected argument 3' -- "$program" 3 bench
+
+# A lone -- ends the options: what follows is a word, whatever it is.
+expect 0 '^6 positions' -- "$program" -- bench 2
+expect 0 '^6 positions' -- "$program" bench -- 2
+expect 0 '^6 positions' -- "$program" bench 2 --threads 2 --
+expect 2 'unexpected argument --seed' -- "$program" -- --seed 3
+expect 2 'bench takes at most one depth' -- "$program" bench 2 -- --reference
 expect 2 'bench takes at most one depth' -- "$program" bench 3 4
 expect 2 'go with --analyse only' -- "$program" --depth 4
 expect 2 'does not go with --analyse' -- "$program" --analyse "$games/new_game" --seed 2
@@ -110,7 +124,7 @@ out=$("$program" $'--\e[2J' 2>&1)
 # with its control characters visible.
 scratch=$(mktemp -d)
 mkfifo "$scratch/fifo.PRT"
-expect 2 'cannot be read \(run-time error 5\)' -- timeout 10 "$program" --analyse "$scratch/fifo.PRT"
+expect 2 'tube nommé \(FIFO\), pas un fichier ordinaire \(run-time error 5\)' -- timeout 10 "$program" --analyse "$scratch/fifo.PRT"
 expect 2 'no\\x1b\[2Jsuch' -- "$program" --analyse "$scratch/no"$'\e'"[2Jsuch"
 rm -rf "$scratch"
 
