@@ -90,8 +90,10 @@ bool input_at_end(Files& f) {
 std::string_view read_line(Files& f) {
     size_t lf = f.buffer.find('\n', f.pos);
     while (lf == std::string::npos) {
+        // The bound is on the text: one byte more may still be the CR of
+        // the line's end or a last Ctrl-Z. Which it is, the line tells below.
         const size_t scanned = f.buffer.size() - f.pos;
-        if (scanned > kMaxLineBytes) {
+        if (scanned > kMaxLineBytes + 1) {
             f.line_too_long = true;
             return {};
         }
@@ -101,23 +103,28 @@ std::string_view read_line(Files& f) {
     if (f.read_error != 0) return {};
     const std::string_view data(f.buffer);
     const size_t start = f.pos;
+    size_t end = lf;
+    std::string_view line_end = "\n";
     if (lf == std::string::npos) {
         // The last line, without an end; a final Ctrl-Z is no text.
-        size_t end = data.size();
+        end = data.size();
         if (end > start && data[end - 1] == '\x1A') --end;
-        f.pos = data.size();
-        f.current_end = f.line_end;
-        return data.substr(start, end - start);
+        line_end = f.line_end;
+    } else if (lf > start && data[lf - 1] == '\r') {
+        --end;
+        line_end = "\r\n";
     }
-    f.pos = lf + 1;
-    const bool crlf = lf > start && data[lf - 1] == '\r';
-    f.current_end = crlf ? "\r\n" : "\n";
-    if (!f.line_end_known) {
+    if (end - start > kMaxLineBytes) {
+        f.line_too_long = true;
+        return {};
+    }
+    f.pos = lf == std::string::npos ? data.size() : lf + 1;
+    f.current_end = line_end;
+    if (lf != std::string::npos && !f.line_end_known) {
         f.line_end = f.current_end;
         f.line_end_known = true;
     }
-    if (crlf) --lf;
-    return data.substr(start, lf - start);
+    return data.substr(start, end - start);
 }
 
 void write_line(Files& files, std::string_view line) {

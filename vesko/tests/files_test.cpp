@@ -341,5 +341,37 @@ TEST_F(FilesTest, LinesAcrossTheReadStretchesReadAsWhole) {
     }
 }
 
+// The bound on a line is exact: its text (without its end or a last Ctrl-Z)
+// may hold kMaxLineBytes bytes, not one more, wherever the read stretches end.
+TEST_F(FilesTest, ALineMayHoldTheBoundAndNotOneByteMore) {
+    const std::string most(kMaxLineBytes, 'x');
+    struct Case {
+        const char* name;
+        std::string content;
+        bool read;  // the line is read whole; otherwise the run stops at it
+    };
+    const Case cases[] = {
+        {"the bound, with LF", most + "\nb\n", true},
+        {"the bound, with CR LF", most + "\r\nb\n", true},
+        {"the bound, the last line with a Ctrl-Z", most + "\x1A", true},
+        {"one byte more, with LF", most + "y\nb\n", false},
+        {"one byte more, a CR of the text", most + "\r", false},
+        {"one byte more, the last line", most + "y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("s.inc", c.content);
+        Files files;
+        files.preview = true;
+        std::ostringstream screen;
+        ASSERT_TRUE(OPEN_FILES(files, screen, "s.inc")) << screen.str();
+        ASSERT_FALSE(input_at_end(files));
+        const std::string_view line = read_line(files);
+        EXPECT_EQ(INPUT_COMPLETE(files, screen, "s.inc"), c.read) << screen.str();
+        EXPECT_EQ(line.size(), c.read ? kMaxLineBytes : 0u);
+        EXPECT_EQ(files.line_too_long, !c.read);
+    }
+}
+
 }  // namespace
 }  // namespace vesko

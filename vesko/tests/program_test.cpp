@@ -194,7 +194,7 @@ TEST_F(ProgramTest, WiresFilesAndScreenAsAUserExpects) {
         {"a name cannot forge the diff's headers", "printf 'declare R=2\\r\\n' > \"$(printf 'n\\n+++ x.inc')\"; ",
          "--diff \"$(printf 'n\\n+++ x.inc')\" 2>/dev/null | head -2", 0, "--- n\\x0a+++ x.inc\n+++ n\\x0a+++ x.inc\n",
          {}},
-        {"a line longer than 64 MiB stops the run", "head -c 70000000 /dev/zero | tr '\\0' x > long.inc; ", "long.inc", 1,
+        {"a line longer than 64 MiB stops the run", "head -c 67108865 /dev/zero | tr '\\0' x > long.inc; ", "long.inc", 1,
          kCredits + "Erreur: Ligne trop longue dans \"long.inc\" (plus de 64 Mio), ligne: 1. Le fichier est inchangé.\n",
          {}},
     };
@@ -220,7 +220,7 @@ TEST_F(ProgramTest, WiresFilesAndScreenAsAUserExpects) {
         }
         for (const auto& [name, content] : c.files) EXPECT_EQ(read_file(name), content) << name;
         if (fs::exists("long.inc")) {
-            EXPECT_EQ(fs::file_size("long.inc"), c.before.find("70000000") != std::string::npos ? 70000000u : 40000000u);
+            EXPECT_EQ(fs::file_size("long.inc"), c.before.find("67108865") != std::string::npos ? 67108865u : 40000000u);
         }
         for (const auto& entry : fs::directory_iterator(".")) {
             EXPECT_EQ(entry.path().filename().string().find(".vesko-"), std::string::npos) << "working file left";
