@@ -6,7 +6,8 @@
 // (".scene.inc.vesko-Ab12Cd"), synced, given the old file's owner, group,
 // mode, access control list and extended attributes, and renamed over the
 // target only when complete (an old file the user may write but not read
-// keeps its ACL; its attributes cannot be read). What the name stands for:
+// keeps its ACL; its user. attributes cannot be read, so while it has any
+// it is refused). What the name stands for:
 //   - a regular file, or a symbolic link to one (also a link whose target
 //     does not exist yet): replaced atomically at the link's target, so the
 //     link stays a link; other hard links of the file keep the old content;
@@ -15,7 +16,9 @@
 //   - a FIFO, socket, directory or block device: refused.
 // The name is resolved once (platform/files.h), so that a swap of a link or
 // a directory on the way cannot redirect the write; just before the rename
-// the name must still hold the file found (or still nothing). A file is
+// the name must still hold the file found (or still nothing), and the
+// working name the file written: in a directory others may write, a file of
+// theirs put there is neither renamed into place nor removed. A file is
 // replaced only where it could have been written in place (write permission
 // on it, or on its directory for a new one).
 // An in-place edit (begin_edit) also opens the input at the same place and

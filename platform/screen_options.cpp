@@ -1,6 +1,7 @@
 // The options of ours that every graphics program takes before its own.
 #include "platform/screen_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -27,11 +28,16 @@ bool takes_value(std::string_view name) {
     return name == "--frames" || name == "--capture" || name == "--record" || name == "--scale";
 }
 
+// Far beyond any run (four centuries at 70 frames a second), and within
+// the 64 bits of the retrace count.
+constexpr int64_t kMostFrames = 1'000'000'000'000;
+
 }  // namespace
 
 CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& options,
                                 const ProgramText& program, std::string& error) {
     std::vector<std::string> rest;
+    std::vector<std::string_view> given;  // each option is taken once
     std::string first_error;
     std::string_view answer;  // "--help" or "--version", the first one given
     for (size_t i = 0; i < args.size(); ++i) {
@@ -51,6 +57,13 @@ CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& o
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
             inline_value = true;
+        }
+        if ((name == "--headless" && !inline_value) || takes_value(name)) {
+            // The later of two would silently win (--frames 3 --frames 4294967297).
+            if (std::find(given.begin(), given.end(), name) != given.end() && first_error.empty()) {
+                first_error = "option " + std::string(name) + " given twice";
+            }
+            given.push_back(name);
         }
         if (name == "--headless" && !inline_value) {
             options.headless = true;
@@ -76,10 +89,11 @@ CommandLine take_screen_options(std::vector<std::string>& args, ScreenOptions& o
         int64_t number = 0;
         std::string problem;
         if (name == "--frames") {
-            if (parse_whole(value, 0, int64_t{1'000'000'000'000}, number)) {
+            if (parse_whole(value, 1, kMostFrames, number)) {
                 options.frames = number;
             } else {
-                problem = "--frames needs a whole number of frames, 0 or more, not '" + shown_name(value) + "'";
+                problem = "--frames needs a whole number of frames from 1 to " + std::to_string(kMostFrames) +
+                          ", not '" + shown_name(value) + "'";
             }
         } else if (name == "--scale") {
             if (parse_whole(value, 1, 16, number)) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/palette.h"
 
@@ -27,18 +29,36 @@ bool lone_modifier(SDL_Keycode key) {
     }
 }
 
+// The drivers the user chose in SDL_VIDEODRIVER, in order.
+std::vector<std::string> chosen_drivers() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const std::string list = chosen ? chosen : "";
+    std::vector<std::string> drivers;
+    for (size_t start = 0; start < list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) drivers.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return drivers;
+}
+
 // Only a driver that puts a window on a screen is a display; an off-screen
 // one counts only when the user chose it in SDL_VIDEODRIVER.
 bool shows_a_window(const char* driver) {
     if (driver == nullptr) return false;
     const std::string name = driver;
     if (name == "x11" || name == "wayland" || name == "kmsdrm") return true;
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    std::string list = chosen ? chosen : "";
-    for (size_t start = 0; start <= list.size();) {
-        const size_t comma = std::min(list.find(',', start), list.size());
-        if (SDL_strcasecmp(list.substr(start, comma - start).c_str(), driver) == 0) return true;
-        start = comma + 1;
+    for (const std::string& chosen : chosen_drivers()) {
+        if (SDL_strcasecmp(chosen.c_str(), driver) == 0) return true;
+    }
+    return false;
+}
+
+// Whether the user chose a driver that needs no X or Wayland display
+// (offscreen, dummy, kmsdrm...).
+bool chose_a_driver_without_display() {
+    for (const std::string& chosen : chosen_drivers()) {
+        if (SDL_strcasecmp(chosen.c_str(), "x11") != 0 && SDL_strcasecmp(chosen.c_str(), "wayland") != 0) return true;
     }
     return false;
 }
@@ -166,7 +186,8 @@ struct Window::Host {
 bool Window::start_video(std::string& error) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0') &&
+        !chose_a_driver_without_display()) {
         error = "no display to open a window on (DISPLAY is not set); run with --headless to draw without a window";
         return false;
     }

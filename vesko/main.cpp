@@ -91,8 +91,8 @@ constexpr std::string_view kHelp =
     "  vesko --diff --pov37 scene.inc    shows what --pov37 would change\n"
     "\n"
     "Exit status: 0 when the file has been rewritten, 1 after an error (the\n"
-    "file is then unchanged), 2 for an unknown option or a file named twice;\n"
-    "with several files, the highest of their statuses.\n";
+    "file is then unchanged), 2 for an unknown option, an option or a file\n"
+    "named twice; with several files, the highest of their statuses.\n";
 
 }  // namespace
 
@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
         if (!options_ended && arg.starts_with("--")) {
             if (arg == "--") {
                 options_ended = true;
+            } else if ((arg == "--pov37" && options.pov37) || (arg == "--diff" && options.diff)) {
+                std::cerr << "vesko: option " << arg << " given twice (try --help)\n";
+                return 2;
             } else if (arg == "--pov37") {
                 options.pov37 = true;
             } else if (arg == "--diff") {

@@ -65,7 +65,6 @@ TEST_F(Program, FirstFrameJoinsTheListedPointsOfTwoSteps) {
         {"--frames 1", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
         {"--frames 1 50 x", {{203, 135}, {161, 131}, {105, 123}, {151, 127}, {211, 79}, {174, 61}, {117, 65}, {159, 80}}},
         // The loop always completes its first frame; any second word is form B.
-        {"--frames 0", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
         {"--frames=1 5E1 b c", {{203, 135}, {161, 131}, {105, 123}, {151, 127}, {211, 79}, {174, 61}, {117, 65}, {159, 80}}},
         {"--frames 1 -- 50", {{211, 121}, {174, 139}, {117, 135}, {159, 120}, {203, 65}, {161, 69}, {105, 77}, {151, 73}}},
     };
@@ -187,7 +186,10 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         {"--frames x", "", "--frames", 2},
         {"--scale 0", "", "--scale", 2},
         {"--frobnicate", "", "unknown option --frobnicate", 2},
-        {"70", "env -u DISPLAY -u WAYLAND_DISPLAY", "--headless", 1},
+        {"70", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--headless", 1},
+        {"--frames 0", "", "--frames needs a whole number of frames from 1 to 1000000000000, not '0'", 2},
+        {"--headless --frames 3 --frames 4294967297", "", "option --frames given twice", 2},
+        {"--headless --frames 1 --capture=a.png --capture b.png", "", "option --capture given twice", 2},
         {"--headless --frames 1 --capture '" + (dir_ / "no" / "dir.png").string() + "'", "", "dir.png", 1},
         {"--headless --frames 1 --record '" + (dir_ / "no" / "dir.gif").string() + "'", "", "dir.gif", 1},
         {"--headless --record", "", "--record", 2},
@@ -202,6 +204,11 @@ TEST_F(Program, OptionsAndFailuresAreReportedWithAStatus) {
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
     EXPECT_FALSE(fs::exists(dir_ / "same.img")) << "nothing is written before the refusal";
+
+    // A driver without a window that the user chose needs no display.
+    const ProgramRun chosen = run("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(chosen.status, 0) << chosen.output;
+    EXPECT_EQ(chosen.output, "");
 }
 
 TEST_F(Program, AnOptionsValueIsTheNextArgumentWhateverItIs) {

@@ -117,7 +117,7 @@ TEST(Program, HugeRadiiDrawOnlyWhatFallsOnThePage) {
 }
 
 TEST(Program, ClosingMessageThenTwentyFiveBlankLines) {
-    const ProgramRun r = run("--headless --frames 0");
+    const ProgramRun r = run("--headless --frames 1");
     EXPECT_EQ(r.status, 0);
     std::string expected = "c`est fini!\n";
     for (int i = 0; i < 25; ++i) expected += std::string(80, ' ') + "\n";
@@ -138,12 +138,15 @@ TEST(Program, OptionsOfOurs) {
         {"--headless --scale 0", 2, ""},
         {"--headless --bogus", 2, ""},
         {"--headless --capture", 2, ""},
-        {"--headless --frames 0 --capture /nonexistent/dir/x.png", 1, "c`est fini!\n"},
-        {"--headless --frames 0 -- --help", 0, "c`est fini!\n"},  // a radius, after the end of ours
+        {"--headless --frames 1 --capture /nonexistent/dir/x.png", 1, "c`est fini!\n"},
+        {"--headless --frames 1 -- --help", 0, "c`est fini!\n"},  // a radius, after the end of ours
         {"--headless --bogus --help", 0, "Usage: cubex"},       // help before anything else
         {"--headless --record", 2, ""},
-        {"--headless --frames 0 --record /nonexistent/dir/x.gif", 1, ""},  // refused before the mode switch
+        {"--headless --frames 1 --record /nonexistent/dir/x.gif", 1, ""},  // refused before the mode switch
         {"--headless --frames 1 --record /dev/null/x.gif", 1, ""},
+        {"--headless --frames 0", 2, ""},
+        {"--headless --frames 3 --frames 4294967297", 2, ""},
+        {"--headless --headless --frames 1", 2, ""},
     };
     for (const Case& c : cases) {
         const ProgramRun r = run(c.arguments);
@@ -154,7 +157,7 @@ TEST(Program, OptionsOfOurs) {
 
 TEST(Program, ArgumentsInMessagesShowTheirControlCharacters) {
     const std::pair<const char*, const char*> cases[] = {
-        {"--headless --frames '\x1b[2J'", "cubex: --frames needs a whole number of frames, 0 or more, not '\\x1b[2J'\n"},
+        {"--headless --frames '\x1b[2J'", "cubex: --frames needs a whole number of frames from 1 to 1000000000000, not '\\x1b[2J'\n"},
         {"'--\x1b]0;PWNED\x07'", "cubex: unknown option --\\x1b]0;PWNED\\x07\n"},
     };
     for (const auto& [arguments, message] : cases) {
@@ -166,10 +169,15 @@ TEST(Program, ArgumentsInMessagesShowTheirControlCharacters) {
 
 TEST(Program, WithoutDisplayNorHeadlessSaysSoAndFails) {
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + CUBEX_PROGRAM +
-                                " --frames 0 2>&1";
+                                " --frames 1 2>&1";
     const ProgramRun r = test_support::run_program(command);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("headless"), std::string::npos) << r.output;
+    // A driver without a window that the user chose needs no display.
+    const ProgramRun chosen = test_support::run_program(
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + CUBEX_PROGRAM + " --frames 1 2>&1");
+    EXPECT_EQ(chosen.status, 0) << chosen.output;
+    EXPECT_TRUE(chosen.output.starts_with("c`est fini!\n")) << chosen.output;
 }
 
 TEST(Program, AnOptionsValueIsTheNextArgumentWhateverItIs) {

@@ -32,7 +32,8 @@ TEST(DisplayOptions, OursAreTakenOutAndTheProgramsKeptInOrder) {
         {{}, {}, false, -1, "", 3},
         {{"70", "x"}, {"70", "x"}, false, -1, "", 3},
         {{"--headless", "70", "--frames", "5", "x"}, {"70", "x"}, true, 5, "", 3},
-        {{"--frames=0", "--capture=a.png", "--scale=1"}, {}, false, 0, "a.png", 1},
+        {{"--frames=1", "--capture=a.png", "--scale=1"}, {}, false, 1, "a.png", 1},
+        {{"--frames", "1000000000000", "--", "--frames", "2"}, {"--frames", "2"}, false, 1000000000000, "", 3},
         {{"--capture", "b.png", "-50", "--scale", "16"}, {"-50"}, false, -1, "b.png", 16},
         {{"--capture", "--help", "--record", "--version"}, {}, false, -1, "--help", 3},
         {{"--", "--headless", "--frames"}, {"--headless", "--frames"}, false, -1, "", 3},
@@ -64,6 +65,7 @@ TEST(DisplayOptions, RecordTakesAFileInEitherForm) {
 TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
     const Args cases[] = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--frames=2.5"}, {"--frames", "99999999999999999999"},
+        {"--frames", "0"}, {"--frames=1000000000001"},
         {"--scale", "0"}, {"--scale=17"}, {"--capture"}, {"--capture="}, {"--record"}, {"--record="},
         {"--headles"}, {"--headless=1"},
     };
@@ -73,6 +75,23 @@ TEST(DisplayOptions, MalformedValuesAreRefusedWithTheOptionNamed) {
         std::string error;
         EXPECT_EQ(take(args, options, error), CommandLine::kRefused) << c[0];
         EXPECT_NE(error.find(c[0].substr(0, c[0].find('='))), std::string::npos) << error;
+    }
+}
+
+// An option given twice would leave only the later (--frames 3 --frames
+// 4294967297 runs for hours): refused, in either form, whatever the values.
+TEST(DisplayOptions, AnOptionGivenTwiceIsRefused) {
+    const Args cases[] = {
+        {"--frames", "3", "--frames", "4294967297"}, {"--frames=3", "70", "--frames", "3"},
+        {"--headless", "--headless"}, {"--scale", "2", "--scale=2"},
+        {"--capture", "a.png", "--capture", "b.png"}, {"--record=a.gif", "--record=a.gif"},
+    };
+    for (const Args& c : cases) {
+        Args args = c;
+        ScreenOptions options;
+        std::string error;
+        EXPECT_EQ(take(args, options, error), CommandLine::kRefused) << c[0];
+        EXPECT_EQ(error, "option " + c[0].substr(0, c[0].find('=')) + " given twice");
     }
 }
 
@@ -135,30 +154,46 @@ TEST(DisplayOptions, HelpAndVersionAreAnsweredBeforeAnythingElse) {
     EXPECT_EQ(args, Args{"--help"});
 }
 
-// A display that cannot be reached leaves only the off-screen drivers; they
-// show nothing, so they are no display unless the user asked for one.
+// A display that cannot be reached, or none at all, leaves only the
+// off-screen drivers; they show nothing, so they are no display unless the
+// user asked for one, and then they need no DISPLAY.
 TEST(DisplayOpen, OffScreenDriversAreNoDisplayUnlessChosen) {
     struct Case {
-        const char* driver;  // SDL_VIDEODRIVER, or null
-        bool opens;
+        const char* driver;   // SDL_VIDEODRIVER, or null
+        const char* display;  // DISPLAY, or null
+        const char* error;    // the start of the message; null: it opens
     };
-    const Case cases[] = {{nullptr, false}, {"offscreen", true}, {"dummy", true}};
+    const char* const unreachable = "no display to open a window on (DISPLAY :9871 cannot be opened";
+    const char* const unset = "no display to open a window on (DISPLAY is not set)";
+    const Case cases[] = {
+        {nullptr, ":9871", unreachable},  // no server there
+        {"offscreen", ":9871", nullptr},
+        {"dummy", ":9871", nullptr},
+        {nullptr, nullptr, unset},
+        {"offscreen", nullptr, nullptr},
+        {"dummy", nullptr, nullptr},
+        {"x11", nullptr, unset},
+    };
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
-    ::setenv("DISPLAY", ":9871", 1);  // no server there
     ::unsetenv("WAYLAND_DISPLAY");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.driver ? c.driver : "no driver chosen");
+        SCOPED_TRACE(std::string(c.driver ? c.driver : "no driver chosen") + (c.display ? ", a display" : ", no DISPLAY"));
         if (c.driver) {
             ::setenv("SDL_VIDEODRIVER", c.driver, 1);
         } else {
             ::unsetenv("SDL_VIDEODRIVER");
         }
+        if (c.display) {
+            ::setenv("DISPLAY", c.display, 1);
+        } else {
+            ::unsetenv("DISPLAY");
+        }
         Display display(ScreenOptions{});
         std::string error;
-        EXPECT_EQ(display.open(error), c.opens) << error;
-        if (!c.opens) {
-            EXPECT_EQ(error.rfind("no display to open a window on (DISPLAY :9871 cannot be opened", 0), 0u) << error;
+        EXPECT_EQ(display.open(error), c.error == nullptr) << error;
+        if (c.error != nullptr) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         }
     }
     ::unsetenv("SDL_VIDEODRIVER");

@@ -62,6 +62,12 @@ TEST_F(ProgramTest, TakesItsOwnOptionsOutFirst) {
     const Output unknown = vesko("--frobnicate scene.inc");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.text, "vesko: unknown option --frobnicate (try --help)\n");
+    for (const char* twice : {"--pov37 --pov37", "--diff --pov37 --diff"}) {
+        const Output repeated = vesko(std::string(twice) + " scene.inc");
+        EXPECT_EQ(repeated.status, 2) << twice;
+        EXPECT_EQ(repeated.text, std::string("vesko: option ") + (twice[2] == 'p' ? "--pov37" : "--diff") +
+                                     " given twice (try --help)\n");
+    }
     // An option's control characters are shown, never sent to the terminal.
     EXPECT_EQ(vesko("'--\x1b]0;PWNED\x07' scene.inc").text, "vesko: unknown option --\\x1b]0;PWNED\\x07 (try --help)\n");
 
