@@ -275,6 +275,26 @@ TEST_F(Program, RecordingWhoseWorkingFileAnotherReplacedIsRefused) {
     EXPECT_EQ(planted, 1);
 }
 
+// A capture over a file its owner may write but not read, which has an
+// extended attribute of the user: the attribute cannot be read, so the file
+// is not replaced, and the message says why.
+TEST_F(Program, CaptureOverAnUnreadableFileWithAttributesSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set the file up for another user (nobody)";
+    fs::permissions(dir_, fs::perms::all);
+    const std::string file = (dir_ / "c.png").string();
+    const std::string setup = "echo old > '" + file + "' && chown nobody '" + file + "' && chmod 0220 '" + file +
+                              "' && setfattr -n user.z -v kept '" + file + "'";
+    if (test_support::run_program(setup + " 2>&1").status != 0) GTEST_SKIP() << "no user. attribute can be set here";
+    const ProgramRun result =
+        run("--headless --frames 1 --capture '" + file + "'", "setpriv --reuid=nobody --regid=nogroup --clear-groups");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "cube13h: cannot write " + file +
+                                 ": attributs étendus illisibles sans permission de lecture : ils seraient perdus\n");
+    EXPECT_EQ(test_support::run_program("cat '" + file + "'; getfattr --only-values -n user.z '" + file + "'").output,
+              "old\nkept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 // The clip of a run in a window (left by the cube13h_window_record test):
 // the frames of the run, each lasting the retraces it was on the screen, so
 // that the clip lasts as long as the run (a second and a half or more:
