@@ -127,8 +127,6 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 }  // namespace
 
-void (*before_rename_for_tests)(const Replacement&) = nullptr;
-
 std::string Replacement::working_pattern(const std::string& target, std::string_view program) {
     const std::size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -380,7 +378,7 @@ int Replacement::check_before_rename() {
     return 0;
 }
 
-int Replacement::finish() {
+int Replacement::finish(const BeforeRename& before_rename) {
     if (error_ != 0) return error_;
     if (fd_ < 0 || unnamed_) return fail(Step::kWrite, EBADF);
     if (const int error = flush_buffer(); error != 0) return fail(Step::kWrite, error);
@@ -403,7 +401,7 @@ int Replacement::finish() {
     fd_ = -1;
     if (closed != 0) return fail(Step::kWrite, errno);
 
-    if (before_rename_for_tests != nullptr) before_rename_for_tests(*this);
+    if (before_rename) before_rename(*this);
     if (const int error = check_before_rename(); error != 0) return fail(Step::kReplace, error);
     // A new name is taken only while it is still free.
 #ifdef __EMSCRIPTEN__

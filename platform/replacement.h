@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -80,11 +81,15 @@ public:
     int write(const void* data, std::size_t size);
     int write(std::string_view text) { return write(text.data(), text.size()); }
 
+    // What finish calls just before the checks that precede the rename, so
+    // that a test can swap a name or edit the input at that moment.
+    using BeforeRename = std::function<void(const Replacement&)>;
+
     // Writes the buffer, syncs, sets owner, mode, ACL and attributes, checks
-    // the name (and the input of an edit), renames over the target and syncs
-    // the directory. Returns 0 or the error; after an error the
-    // working file is gone and the target is as it was.
-    int finish();
+    // the working name, the name (and the input of an edit), renames over the
+    // target and syncs the directory. Returns 0 or the error; after an error
+    // the working file is gone and the target is as it was.
+    int finish(const BeforeRename& before_rename = nullptr);
 
     // Removes the working file and closes the input of an edit; the target
     // stays as it was.
@@ -135,10 +140,6 @@ private:
     Step failed_step_ = Step::kNone;
     int slot_ = -1;  // in the table the signal handler cleans up
 };
-
-// For tests only: called by finish just before the checks that precede the
-// rename, so that a test can swap the name or edit the input at that moment.
-extern void (*before_rename_for_tests)(const Replacement&);
 
 // The whole replacement from bytes held in memory.
 int replace_file(const std::string& path, std::string_view program, std::string_view bytes,

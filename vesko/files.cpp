@@ -146,10 +146,11 @@ bool INPUT_COMPLETE(Files& f, std::ostream& screen, const std::string& name) {
     return true;
 }
 
-bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name) {
+bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name,
+                  const platform::Replacement::BeforeRename& before_rename) {
     platform::Replacement& temp = files.TEMP_FILE;
     const std::string working = temp.working();
-    const int error = temp.finish();
+    const int error = temp.finish(before_rename);
     if (error == 0) return true;
     if (temp.failed_step() == platform::Replacement::Step::kReplace) {
         // Another program changed the file or its name meanwhile: what is

@@ -73,7 +73,8 @@ bool INPUT_COMPLETE(Files& files, std::ostream& screen, const std::string& name)
 // Completes TEMP_FILE on disk and puts it in the place of the file called
 // name. The input stays as it was until its replacement is complete; every
 // failure is reported on screen and returns false.
-bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name);
+bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name,
+                  const platform::Replacement::BeforeRename& before_rename = nullptr);
 
 // A name in quotes, as messages show it.
 std::string quoted(const std::string& name);

@@ -46,7 +46,7 @@ int run(Vesko& v, const std::string& argument, const RunOptions& options) {
         return shown && screen_written(v.screen, options, argument) ? 0 : 1;
     }
     if (!screen_written(v.screen, options, argument)) return 1;
-    if (!FINISH_FILES(v.files, v.screen, argument)) return 1;
+    if (!FINISH_FILES(v.files, v.screen, argument, options.before_rename)) return 1;
     return 0;
 }
 

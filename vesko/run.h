@@ -1,8 +1,13 @@
 // The main sequence of the preprocessor: one whole run on one file.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+
+namespace platform {
+class Replacement;
+}
 
 namespace vesko {
 
@@ -13,6 +18,9 @@ struct RunOptions {
     int diff_output = 1;  // the file descriptor the diff goes to
     // Where a screen that cannot be written is reported; none: not reported.
     std::ostream* complaints = nullptr;
+    // For tests: called just before the result's checks and rename, as
+    // platform::Replacement::finish says.
+    std::function<void(const platform::Replacement&)> before_rename = nullptr;
 };
 
 // The whole run on the DOS-style argument: credits, argument test, files,

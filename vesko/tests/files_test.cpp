@@ -180,10 +180,10 @@ TEST_F(FilesTest, AnotherWritersChangeIsLeftAndSaidSo) {
         SCOPED_TRACE(c.name);
         for (const std::string& name : names_in(".")) fs::remove(name);
         write_file("e.inc", "declare R=2\n");
-        platform::before_rename_for_tests = c.meddle;
+        RunOptions options;
+        options.before_rename = c.meddle;
         std::ostringstream screen;
-        const int status = MAIN_SEQUENCE("e.inc", screen);
-        platform::before_rename_for_tests = nullptr;
+        const int status = MAIN_SEQUENCE("e.inc", screen, options);
         EXPECT_EQ(status, 1);
         EXPECT_NE(screen.str().find(std::string("Remplacement impossible de \"e.inc\": ") + c.said), std::string::npos)
             << screen.str();
