@@ -61,111 +61,113 @@ ResolvedName::~ResolvedName() {
     if (dir >= 0) ::close(dir);
 }
 
+namespace {
+
+// Where the walk of resolve_name stands: the directory reached, its path
+// for messages, and the names still to walk, last first.
+struct Walk {
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+        if (dir >= 0) ::close(dir);
+    }
+
+    int dir = -1;
+    std::string shown;
+    std::vector<std::string> pending;
+    int links = 0;  // followed so far
+};
+
+// The walk ends at name in the directory reached.
+int found(Walk& walk, const std::string& name, ResolvedName& out) {
+    out.dir = walk.dir;
+    walk.dir = -1;
+    out.name = name;
+    out.shown = walk.shown + name;
+    return 0;
+}
+
+// A symbolic link on the way (st its status): its text goes before what is
+// left to walk, from the root for an absolute one. Returns 0 or the error.
+int follow_link(Walk& walk, const std::string& name, const struct stat& st) {
+    // As the kernel's protected links in shared directories: a link
+    // planted by another user is never followed.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return refusal::kForeignLink;
+    if (++walk.links > 40) return ELOOP;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlinkat(walk.dir, name.c_str(), buffer, sizeof buffer);
+    if (n < 0 || n == static_cast<ssize_t>(sizeof buffer)) return n < 0 ? errno : ENAMETOOLONG;
+    const std::string_view target(buffer, static_cast<std::size_t>(n));
+    if (target.empty()) return ENOENT;
+    // A descriptor's link in /proc (/dev/stdout) names a pipe or a
+    // socket by a text that is no path: refused for what it is.
+    if (target.starts_with("pipe:[") || target.starts_with("socket:[") || target.starts_with("anon_inode:")) {
+        struct stat opened {};
+        return ::fstatat(walk.dir, name.c_str(), &opened, 0) == 0 ? refusal_for(opened.st_mode) : refusal::kOther;
+    }
+    // The same link to an open file that has been removed reads as
+    // its old path and " (deleted)": following that text would make
+    // a new file of that name. The file it stands for is gone.
+    if (target.ends_with(" (deleted)")) {
+        struct stat opened {};
+        if (::fstatat(walk.dir, name.c_str(), &opened, 0) == 0 && opened.st_nlink == 0) return ENOENT;
+    }
+    push_names(walk.pending, target);
+    if (target[0] == '/') {
+        ::close(walk.dir);
+        walk.dir = open_directory("/");
+        if (walk.dir < 0) return errno;
+        walk.shown.assign(1, '/');
+    }
+    if (walk.pending.empty()) walk.pending.emplace_back(".");
+    return 0;
+}
+
+// Steps into the directory name, never through a link.
+int enter_directory(Walk& walk, const std::string& name) {
+    const int next = ::openat(walk.dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return errno;
+    ::close(walk.dir);
+    walk.dir = next;
+    walk.shown += name;
+    walk.shown += '/';
+    return 0;
+}
+
+}  // namespace
+
 int resolve_name(const std::string& path, ResolvedName& out) {
     if (path.empty()) return ENOENT;
-    std::vector<std::string> pending;
-    push_names(pending, path);
-    std::string shown = path[0] == '/' ? "/" : "";
-    int dir = open_directory(path[0] == '/' ? "/" : ".");
-    if (dir < 0) return errno;
-    const uid_t self = ::geteuid();
-    int links = 0;
-    int error = 0;
-    while (!pending.empty()) {
-        const std::string name = std::move(pending.back());
-        pending.pop_back();
-        const bool last = pending.empty();
+    Walk walk;
+    push_names(walk.pending, path);
+    if (path[0] == '/') walk.shown.push_back('/');
+    walk.dir = open_directory(path[0] == '/' ? "/" : ".");
+    if (walk.dir < 0) return errno;
+    while (!walk.pending.empty()) {
+        const std::string name = std::move(walk.pending.back());
+        walk.pending.pop_back();
+        const bool last = walk.pending.empty();
         if (name == "." && !last) continue;
-        if (name.size() > NAME_MAX) {
-            error = ENAMETOOLONG;
-            break;
-        }
+        if (name.size() > NAME_MAX) return ENAMETOOLONG;
         struct stat st {};
-        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && last) {
-                out.dir = dir;
-                out.name = name;
-                out.shown = shown + name;
-                return 0;
-            }
-            error = errno;
-            break;
+        if (::fstatat(walk.dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A last name not there yet is a file to be made.
+            const int error = errno;
+            return error == ENOENT && last ? found(walk, name, out) : error;
         }
         if (S_ISLNK(st.st_mode)) {
-            // As the kernel's protected links in shared directories: a link
-            // planted by another user is never followed.
-            if (st.st_uid != self && st.st_uid != 0) {
-                error = refusal::kForeignLink;
-                break;
-            }
-            if (++links > 40) {
-                error = ELOOP;
-                break;
-            }
-            char buffer[PATH_MAX];
-            const ssize_t n = ::readlinkat(dir, name.c_str(), buffer, sizeof buffer);
-            if (n < 0 || n == static_cast<ssize_t>(sizeof buffer)) {
-                error = n < 0 ? errno : ENAMETOOLONG;
-                break;
-            }
-            const std::string_view target(buffer, static_cast<std::size_t>(n));
-            if (target.empty()) {
-                error = ENOENT;
-                break;
-            }
-            // A descriptor's link in /proc (/dev/stdout) names a pipe or a
-            // socket by a text that is no path: refused for what it is.
-            if (target.starts_with("pipe:[") || target.starts_with("socket:[") || target.starts_with("anon_inode:")) {
-                struct stat opened {};
-                error = ::fstatat(dir, name.c_str(), &opened, 0) == 0 ? refusal_for(opened.st_mode) : refusal::kOther;
-                break;
-            }
-            // The same link to an open file that has been removed reads as
-            // its old path and " (deleted)": following that text would make
-            // a new file of that name. The file it stands for is gone.
-            if (target.ends_with(" (deleted)")) {
-                struct stat opened {};
-                if (::fstatat(dir, name.c_str(), &opened, 0) == 0 && opened.st_nlink == 0) {
-                    error = ENOENT;
-                    break;
-                }
-            }
-            push_names(pending, target);
-            if (target[0] == '/') {
-                ::close(dir);
-                dir = open_directory("/");
-                if (dir < 0) return errno;
-                shown.assign(1, '/');
-            }
-            if (pending.empty()) pending.emplace_back(".");
+            if (const int error = follow_link(walk, name, st); error != 0) return error;
             continue;
         }
         if (last) {
-            if (name == "." || name == "..") {
-                error = S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR;
-                break;
-            }
-            out.dir = dir;
-            out.name = name;
-            out.shown = shown + name;
-            return 0;
+            if (name == "." || name == "..") return S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR;
+            return found(walk, name, out);
         }
-        if (!S_ISDIR(st.st_mode)) {
-            error = ENOTDIR;
-            break;
-        }
-        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
-            error = errno;
-            break;
-        }
-        ::close(dir);
-        dir = next;
-        shown += name;
-        shown += '/';
+        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+        if (const int error = enter_directory(walk, name); error != 0) return error;
     }
-    ::close(dir);
-    return error;
+    return ENOENT;  // not reached: every path has a last name
 }
 
 // Opens the regular file name in dir for reading; the kind is looked at

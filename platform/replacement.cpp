@@ -180,12 +180,14 @@ int Replacement::begin_unnamed() {
 }
 
 int Replacement::open_target(const std::string& path, std::string_view program, bool edit) {
+    // 1. The name, resolved once.
     target_ = path;
     const Step opening = edit ? Step::kOpen : Step::kCreate;
     if (const int error = resolve_name(path, place_); error != 0) return fail(opening, error);
     target_ = place_.shown;
     const int dir = place_.dir;
     const char* name = place_.name.c_str();
+    // 2. What it holds: the input of an edit, opened; or whatever is there.
     struct stat st {};
     if (edit) {
         int error = 0;
@@ -195,8 +197,8 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
         if (errno != ENOENT) return fail(Step::kCreate, errno);
         st.st_mode = 0;
     }
+    // 3. A device is written into as it is, as cp would; other kinds are refused.
     if (S_ISCHR(st.st_mode)) {
-        // A device is written into as it is, as cp would.
         fd_ = ::openat(dir, name, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) return fail(Step::kCreate, errno);
         device_ = true;
@@ -206,34 +208,44 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
     existed_ = st.st_mode != 0;
     old_ = st;
 
-    // Only where the file itself could have been written (or, for a new
+    // 4. Only where the file itself could have been written (or, for a new
     // file, its directory): the rename alone would need the directory only.
     if (::faccessat(dir, existed_ ? name : ".", existed_ ? W_OK : W_OK | X_OK, AT_EACCESS) != 0) {
         return fail(Step::kAccess, errno);
     }
+    // 5. The old file, held for its rights; 6. the working file beside it.
     if (existed_ && !edit) {
-        // The old file is read for its access control list and attributes.
-        // One that may be written but not read still has its ACL, which
-        // needs no read permission: it is taken through a descriptor that
-        // only holds the file (its attributes are out of reach then).
-        int error = 0;
-        struct stat now {};
-        source_fd_ = open_regular(dir, place_.name, error, now);
-        if (source_fd_ < 0 && error != EACCES) return fail(Step::kCreate, error);
-        if (source_fd_ < 0) {
-            source_fd_ = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-            if (source_fd_ < 0 || ::fstat(source_fd_, &now) != 0) return fail(Step::kCreate, errno);
-            source_unreadable_ = true;
-            // Its user. attributes would be lost in silence: refused, the
-            // file as it was.
-            const std::string held = "/proc/self/fd/" + std::to_string(source_fd_);
-            if (has_attributes_needing_read(held.c_str())) return fail(Step::kAccess, refusal::kAttributesUnreadable);
-        }
-        if (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) {
-            return fail(Step::kCreate, refusal::kNameMoved);
-        }
+        if (const int error = hold_source(); error != 0) return error;
     }
+    return create_working(program);
+}
 
+// The old file is read for its access control list and attributes. One that
+// may be written but not read still has its ACL, which needs no read
+// permission: it is taken through a descriptor that only holds the file;
+// its user. attributes are out of reach then, and would be lost in silence:
+// such a file is refused, as it was.
+int Replacement::hold_source() {
+    const int dir = place_.dir;
+    int error = 0;
+    struct stat now {};
+    source_fd_ = open_regular(dir, place_.name, error, now);
+    if (source_fd_ < 0 && error != EACCES) return fail(Step::kCreate, error);
+    if (source_fd_ < 0) {
+        source_fd_ = ::openat(dir, place_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (source_fd_ < 0 || ::fstat(source_fd_, &now) != 0) return fail(Step::kCreate, errno);
+        source_unreadable_ = true;
+        const std::string held = "/proc/self/fd/" + std::to_string(source_fd_);
+        if (has_attributes_needing_read(held.c_str())) return fail(Step::kAccess, refusal::kAttributesUnreadable);
+    }
+    if (now.st_dev != old_.st_dev || now.st_ino != old_.st_ino) return fail(Step::kCreate, refusal::kNameMoved);
+    return 0;
+}
+
+// Creates the working file fresh beside the target and enters it for the
+// cleanup on signals.
+int Replacement::create_working(std::string_view program) {
+    const int dir = place_.dir;
     // The signals wait while the file is made and entered for the cleanup,
     // so that no moment leaves a working file that nobody would remove.
     sigset_t cleanup {};

@@ -116,6 +116,8 @@ private:
     int fail(Step step, int error);
     void drop_working();
     int open_target(const std::string& path, std::string_view program, bool edit);
+    int hold_source();
+    int create_working(std::string_view program);
     int keep_attributes(mode_t mode);
     int check_before_rename();
 
