@@ -70,6 +70,7 @@ constexpr ErrorRow kErrors[] = {
     {refusal::kWorkingFileMoved, 5, "le fichier de travail a été remplacé ou retiré par un autre programme"},
     {refusal::kAttributesUnreadable, 5,
      "attributs étendus illisibles sans permission de lecture : ils seraient perdus"},
+    {refusal::kNoNewFile, 5, "ce dossier ne prend aucun nouveau fichier, pas même le fichier de travail"},
 };
 
 const ErrorRow* find_row(int error) {

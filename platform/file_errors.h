@@ -19,6 +19,7 @@ inline constexpr int kNameMoved = 100007;     // the name no longer holds the fi
 inline constexpr int kChangedDuringRun = 100008;  // the input changed while it was read
 inline constexpr int kWorkingFileMoved = 100009;  // the working file's name holds another file
 inline constexpr int kAttributesUnreadable = 100010;  // user. attributes of a file that may not be read
+inline constexpr int kNoNewFile = 100011;     // the directory takes no new file (/proc): no working file
 }  // namespace refusal
 
 // The French reason of an error of this module: one table, every errno the

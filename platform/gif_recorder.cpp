@@ -170,7 +170,7 @@ void GifRecorder::write_frame(std::vector<uint8_t>& image, long long end_centise
 
 bool GifRecorder::finish(std::string& error, long long end_retrace) {
     if (file_ == nullptr) {
-        error = "cannot write " + path_ + ": not recording";
+        error = "cannot write " + shown_name(path_) + ": not recording";
         return false;
     }
     if (have_pending_) {

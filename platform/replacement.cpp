@@ -265,6 +265,10 @@ int Replacement::create_working(std::string_view program) {
         error = fd_ < 0 ? errno : 0;
         if (error != EEXIST) break;
     }
+    // The directory is held open: "no such file" means that it takes no new
+    // file (/proc, /proc/self/mem's), unless it has been removed meanwhile.
+    struct stat held {};
+    if (error == ENOENT && ::fstat(dir, &held) == 0 && held.st_nlink > 0) error = refusal::kNoNewFile;
     struct stat made {};
     if (fd_ >= 0 && ::fstat(fd_, &made) != 0) {
         // Unknown, it could not be told from another's file later.

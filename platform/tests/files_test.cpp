@@ -142,7 +142,7 @@ TEST(FileReasons, EveryErrorHasAFrenchReason) {
                           ESTALE, ENOLCK, EOPNOTSUPP, ETIMEDOUT, ENOTCONN, ENOBUFS, ENODATA, ERANGE,
                           E2BIG, ENOEXEC, ECHILD, ENOSYS, ESPIPE, ENOTTY, refusal::kForeignLink,
                           refusal::kNameMoved, refusal::kChangedDuringRun, refusal::kWorkingFileMoved,
-                          refusal::kAttributesUnreadable};
+                          refusal::kAttributesUnreadable, refusal::kNoNewFile};
     std::set<std::string> reasons;
     for (int error : errors) {
         const std::string reason = file_reason(error);

@@ -244,6 +244,8 @@ TEST_F(ReplacementTest, FailuresLeaveTheTargetAndNoWorkingFile) {
         EXPECT_EQ(names_in(dir_ / "ro"), std::set<std::string>{"x"});
         ::chmod((dir_ / "ro").c_str(), 0755);
     }
+    // A file where no working file can be made says so, not "no such file".
+    EXPECT_EQ(replace_file("/proc/self/mem", "test", "new"), refusal::kNoNewFile);
 }
 
 // A full disk and a read-only one, on a small file system of the test's own
