@@ -223,8 +223,8 @@ int Replacement::open_target(const std::string& path, std::string_view program, 
 // The old file is read for its access control list and attributes. One that
 // may be written but not read still has its ACL, which needs no read
 // permission: it is taken through a descriptor that only holds the file;
-// its user. attributes are out of reach then, and would be lost in silence:
-// such a file is refused, as it was.
+// its user. attributes are out of reach then and would be lost in silence,
+// so a file that has any is refused and stays as it was.
 int Replacement::hold_source() {
     const int dir = place_.dir;
     int error = 0;
@@ -444,13 +444,15 @@ int Replacement::finish(const BeforeRename& before_rename) {
 }
 
 void Replacement::drop_working() {
+    // Removed while still held open, so that its inode number cannot have
+    // passed to another file meanwhile.
+    if (working_exists_) remove_if_ours(place_.dir, working_name_.c_str(), working_device_, working_inode_);
+    working_exists_ = false;
+    release_slot(slot_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (working_held_ >= 0) ::close(working_held_);
     working_held_ = -1;
-    if (working_exists_) remove_if_ours(place_.dir, working_name_.c_str(), working_device_, working_inode_);
-    working_exists_ = false;
-    release_slot(slot_);
 }
 
 void Replacement::abandon() {
