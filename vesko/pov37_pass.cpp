@@ -70,7 +70,10 @@ std::string written_value(double x) {
 // The table's entry for name, as POV-Ray's latest declaration left it.
 void set_name(Pov37Pass& pass, std::string_view name, const Pov37Name& entry) {
     auto [found, added] = pass.names.try_emplace(std::string(name));
-    if (added) pass.spellings[upper_case(name)].push_back(found->first);
+    if (added) {
+        auto [spelt, first] = pass.spellings.try_emplace(upper_case(name), Pov37Pass::Spellings{&found->first, false});
+        if (!first) spelt->second.several = true;
+    }
     found->second = entry;
 }
 
@@ -641,11 +644,11 @@ bool substitute_names(Vesko& v, std::string& text) {
         auto found = pass.names.find(word);
         if (found == pass.names.end() && !is_reserved(word)) {
             const auto spellings = pass.spellings.find(upper_case(word));
-            if (spellings != pass.spellings.end() && spellings->second.size() > 1) {
+            if (spellings != pass.spellings.end() && spellings->second.several) {
                 FATAL_ERROR(fatal, FatalCode::kDoubleDeclaration, word);
                 return Found::stop;
             }
-            if (spellings != pass.spellings.end()) found = pass.names.find(spellings->second.front());
+            if (spellings != pass.spellings.end()) found = pass.names.find(*spellings->second.first);
         }
         if (found == pass.names.end() || !found->second.known) {
             FATAL_ERROR(fatal, FatalCode::kUndeclared, word);

@@ -57,8 +57,14 @@ struct SavedName {
 struct Pov37Pass {
     // The latest declaration of every name, by its exact spelling.
     std::unordered_map<std::string, Pov37Name> names;
-    // The spellings declared of each upper-cased name, for the case fallback.
-    std::unordered_map<std::string, std::vector<std::string>> spellings;
+    // The spellings declared of each upper-cased name, for the case
+    // fallback: the first (a key of names, which stays where it is) and
+    // whether there are more. The two tables grow with the names declared.
+    struct Spellings {
+        const std::string* first = nullptr;
+        bool several = false;
+    };
+    std::unordered_map<std::string, Spellings> spellings;
     int comment_depth = 0;  // nested /* */ comments open before the current line
     std::vector<Pov37Block> blocks;
     size_t blocks_beyond = 0;  // blocks open beyond the deepest told apart
