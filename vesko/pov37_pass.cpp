@@ -590,7 +590,8 @@ bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& sca
         (line.kind == Pov37Line::Kind::number || line.kind == Pov37Line::Kind::computed) && !line.semicolon;
     if (open) {
         pass.held = HeldLine{text, v.files.current_end, v.files.LINE_NO, depth};
-        pass.held_value = line.kind == Pov37Line::Kind::number ? std::string(line.number) : std::string(line.value);
+        // A block comment left open in it ends before the next line's code.
+        pass.held_value = line.kind == Pov37Line::Kind::number ? std::string(line.number) : code_of(line.value, 0);
         return true;
     }
     return handle_line(v, text, depth, line, scan);

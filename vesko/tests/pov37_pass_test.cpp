@@ -169,6 +169,10 @@ TEST_F(Pov37PassTest, RefusalsLeaveTheFileUnchanged) {
          "Erreur: Valeur numérique uniquement!!! \"#declare W = 5 //[2+2]\", ligne: 2"},
         {"a held declaration reports its own line", "#declare W = 5 //[Q]\n\nbox\n",
          "Erreur: Variable non déclarée. \"Q\", ligne: 1"},
+        {"two declarations on a line with an expression comment", "#declare A = 0; #declare B = 0; //[1]\n",
+         "Erreur: Valeur numérique uniquement!!! \"#declare A = 0; #declare B = 0; //[1]\", ligne: 1"},
+        {"a name declared only in a branch that does not run", "#if (0)\n  #declare A = 1;\n#end\n#declare X = 0; //[A]\n",
+         "Erreur: Variable non déclarée. \"A\", ligne: 4"},
         {"no closing bracket", "#declare Q = 0; //[1+2\n",
          "Erreur:  l`expression doit se trouver entre accolades: [ et ] ., ligne: 1"},
         {"an empty expression", "#declare Q = 0; //[]\n", "Erreur: Chaine VIDE!, ligne: 1"},
@@ -209,6 +213,28 @@ protected:
         }
     }
 };
+
+// What vesko writes around branches, bodies and continued declarations.
+TEST_F(Pov37RulesTest, BranchesBodiesAndContinuedDeclarations) {
+    check({
+        {"a comment line before a line that does not go on: the ; is added",
+         {"#declare B = 5", "// a note", "", "#declare C = 1;"}, {"#declare B = 5;", "// a note", "", "#declare C = 1;"}, ""},
+        {"a line of a branch that does not run is written, its name left as it was",
+         {"#declare A = 1;", "#if (0)", "  #declare A = 0; //[5]", "#end", "#declare X = 0; //[A]"},
+         {"#declare A = 1;", "#if (0)", "  #declare A = 5; //[5]", "#end", "#declare X = 1; //[A]"}, ""},
+        {"#local in a macro body: the body sees it, the file does not",
+         {"#declare R = 1;", "#macro M()", "  #local R = 99;", "  #local R = 98;", "  #declare In = 0; //[R]",
+          "#end", "#declare X = 0; //[R]"},
+         {"#declare R = 1;", "#macro M()", "  #local R = 99;", "  #local R = 98;", "  #declare In = 98; //[R]",
+          "#end", "#declare X = 1; //[R]"}, ""},
+        {"the case fallback does not win over vesko's word",
+         {"#declare Pi = 3;", "#declare X = 0; //[PI]", "#declare Y = 0; //[pi*0 + Pi]"},
+         {"#declare Pi = 3;", "#declare X = 3.141592653589793; //[PI]", "#declare Y = 3; //[pi*0 + Pi]"}, ""},
+        {"a declaration that goes on in a block comment's line",
+         {"#declare T = 2;", "#declare B = T /* first", "  still a comment */ * 3", "  ;", "#declare X = 0; //[B]"},
+         {"#declare T = 2;", "#declare B = T /* first", "  still a comment */ * 3", "  ;", "#declare X = 6; //[B]"}, ""},
+    });
+}
 
 TEST_F(Pov37RulesTest, ExpressionCommentsStartWithSlashSlashBracket) {
     check({
