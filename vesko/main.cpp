@@ -15,7 +15,8 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vesko [--help] [--version] [--diff] [--check] [--pov37] FILE.inc...\n"
+    "Usage: vesko [--help] [--version] [--diff] [--check] [--pov37] [--library DIR]...\n"
+    "             [--no-include] FILE.inc...\n"
     "\n"
     "Rewrites the scene include file FILE.inc in place. Every line holding\n"
     "\"declare NAME=VALUE\" is written as declare NAME=VALUE; a declaration with\n"
@@ -52,6 +53,9 @@ constexpr std::string_view kHelp =
     "  -          as a file: read standard input and write the result to\n"
     "             standard output (the screen lines to standard error); no\n"
     "             .inc is asked for\n"
+    "  --library DIR  --pov37: look for the files #include names in DIR too\n"
+    "             (after the including file's directory; may be given again)\n"
+    "  --no-include   --pov37: do not read the files #include names\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "  --         end of options: the next arguments are files even if they\n"
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
     // the files, each run in turn as if it had been given alone.
     std::vector<std::string> files;
     vesko::RunOptions options;
+    options.includes = true;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -130,6 +135,10 @@ int main(int argc, char** argv) {
                 options.diff = true;
             } else if (arg == "--check") {
                 options.check = true;
+            } else if (arg == "--no-include") {
+                options.includes = false;
+            } else if (arg == "--library" && i + 1 < argc) {
+                options.library.emplace_back(argv[++i]);
             } else if (arg == "--help") {
                 std::cout << kHelp;
                 return 0;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sys/stat.h>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/float_chars.h"
+#include "platform/files.h"
 #include "vesko/declaration.h"
+#include "vesko/files.h"
+#include "vesko/screen.h"
 #include "vesko/line_pass.h"
 #include "vesko/parser.h"
 #include "vesko/pov37_line.h"
@@ -67,6 +71,11 @@ std::string written_value(double x) {
     return platform::shortest_number(x);
 }
 
+// A line of the result; the lines of an included file are only read.
+void emit(Vesko& v, std::string_view text) {
+    if (v.pov37.include_depth == 0) write_line(v.files, text);
+}
+
 // The table's entry for name, as POV-Ray's latest declaration left it.
 void set_name(Pov37Pass& pass, std::string_view name, const Pov37Name& entry) {
     auto [found, added] = pass.names.try_emplace(std::string(name));
@@ -88,12 +97,13 @@ std::optional<Pov37Name> entry_of(const Pov37Pass& pass, std::string_view name) 
     return found->second;
 }
 
-// The place in blocks of the innermost open macro, which a #local belongs
-// to, or npos.
+// The place in blocks of the innermost open macro or included file, which
+// a #local belongs to, or npos.
 size_t macro_body(const Pov37Pass& pass) {
     if (pass.blocks_beyond > 0) return std::string::npos;
     for (size_t i = pass.blocks.size(); i-- > 0;) {
-        if (pass.blocks[i].kind == Pov37Block::Kind::macro) return i;
+        const Pov37Block::Kind kind = pass.blocks[i].kind;
+        if (kind == Pov37Block::Kind::macro || kind == Pov37Block::Kind::file) return i;
     }
     return std::string::npos;
 }
@@ -345,6 +355,8 @@ void declare_from(Vesko& v, const Directive& d, bool local) {
     settle(pass, name, entry_of(pass, name), Pov37Name{known, Defined::yes, value}, local);
 }
 
+void read_include(Vesko& v, const Directive& d);
+
 // What the line's directives change, in their order: the names they
 // declare, the blocks that open and close and which of their lines run.
 void follow_directives(Vesko& v, const Pov37Line& line, const LineScan& scan) {
@@ -371,7 +383,7 @@ void follow_directives(Vesko& v, const Pov37Line& line, const LineScan& scan) {
                 comma = rest.find(',');
             }
         } else if (word == "INCLUDE") {
-            if (pass.skipping == 0) pass.included = true;
+            if (pass.skipping == 0) read_include(v, d);
         } else if (word == "MACRO") {
             open_block(pass, Kind::macro, State::live);
         } else if (word == "WHILE") {
@@ -407,6 +419,13 @@ void follow_directives(Vesko& v, const Pov37Line& line, const LineScan& scan) {
 // A numeric declaration: written in the mode's form, its value computed
 // from an expression comment.
 bool rewrite_number(Vesko& v, const Pov37Line& line) {
+    if (v.pov37.include_depth > 0) {
+        // POV-Ray reads an included file's numbers as they stand.
+        double value = 0.0;
+        const bool known = number_value(line.number, value);
+        settle(v.pov37, line.name, entry_of(v.pov37, line.name), Pov37Name{known, Defined::yes, value}, line.local);
+        return true;
+    }
     if (line.unclosed) return FATAL_ERROR(v.fatal, FatalCode::kNoBrackets, "");
     const std::optional<Pov37Name> before = entry_of(v.pov37, line.name);
     double value = 0.0;
@@ -426,7 +445,7 @@ bool rewrite_number(Vesko& v, const Pov37Line& line) {
         }
     }
     settle(v.pov37, line.name, before, Pov37Name{known, Defined::yes, value}, line.local);
-    write_line(v.files, written_pov37_line(line, written));
+    emit(v, written_pov37_line(line, written));
     return true;
 }
 
@@ -435,24 +454,28 @@ bool rewrite_number(Vesko& v, const Pov37Line& line) {
 bool handle_line(Vesko& v, const std::string& text, int depth, const Pov37Line& line, const LineScan& scan) {
     Pov37Pass& pass = v.pov37;
     if (depth > 0) {
-        write_line(v.files, text);
+        emit(v, text);
         follow_directives(v, Pov37Line{}, scan);
         return true;
     }
     switch (line.kind) {
         case Pov37Line::Kind::other:
-            write_line(v.files, text);
+            emit(v, text);
             // A directive's declaration is followed with the line's directives.
             if (line.bare) forget(pass, line.declared);
             break;
         case Pov37Line::Kind::not_a_number:
+            if (pass.include_depth > 0) {
+                forget(pass, line.declared, line.local);
+                break;
+            }
             // A vector or colour must never be replaced by a number.
             return FATAL_ERROR(v.fatal, FatalCode::kNotANumber, text);
         case Pov37Line::Kind::number:
             if (!rewrite_number(v, line)) return false;
             break;
         case Pov37Line::Kind::computed: {
-            write_line(v.files, text);
+            emit(v, text);
             double value = 0.0;
             // In a body it depends on parameters or runs many times.
             const bool known = pass.bodies == 0 && pass.skipping == 0 && computed_value(v, line.value, value);
@@ -513,8 +536,10 @@ bool release_held(Vesko& v, bool computed) {
             if (!handle_line(v, held.text, held.depth, line, scan)) return false;
         } else {
             // Its value is not the one written: an expression comment on it is refused.
-            if (line.has_expression) return FATAL_ERROR(v.fatal, FatalCode::kNotANumber, held.text);
-            write_line(v.files, held.text);
+            if (line.has_expression && pass.include_depth == 0) {
+                return FATAL_ERROR(v.fatal, FatalCode::kNotANumber, held.text);
+            }
+            emit(v, held.text);
             const std::string_view name = line.declared.empty() ? line.name : line.declared;
             double result = 0.0;
             const bool known = computed && pass.bodies == 0 && pass.skipping == 0 && computed_value(v, value, result);
@@ -524,7 +549,7 @@ bool release_held(Vesko& v, bool computed) {
     }
     for (const HeldLine& next : after) {
         AsHeld as_held(v.files, next);
-        write_line(v.files, next.text);
+        emit(v, next.text);
         follow_directives(v, Pov37Line{}, scan_pov37_line(next.text, next.depth));
     }
     return true;
@@ -582,7 +607,7 @@ bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& sca
     }
     if (depth == 0 && !may_declare(text) && scan.directives.empty()) {
         // The common line of a large file: nothing to read in it.
-        write_line(v.files, text);
+        emit(v, text);
         return true;
     }
     const Pov37Line line = depth == 0 ? read_pov37_line(text) : Pov37Line{};
@@ -597,6 +622,123 @@ bool take_line(Vesko& v, const std::string& text, int depth, const LineScan& sca
     return handle_line(v, text, depth, line, scan);
 }
 
+// POV-Ray's own library, where POV-Ray looks last.
+constexpr std::string_view kPovRayLibrary = "/usr/share/povray-3.7/include";
+
+// The deepest nesting of included files that is followed.
+constexpr int kMaxIncludeDepth = 32;
+
+// A screen line about an included file, once for each name.
+void report_include(Vesko& v, const std::string& name, std::string_view what) {
+    if (!v.pov37.reported.insert(name).second) return;
+    write_screen_line(v.screen, "ATTENTION! " + quoted(name) + " " + std::string(what) + ", ligne: " +
+                                    std::to_string(v.files.LINE_NO));
+}
+
+// The name of an #include "NAME", or empty for any other form.
+std::string include_name(std::string_view rest) {
+    const size_t open = rest.find_first_not_of(" \t");
+    if (open == std::string_view::npos || rest[open] != '"') return {};
+    const size_t close = rest.find('"', open + 1);
+    if (close == std::string_view::npos) return {};
+    return std::string(rest.substr(open + 1, close - open - 1));
+}
+
+// Opens name as POV-Ray finds it: in the including file's directory, then
+// in each library directory, then in POV-Ray's own library.
+int open_include(const Pov37Pass& pass, const std::string& name, std::string& path, struct stat& st) {
+    std::vector<std::string> places;
+    if (name.starts_with('/')) {
+        places.push_back(name);
+    } else {
+        places.push_back(pass.directories.back() + name);
+        for (const std::string& dir : pass.library) places.push_back(dir + (dir.ends_with('/') ? "" : "/") + name);
+        places.push_back(std::string(kPovRayLibrary) + "/" + name);
+    }
+    int fd = -1;
+    for (const std::string& place : places) {
+        int error = 0;
+        fd = platform::open_input(place, error, &st);
+        if (fd >= 0) {
+            path = place;
+            break;
+        }
+    }
+    return fd;
+}
+
+// The declarations of an included file, read (never written) where the
+// #include stands, as POV-Ray reads them; its top-level #local names stay
+// in it. A file that is not followed leaves every name it might declare
+// possible.
+void read_include(Vesko& v, const Directive& d) {
+    Pov37Pass& pass = v.pov37;
+    const std::string name = include_name(d.rest);
+    if (!pass.follow_includes || name.empty()) {
+        pass.included = true;
+        return;
+    }
+    if (pass.include_depth >= kMaxIncludeDepth) {
+        pass.included = true;
+        report_include(v, name, "inclus plus de 32 fois en profondeur: non lu");
+        return;
+    }
+    std::string path;
+    struct stat st {};
+    Files file;
+    file.preview = true;
+    file.input = open_include(pass, name, path, st);
+    if (file.input < 0) {
+        pass.included = true;
+        report_include(v, name, "introuvable ou illisible: ses noms sont inconnus");
+        return;
+    }
+    const std::pair<unsigned long, unsigned long> identity{st.st_dev, st.st_ino};
+    if (std::find(pass.reading.begin(), pass.reading.end(), identity) != pass.reading.end()) {
+        pass.included = true;
+        report_include(v, name, "s'inclut lui-même: non relu");
+        return;
+    }
+    // The including file's state of the lines waits until this one is read.
+    const int depth = pass.comment_depth;
+    std::optional<HeldLine> held = std::move(pass.held);
+    std::vector<HeldLine> held_after = std::move(pass.held_after);
+    const size_t held_bytes = pass.held_bytes;
+    const bool continued = pass.continued;
+    std::string held_value = std::move(pass.held_value);
+    pass.held.reset();
+    pass.held_after.clear();
+    pass.held_bytes = 0;
+    pass.continued = false;
+    pass.held_value.clear();
+    pass.comment_depth = 0;
+    pass.reading.push_back(identity);
+    pass.directories.push_back(path.substr(0, path.rfind('/') + 1));
+    ++pass.include_depth;
+    const size_t blocks = pass.blocks.size();
+    open_block(pass, Pov37Block::Kind::file, State::live);
+    while (!input_at_end(file)) {
+        const std::string line(read_line(file));
+        const int line_depth = pass.comment_depth;
+        const LineScan scan = scan_pov37_line(line, line_depth);
+        pass.comment_depth = scan.depth_after;
+        take_line(v, line, line_depth, scan);
+    }
+    if (pass.held) release_held(v, pass.continued);
+    // A file cut short (a line beyond the bound, a read error) may declare more.
+    if (file.line_too_long || file.read_error != 0) pass.included = true;
+    while (pass.blocks.size() > blocks) close_block(pass);
+    --pass.include_depth;
+    pass.directories.pop_back();
+    pass.reading.pop_back();
+    pass.comment_depth = depth;
+    pass.held = std::move(held);
+    pass.held_after = std::move(held_after);
+    pass.held_bytes = held_bytes;
+    pass.continued = continued;
+    pass.held_value = std::move(held_value);
+}
+
 }  // namespace
 
 bool pov37_pass(Vesko& v) {
@@ -605,6 +747,10 @@ bool pov37_pass(Vesko& v) {
     v.fatal.file_text = FileText::utf8;
     v.evaluator.file_text = FileText::utf8;
     v.evaluator.dialect = Dialect::pov37;
+    // The input itself is never read again as an included file.
+    struct stat st {};
+    if (::fstat(files.input, &st) == 0) pass.reading.emplace_back(st.st_dev, st.st_ino);
+    if (pass.directories.empty()) pass.directories.emplace_back();
     static const std::string cp437_credit1 = platform::utf8_to_cp437(kFileCredit1);
     static const std::string cp437_credit2 = platform::utf8_to_cp437(kFileCredit2);
     bool credited = false;

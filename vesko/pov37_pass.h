@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vesko {
@@ -35,7 +37,7 @@ struct HeldLine {
 // One open #if, #ifdef, #ifndef, #switch, #macro, #while or #for, and how
 // its lines run as POV-Ray reads them.
 struct Pov37Block {
-    enum class Kind : unsigned char { branch, choice, macro, loop };
+    enum class Kind : unsigned char { branch, choice, macro, loop, file };  // file: an included file
     enum class State : unsigned char {
         live,     // its lines run (in a #switch: a case has matched)
         waiting,  // skipped, a later branch or case may run
@@ -73,6 +75,15 @@ struct Pov37Pass {
     size_t uncertain = 0;      // open blocks whose running is unknown (and blocks beyond)
     bool included = false;     // an #include has run: names may come from it
     std::vector<SavedName> saved_locals;
+    // Following #include: where files are looked for after the including
+    // file's own directory, the directories of the files being read (the
+    // input's first), their identities, and the names reported once.
+    bool follow_includes = false;
+    std::vector<std::string> library;
+    std::vector<std::string> directories;
+    std::vector<std::pair<unsigned long, unsigned long>> reading;  // device, inode
+    std::unordered_set<std::string> reported;
+    int include_depth = 0;  // > 0: the lines of an included file, read and never written
     std::optional<HeldLine> held;
     // The lines after held: blank, only a comment, or going on with it.
     std::vector<HeldLine> held_after;

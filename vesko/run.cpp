@@ -42,6 +42,11 @@ int run(Vesko& v, const std::string& argument, const RunOptions& options) {
     v.files.preview = options.diff || options.check || standard_input;
     v.files.standard_input = standard_input;
     if (!OPEN_FILES(v.files, v.screen, argument)) return 1;
+    v.pov37.follow_includes = options.includes;
+    v.pov37.library = options.library;
+    // Standard input's includes are looked for in the current directory first.
+    const size_t slash = standard_input ? std::string::npos : argument.rfind('/');
+    v.pov37.directories = {slash == std::string::npos ? std::string() : argument.substr(0, slash + 1)};
     if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
     if (!INPUT_COMPLETE(v.files, v.screen, argument)) return 1;
     if (options.diff) {

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesko {
 
@@ -15,6 +16,10 @@ struct RunOptions {
     // Change nothing: the run's status is kWouldChange when the file would change.
     bool check = false;
     int result_output = 1;  // the file descriptor the result of "-" goes to
+    // --pov37: read the files that #include names for their declarations,
+    // looked for after the including file's directory in library, in order.
+    bool includes = false;
+    std::vector<std::string> library{};
     // Where a screen that cannot be written is reported; none: not reported.
     std::ostream* complaints = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/float_chars.h"
@@ -32,6 +33,7 @@ struct Case {
     const char* rule;
     std::vector<std::string> lines;
     std::vector<Probe> probes;
+    std::vector<std::pair<std::string, std::string>> files = {};  // beside it: name, content
 };
 
 const Case kCases[] = {
@@ -85,7 +87,15 @@ const Case kCases[] = {
      {{"__FU", 0}, {"__TU", 2}, {"B", 3}}},
     // A #local in a macro body is the body's.
     {"#local in a macro", {"#declare R = 1;", "#macro M()", "  #local R = 99;", "#end"}, {{"R", 1}}},
+    // The names of the files it includes, whose #local names stay in them.
+    {"names from included files",
+     {"#declare Own = 1;", "#include \"sizes.inc\"", "#declare B = Base*2 + Nested;"},
+     {{"B", 7}, {"Own", 1}, {"Written", 0}},
+     {{"sizes.inc", "#declare Base = 3;\n#local Own = 5;\n#declare Written = 0; //[Base]\n#include \"more.inc\"\n"},
+      {"more.inc", "#ifndef (Nested) #declare Nested = Base - 2; #end\n"}}},
 };
+
+const RunOptions kFollowing{.pov37 = true, .includes = true};
 
 // The file of a case with a probe line for each expression after it.
 std::string case_file(const Case& c) {
@@ -122,10 +132,12 @@ bool shows(const std::string& text, double value) {
 class PovRayRuns {
 public:
     // The number of a run of POV-Ray on content, which it includes.
-    size_t add(const std::string& content, const std::vector<std::string>& expressions) {
+    size_t add(const std::string& content, const std::vector<std::string>& expressions,
+               const std::vector<std::pair<std::string, std::string>>& files) {
         const std::string dir = "run" + std::to_string(counts_.size());
         std::filesystem::create_directory(dir);
         write_file(dir + "/case.inc", content);
+        for (const auto& [name, text] : files) write_file(dir + "/" + name, text);
         std::string scene = "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n#include \"case.inc\"\n";
         for (size_t i = 0; i < expressions.size(); ++i) {
             scene += "#debug concat(\"probe" + std::to_string(i) + "=\", str(" + expressions[i] + ", 0, 17), \"\\n\")\n";
@@ -170,7 +182,8 @@ class PovRayValuesTest : public test::InTempDir {};
 TEST_F(PovRayValuesTest, VeskoGivesPovRaysValues) {
     for (const Case& c : kCases) {
         const std::string original = case_file(c);
-        const Run r = run(original, "case.inc", RunOptions{.pov37 = true});
+        for (const auto& [name, content] : c.files) write_file(name, content);
+        const Run r = run(original, "case.inc", kFollowing);
         EXPECT_EQ(r.status, 0) << c.rule << "\n" << r.screen;
         for (size_t i = 0; i < c.probes.size(); ++i) {
             const Probe& p = c.probes[i];
@@ -206,23 +219,24 @@ TEST_F(PovRayValuesTest, PovRayComputesTheTablesValues) {
         const std::string original = case_file(c);
         write_file("processed.inc", original);
         std::ostringstream screen;
-        ASSERT_EQ(MAIN_SEQUENCE("processed.inc", screen, RunOptions{.pov37 = true}), 0) << c.rule;
+        for (const auto& [name, content] : c.files) write_file(name, content);
+        ASSERT_EQ(MAIN_SEQUENCE("processed.inc", screen, kFollowing), 0) << c.rule;
         const std::string processed = read_file("processed.inc");
         Runs r;
         std::vector<std::string> expressions;
         std::vector<std::string> written;
         for (size_t i = 0; i < c.probes.size(); ++i) {
             if (!c.probes[i].value) {
-                r.stopping.push_back(povray.add(original, {c.probes[i].expression}));
+                r.stopping.push_back(povray.add(original, {c.probes[i].expression}, c.files));
                 continue;
             }
             r.probes.push_back(i);
             expressions.push_back(c.probes[i].expression);
             written.push_back("Vesko_probe" + std::to_string(i));
         }
-        r.original = povray.add(original, expressions);
-        r.processed = povray.add(processed, expressions);
-        r.written = povray.add(processed, written);
+        r.original = povray.add(original, expressions, c.files);
+        r.processed = povray.add(processed, expressions, c.files);
+        r.written = povray.add(processed, written, c.files);
         runs.push_back(r);
     }
     povray.run_all();
