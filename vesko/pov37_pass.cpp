@@ -674,7 +674,10 @@ int open_include(const Pov37Pass& pass, const std::string& name, std::string& pa
 void read_include(Vesko& v, const Directive& d) {
     Pov37Pass& pass = v.pov37;
     const std::string name = include_name(d.rest);
-    if (!pass.follow_includes || name.empty()) {
+    // A macro's body runs when the macro is called, not where it stands.
+    const bool in_macro = std::any_of(pass.blocks.begin(), pass.blocks.end(),
+                                      [](const Pov37Block& b) { return b.kind == Pov37Block::Kind::macro; });
+    if (!pass.follow_includes || name.empty() || in_macro) {
         pass.included = true;
         return;
     }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "vesko/tests/test_support.h"
 
@@ -213,6 +215,61 @@ protected:
         }
     }
 };
+
+// Included files: where they are looked for, and those that are not followed.
+TEST_F(Pov37PassTest, ReadsTheNamesOfIncludedFiles) {
+    fs::create_directories("lib");
+    fs::create_directories("sub");
+    test::write_file("lib/sizes.inc", "#declare Base = 3;\n");
+    test::write_file("sub/sizes.inc", "#declare Base = 4;\n");
+    test::write_file("self.inc", "#include \"self.inc\"\n#declare S = 1;\n");
+    for (int i = 0; i < 40; ++i) {
+        test::write_file("chain" + std::to_string(i) + ".inc",
+                         "#declare Depth = " + std::to_string(i) + ";\n#include \"chain" + std::to_string(i + 1) + ".inc\"\n");
+    }
+    ASSERT_EQ(mkfifo("fifo.inc", 0600), 0);
+    const RunOptions lib{.pov37 = true, .includes = true, .library = {"lib"}};
+    const RunOptions both{.pov37 = true, .includes = true, .library = {"sub/", "lib"}};
+    const RunOptions off{.pov37 = true, .includes = false, .library = {"lib"}};
+    struct Case {
+        const char* name;
+        std::string input;
+        RunOptions options;
+        std::string value;   // the value written for X, or empty: the run stops
+        std::string screen;  // after the credit lines
+    };
+    const std::string ask = "#include \"sizes.inc\"\n#declare X = 0; //[Base]\n";
+    const Case cases[] = {
+        {"from a library directory", ask, lib, "3", ""},
+        {"the directories in their order", ask, both, "4", ""},
+        {"the included value replaces an earlier one", "#declare Base = 9;\n" + ask, lib, "3", ""},
+        {"not followed with --no-include", ask, off, "", "Erreur: Variable non déclarée. \"Base\", ligne: 2\n"},
+        {"one not found is reported once",
+         "#include \"none.inc\"\n#include \"none.inc\"\n#ifndef (N) #declare N = 1; #end\n#declare X = 0; //[N]\n", lib,
+         "", "ATTENTION! \"none.inc\" introuvable ou illisible: ses noms sont inconnus, ligne: 1\n"
+             "Erreur: Variable non déclarée. \"N\", ligne: 4\n"},
+        {"not in a macro body, which runs when called", "#macro M()\n  #include \"sizes.inc\"\n#end\n#declare X = 0; //[Base]\n",
+         lib, "", "Erreur: Variable non déclarée. \"Base\", ligne: 4\n"},
+        {"a FIFO is refused", "#include \"fifo.inc\"\n#declare X = 0; //[1]\n", lib, "1",
+         "ATTENTION! \"fifo.inc\" introuvable ou illisible: ses noms sont inconnus, ligne: 1\n"},
+        {"a file including itself", "#include \"self.inc\"\n#declare X = 0; //[S]\n", lib, "1",
+         "ATTENTION! \"self.inc\" s'inclut lui-même: non relu, ligne: 1\n"},
+        {"nested beyond 32", "#include \"chain0.inc\"\n#declare X = 0; //[Depth]\n", lib, "31",
+         "ATTENTION! \"chain32.inc\" inclus plus de 32 fois en profondeur: non lu, ligne: 1\n"},
+    };
+    for (const Case& c : cases) {
+        test::write_file("scene.inc", c.input);
+        std::ostringstream screen;
+        const int status = MAIN_SEQUENCE("scene.inc", screen, c.options);
+        EXPECT_EQ(after_credits(screen.str()), c.screen) << c.name;
+        EXPECT_EQ(status, c.value.empty() ? 1 : 0) << c.name;
+        if (!c.value.empty()) {
+            EXPECT_NE(read_file("scene.inc").find("#declare X = " + c.value + "; //["), std::string::npos)
+                << c.name << "\n" << read_file("scene.inc");
+        }
+    }
+    EXPECT_EQ(read_file("lib/sizes.inc"), "#declare Base = 3;\n");
+}
 
 // What vesko writes around branches, bodies and continued declarations.
 TEST_F(Pov37RulesTest, BranchesBodiesAndContinuedDeclarations) {
