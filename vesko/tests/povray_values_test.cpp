@@ -204,6 +204,17 @@ TEST_F(PovRayValuesTest, VeskoGivesPovRaysValues) {
     }
 }
 
+// POV-Ray's own library is where an included file is looked for last:
+// consts.inc's Norm is 4 there, shapes.inc's guard is followed.
+TEST_F(PovRayValuesTest, NamesComeFromPovRaysOwnLibrary) {
+    if (!std::filesystem::exists("/usr/share/povray-3.7/include/consts.inc")) GTEST_SKIP() << "no POV-Ray library";
+    const Run r = run("#include \"shapes.inc\"\n#declare X = 0; //[Norm*2 + 1]\n", "case.inc", kFollowing);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(probe_value(r.file, 0), std::nullopt);
+    EXPECT_NE(r.file.find("#declare X = 9; //[Norm*2 + 1]"), std::string::npos) << r.file;
+    EXPECT_EQ(r.screen.find("ATTENTION"), std::string::npos) << r.screen;
+}
+
 // POV-Ray computes each expression on the file as written, and the same on
 // the file vesko wrote, where it reads each value vesko wrote as the same.
 TEST_F(PovRayValuesTest, PovRayComputesTheTablesValues) {

@@ -131,9 +131,11 @@ std::string render(const std::string& scene, const std::string& image, int& stat
 }
 
 // A room whose defaults an including scene may set first, its balls chosen
-// by branches and one size declared over several lines.
+// by branches, one size declared over several lines and its light's power
+// taken from a file it includes.
 const std::string kBranchInclude =
     "// room.inc\n"
+    "#include \"lamp.inc\"\n"
     "#ifndef (Quality) #declare Quality = 2; #end\n"
     "#ifndef (Lamp_On)\n"
     "  #declare Lamp_On = 1;\n"
@@ -151,7 +153,7 @@ const std::string kBranchInclude =
     "#declare Ball_R = 0.34\n"
     "  // a little smaller when there are many:\n"
     "  - Ball_N*0.04;\n"
-    "#declare Glow = 0; //[Lamp_On ? 0.9 : 0.2]\n"
+    "#declare Glow = 0; //[Lamp_On ? Lamp_Power : 0.2]\n"
     "#declare Size = 0; //[Ball_R]\n"
     "#declare Gap = 0; //[Spread]\n"
     "#declare Count = 0; //[Ball_N]\n";
@@ -168,7 +170,7 @@ const std::string kBranchScene =
     "#end\n";
 
 const std::map<std::string, std::string> kBranchExpected = {
-    {"Glow", "0.9"}, {"Size", "0.22000000000000003"}, {"Gap", "0.55"}, {"Count", "3"},
+    {"Glow", "0.85"}, {"Size", "0.22000000000000003"}, {"Gap", "0.55"}, {"Count", "3"},
 };
 
 class RenderTest : public test::InTempDir {
@@ -223,10 +225,12 @@ TEST_F(RenderTest, Pov37IncludeRendersLikeTheLiteralValues) {
     EXPECT_NE(read_file("table.inc").find("#declare Up = <0, 1, 0>;  // copied as it is\r\n"), std::string::npos);
 }
 
-// The values that come from branches and from a declaration continued after
-// a comment line are POV-Ray's: the scene renders as with them typed in.
+// The values that come from branches, from a declaration continued after
+// a comment line and from an included file are POV-Ray's: the scene renders
+// as with them typed in.
 TEST_F(RenderTest, BranchesAndContinuedDeclarationsRenderLikeTheLiteralValues) {
     if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    write_file("lamp.inc", "// lamp.inc\n#declare Lamp_Power = 0.85;\n");
     renders_like_literal_values("room.inc", kBranchInclude, kBranchScene, kBranchExpected);
     EXPECT_NE(read_file("room.inc").find("#declare Ball_R = 0.34\n  // a little smaller when there are many:\n"),
               std::string::npos);
