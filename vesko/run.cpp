@@ -49,11 +49,13 @@ int run(Vesko& v, const std::string& argument, const RunOptions& options) {
     v.pov37.directories = {slash == std::string::npos ? std::string() : argument.substr(0, slash + 1)};
     if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
     if (!INPUT_COMPLETE(v.files, v.screen, argument)) return 1;
-    if (options.diff) {
+    if (options.diff && !options.check) {
         const bool shown = show_diff(v.files, v.screen, argument, options.diff_output);
         return shown && screen_written(v.screen, options, argument) ? 0 : 1;
     }
     if (options.check) {
+        // With --diff too, the change is shown as well as told.
+        if (options.diff && !show_diff(v.files, v.screen, argument, options.diff_output)) return 1;
         bool same = true;
         if (!compare_with_input(v.files, v.screen, same) || !screen_written(v.screen, options, argument)) return 1;
         if (!same && options.complaints != nullptr) *options.complaints << platform::shown_name(argument) << '\n';

@@ -156,6 +156,12 @@ TEST_F(ProgramTest, CheckChangesNothingAndTellsTheStatusApart) {
     EXPECT_EQ(vesko("--check --pov37 - <raw.inc 2>names.txt").status, 3);
     EXPECT_EQ(read_file("names.txt"), "-\n");
     EXPECT_EQ(vesko("--check --pov37 - <done.inc 2>/dev/null").status, 0);
+    // With --diff, the change is shown and the status tells it.
+    const Output shown = vesko("--check --diff --pov37 raw.inc done.inc 2>names.txt");
+    EXPECT_EQ(shown.status, 3);
+    EXPECT_EQ(shown.text.substr(0, 32), "--- raw.inc\n+++ raw.inc\n@@ -1 +1");
+    EXPECT_NE(read_file("names.txt").find("raw.inc\n"), std::string::npos);
+    EXPECT_EQ(read_file("raw.inc"), raw);
     EXPECT_FALSE(fs::exists("t.bak"));
 }
 
