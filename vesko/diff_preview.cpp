@@ -41,4 +41,24 @@ bool show_diff(Files& files, std::ostream& screen, const std::string& name, int 
     return false;
 }
 
+bool compare_with_input(Files& files, std::ostream& screen, bool& same) {
+    if (const int error = files.TEMP_FILE.flush(); error != 0) {
+        show_failure(screen, "Écriture impossible du fichier de travail de la comparaison: " +
+                                 platform::file_reason(error) + ".");
+        return false;
+    }
+    const std::vector<std::string> args = {"cmp", "-s", "--", "/dev/fd/3", "/dev/fd/4"};
+    const platform::ProgramExit exit = platform::run_with_files(args, {files.input, files.TEMP_FILE.fd()}, 1);
+    // cmp ends with 0 when the files are equal and 1 when they differ.
+    if (exit.started && exit.exited && exit.status <= 1) {
+        same = exit.status == 0;
+        return true;
+    }
+    const std::string why = !exit.started ? "lancement impossible: " + platform::file_reason(exit.error)
+                            : exit.exited ? "fin avec le code " + std::to_string(exit.status)
+                                          : "arrêt par le signal " + std::to_string(exit.status);
+    show_failure(screen, "Comparaison impossible par \"cmp\" (" + why + ").");
+    return false;
+}
+
 }  // namespace vesko

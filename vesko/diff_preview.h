@@ -15,4 +15,9 @@ struct Files;
 // screen, when it cannot be shown.
 bool show_diff(Files& files, std::ostream& screen, const std::string& name, int output_fd);
 
+// Whether what the run wrote into its working file equals the input of
+// files, through the system's cmp; false, with a message on screen, when
+// that cannot be told.
+bool compare_with_input(Files& files, std::ostream& screen, bool& same);
+
 }  // namespace vesko

@@ -39,7 +39,8 @@ enum class Dialect {
 //   A  "AND"    O  "OR"    M  "MOD"    D  "DIV"
 //   %  the end marker behind the text
 // and every other token is its own character: ( ) * + - / ^ and, in the
-// pov37 dialects, the comma.
+// pov37 dialects, the comma and POV-Ray's < > = ! & | ? :, with
+//   l  "<="    g  ">="    #  "!="
 //
 // One evaluation at a time: the scanned text, the current token, the failure
 // flag and where the reports go. Positions count from 0.
@@ -89,6 +90,8 @@ inline constexpr std::string_view kAcoshDomain = "ACOSH(inferieur a 1)";
 inline constexpr std::string_view kAtanhDomain = "ATANH(hors de ]-1..1[)";
 inline constexpr std::string_view kCommaExpected = "Symbole , attendu";
 inline constexpr std::string_view kNotPovRay = "Inconnu de POV-Ray";
+inline constexpr std::string_view kAtan2Domain = "ATAN2(0, 0)";
+inline constexpr std::string_view kColonExpected = "Symbole : attendu";
 }  // namespace message
 
 // Deepest nesting of parentheses and function calls that is evaluated;

@@ -41,10 +41,26 @@ bool read_more(Files& f) {
     return n > 0;
 }
 
+// Copies standard input into copy, an unnamed file, and goes back to its start.
+int copy_standard_input(platform::Replacement& copy) {
+    int error = copy.begin_unnamed();
+    std::string chunk(kReadSize, '\0');
+    while (error == 0) {
+        const ssize_t n = ::read(0, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        error = copy.write(chunk.data(), static_cast<size_t>(n));
+    }
+    if (error == 0) error = copy.flush();
+    if (error == 0 && ::lseek(copy.fd(), 0, SEEK_SET) != 0) error = errno;
+    return error;
+}
+
 }  // namespace
 
 Files::~Files() {
-    if (preview && input >= 0) ::close(input);
+    if (preview && !standard_input && input >= 0) ::close(input);
 }
 
 std::string quoted(const std::string& name) { return '"' + platform::shown_name(name) + '"'; }
@@ -56,7 +72,10 @@ void SHOW_CREDITS(std::ostream& screen) {
 
 bool OPEN_FILES(Files& f, std::ostream& screen, const std::string& name) {
     int error = 0;
-    if (f.preview) {
+    if (f.standard_input) {
+        error = copy_standard_input(f.input_copy);
+        if (error == 0) f.input = f.input_copy.fd();
+    } else if (f.preview) {
         f.input = platform::open_input(name, error);
     } else if ((error = f.TEMP_FILE.begin_edit(name, "vesko")) == 0) {
         f.input = f.TEMP_FILE.input_fd();

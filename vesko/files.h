@@ -26,7 +26,11 @@ struct Files {
     // complete; for a preview, an unnamed file in the temporary directory.
     platform::Replacement TEMP_FILE;
     int input = -1;                // the input's descriptor
-    bool preview = false;          // --diff: the input is only read
+    bool preview = false;          // --diff, --check and "-": the input is only read
+    // "-": standard input, copied whole into an unnamed file first, so that
+    // it can be read again for a comparison; input is its descriptor.
+    bool standard_input = false;
+    platform::Replacement input_copy;
     std::string buffer;            // the part of the input read and not yet taken
     size_t pos = 0;                // where the next line starts in buffer
     bool at_eof = false;           // nothing more to read after buffer
@@ -46,9 +50,9 @@ inline constexpr std::string_view kFileCredit2 = " //crédit:(fonctions d'évalu
 // The two start-up lines on the screen.
 void SHOW_CREDITS(std::ostream& screen);
 
-// Opens the input named name (a regular file, or a link to one) and creates
-// the empty TEMP_FILE beside it, or, for a preview, in the temporary
-// directory. A file that cannot be opened or created is reported on screen;
+// Opens the input named name (a regular file, or a link to one; for
+// standard_input, standard input) and creates the empty TEMP_FILE beside it,
+// or, for a preview, in the temporary directory. A file that cannot be opened or created is reported on screen;
 // returns false then.
 bool OPEN_FILES(Files& files, std::ostream& screen, const std::string& name);
 

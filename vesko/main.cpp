@@ -15,7 +15,8 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vesko [--help] [--version] [--diff] [--pov37] FILE.inc...\n"
+    "Usage: vesko [--help] [--version] [--diff] [--check] [--pov37] [--library DIR]...\n"
+    "             [--no-include] FILE.inc...\n"
     "\n"
     "Rewrites the scene include file FILE.inc in place. Every line holding\n"
     "\"declare NAME=VALUE\" is written as declare NAME=VALUE; a declaration with\n"
@@ -47,6 +48,15 @@ constexpr std::string_view kHelp =
     "  --diff     change nothing: show on standard output, as a unified diff\n"
     "             (diff -u), what the run would write; the screen lines go to\n"
     "             standard error. Exit status 0 when the run would succeed.\n"
+    "  --check    change nothing: exit 0 when no file would change, 3 when one\n"
+    "             would (its name on standard error), 1 when a run stops;\n"
+    "             with --diff, the diff is shown too\n"
+    "  -          as a file: read standard input and write the result to\n"
+    "             standard output (the screen lines to standard error); no\n"
+    "             .inc is asked for\n"
+    "  --library DIR  --pov37: look for the files #include names in DIR too\n"
+    "             (after the including file's directory; may be given again)\n"
+    "  --no-include   --pov37: do not read the files #include names\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "  --         end of options: the next arguments are files even if they\n"
@@ -71,7 +81,8 @@ constexpr std::string_view kHelp =
     "and, when vesko can compute it for certain from names above it, gives D\n"
     "its value, but not inside #macro, #while and #for bodies; a name declared\n"
     "in a way vesko cannot compute has no value from then on. A declaration\n"
-    "without ; that the next line continues (+ 3;) is copied.\n"
+    "without ; that the next line continues (+ 3;), after blank and comment\n"
+    "lines, is copied and computed over its lines.\n"
     "\n"
     "Names are case-sensitive (NR and Nr are two names); a name with no exact\n"
     "match finds the one name that matches ignoring case (r finds R), except\n"
@@ -84,15 +95,25 @@ constexpr std::string_view kHelp =
     "separated by commas. Values are written as the shortest decimal that reads\n"
     "back as the same double (//[1/3] gives 0.3333333333333333). A negative\n"
     "value enters an expression in brackets, and the expression keeps its\n"
-    "blanks (7 MOD 2 works here). vesko does not evaluate #if: every branch\n"
-    "counts, in the order of the lines. A file converted with --pov37 is run\n"
-    "with --pov37 from then on.\n"
+    "blanks (7 MOD 2 works here). #if, #ifdef, #ifndef and #switch are\n"
+    "evaluated as POV-Ray evaluates them and only the branch that runs counts;\n"
+    "where a condition cannot be computed, the names declared in that block\n"
+    "have no value from then on. A file converted with --pov37 is run with\n"
+    "--pov37 from then on.\n"
     "\n"
     "  vesko --diff --pov37 scene.inc    shows what --pov37 would change\n"
     "\n"
     "Exit status: 0 when the file has been rewritten, 1 after an error (the\n"
     "file is then unchanged), 2 for an unknown option, an option or a file\n"
-    "named twice; with several files, the highest of their statuses.\n";
+    "named twice, 3 with --check when a file would change; with several files,\n"
+    "2 before 1 before 3 before 0.\n";
+
+// The status of several runs: a run that stopped (1) before a file that
+// would change (3, --check) before success.
+int combined_status(int a, int b) {
+    const auto rank = [](int status) { return status == vesko::kWouldChange ? 1 : status == 0 ? 0 : status + 1; };
+    return rank(a) >= rank(b) ? a : b;
+}
 
 }  // namespace
 
@@ -102,19 +123,27 @@ int main(int argc, char** argv) {
     // the files, each run in turn as if it had been given alone.
     std::vector<std::string> files;
     vesko::RunOptions options;
+    options.includes = true;
     bool options_ended = false;
+    std::vector<std::string_view> seen;  // every option but --library is given once
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!options_ended && arg.starts_with("--")) {
             if (arg == "--") {
                 options_ended = true;
-            } else if ((arg == "--pov37" && options.pov37) || (arg == "--diff" && options.diff)) {
+            } else if (arg != "--library" && std::find(seen.begin(), seen.end(), arg) != seen.end()) {
                 std::cerr << "vesko: option " << arg << " given twice (try --help)\n";
                 return 2;
             } else if (arg == "--pov37") {
                 options.pov37 = true;
             } else if (arg == "--diff") {
                 options.diff = true;
+            } else if (arg == "--check") {
+                options.check = true;
+            } else if (arg == "--no-include") {
+                options.includes = false;
+            } else if (arg == "--library" && i + 1 < argc) {
+                options.library.emplace_back(argv[++i]);
             } else if (arg == "--help") {
                 std::cout << kHelp;
                 return 0;
@@ -125,6 +154,7 @@ int main(int argc, char** argv) {
                 std::cerr << "vesko: unknown option " << platform::shown_name(arg) << " (try --help)\n";
                 return 2;
             }
+            seen.push_back(arg);
             continue;
         }
         files.emplace_back(arg);
@@ -137,14 +167,15 @@ int main(int argc, char** argv) {
     }
     // No argument at all is one run, which shows the usage line.
     if (files.empty()) files.emplace_back();
-    // The diff is the output; the screen lines go beside it.
-    std::ostream& screen = options.diff ? std::cerr : std::cout;
+    // The diff or the result of "-" is the output; the screen lines go beside it.
+    const bool result_output = std::count(files.begin(), files.end(), vesko::kStandardInput) > 0 && !options.check;
+    std::ostream& screen = options.diff || result_output ? std::cerr : std::cout;
     options.complaints = &std::cerr;
     int status = 0;
     try {
         for (const std::string& file : files) {
             if (files.size() > 1) vesko::write_screen_line(screen, "==> " + platform::shown_name(file) + " <==");
-            status = std::max(status, vesko::MAIN_SEQUENCE(file, screen, options));
+            status = combined_status(status, vesko::MAIN_SEQUENCE(file, screen, options));
         }
     } catch (const std::bad_alloc&) {
         // Outside a run's own handling (a header line): the files are as they were.

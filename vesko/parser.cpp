@@ -10,7 +10,13 @@
 namespace vesko {
 namespace {
 
-bool is_term_start(char token) { return token == '(' || token == 'F' || token == 'N'; }
+bool is_pov37(const Evaluator& e) { return e.dialect != Dialect::plain; }
+
+// A term starts with a factor; in the pov37 dialects also with a sign or "!".
+bool is_term_start(const Evaluator& e, char token) {
+    return token == '(' || token == 'F' || token == 'N' ||
+           (is_pov37(e) && (token == '+' || token == '-' || token == '!'));
+}
 
 bool in_level(int b, char token) {
     switch (b) {
@@ -40,8 +46,6 @@ uint32_t wrapping_power(uint32_t base, uint32_t exponent) {
 // A real that converts to a 32-bit integer after truncation or rounding.
 bool fits_integer(double x) { return x >= -2147483648.0 && x <= 2147483647.0; }
 
-bool is_pov37(const Evaluator& e) { return e.dialect != Dialect::plain; }
-
 // How many arguments a function takes: 1, 2, or 0 for two or more.
 int arguments_of(Function f) {
     switch (f) {
@@ -58,6 +62,9 @@ int arguments_of(Function f) {
 // A whole double that the integer operators take: its magnitude at most 2^53,
 // where every whole number is exact.
 bool is_exact_integer(double x) { return std::trunc(x) == x && std::fabs(x) <= 9007199254740992.0; }
+
+// POV-Ray's truth: a magnitude beyond its epsilon.
+bool is_true(double x) { return std::fabs(x) > 1e-10; }
 
 // POV-Ray's factor between degrees and radians, as it writes it.
 constexpr double kPi180 = 0.01745329251994329576;
@@ -163,7 +170,11 @@ void apply_pov37_function(Evaluator& e, Function f, VALUE& v, double y) {
             result = std::asin(x);
             break;
         case Function::ASINH: result = std::asinh(x); break;
-        case Function::ATAN2: result = std::atan2(x, y); break;
+        case Function::ATAN2:
+            // POV-Ray has no angle where both are within its epsilon of 0.
+            if (!is_true(x) && !is_true(y)) domain = message::kAtan2Domain;
+            result = std::atan2(x, y);
+            break;
         case Function::ATANH:
             if (x <= -1.0 || x >= 1.0) domain = message::kAtanhDomain;
             result = std::atanh(x);
@@ -187,6 +198,7 @@ void apply_pov37_function(Evaluator& e, Function f, VALUE& v, double y) {
             break;
         case Function::POW:
             if (x < 0.0 && std::trunc(y) != y) domain = message::kNegativeBase;
+            if (x == 0.0 && y == 0.0) domain = message::kZeroBase;
             result = std::pow(x, y);
             break;
         case Function::RADIANS: result = x * kPi180; break;
@@ -214,13 +226,76 @@ bool expect(Evaluator& e, char c, std::string_view message) {
     return !e.EVAL_FAILED;
 }
 
+// POV-Ray's comparisons of two sums: "=" and "!=" within its epsilon.
+void relation(Evaluator& e, VALUE& v) {
+    EXPRESSION(e, v);
+    while (!e.EVAL_FAILED && std::string_view("<>=lg#").find(e.TOKEN) != std::string_view::npos) {
+        const char op = e.TOKEN;
+        NEXT_TOKEN(e);
+        VALUE w;
+        if (!e.EVAL_FAILED) EXPRESSION(e, w);
+        if (e.EVAL_FAILED) return;
+        const double a = as_real(v);
+        const double b = as_real(w);
+        bool r = false;
+        switch (op) {
+            case '<': r = a < b; break;
+            case '>': r = a > b; break;
+            case 'l': r = a <= b; break;
+            case 'g': r = a >= b; break;
+            case '=': r = !is_true(a - b); break;
+            default: r = is_true(a - b); break;  // '#', "!="
+        }
+        v = real(r ? 1.0 : 0.0);
+    }
+}
+
+// "&" and "|", of one precedence, from the left.
+void logical(Evaluator& e, VALUE& v) {
+    relation(e, v);
+    while (!e.EVAL_FAILED && (e.TOKEN == '&' || e.TOKEN == '|')) {
+        const char op = e.TOKEN;
+        NEXT_TOKEN(e);
+        VALUE w;
+        if (!e.EVAL_FAILED) relation(e, w);
+        if (e.EVAL_FAILED) return;
+        const bool a = is_true(as_real(v));
+        const bool b = is_true(as_real(w));
+        v = real((op == '&' ? a && b : a || b) ? 1.0 : 0.0);
+    }
+}
+
 }  // namespace
+
+void conditional(Evaluator& e, VALUE& v) {
+    logical(e, v);
+    if (e.EVAL_FAILED || e.TOKEN != '?') return;
+    if (++e.nesting > kMaxNesting) {
+        EVAL_ERROR(e, message::kTooDeep);
+        return;
+    }
+    NEXT_TOKEN(e);
+    // Both sides are read, as POV-Ray reads them.
+    VALUE yes;
+    VALUE no;
+    if (!e.EVAL_FAILED) conditional(e, yes);
+    if (!e.EVAL_FAILED && expect(e, ':', message::kColonExpected)) conditional(e, no);
+    if (e.EVAL_FAILED) return;
+    v = is_true(as_real(v)) ? yes : no;
+    --e.nesting;
+}
 
 bool EVALUATE(Evaluator& e, std::string_view text, double& result) {
     e.SOURCE = text;
     START_SCAN(e);
     VALUE v;
-    if (!e.EVAL_FAILED) EXPRESSION(e, v);
+    // vesko's own expressions take POV-Ray's comparisons at the top too;
+    // POV-Ray takes them in brackets only.
+    if (!e.EVAL_FAILED && e.dialect == Dialect::pov37) {
+        conditional(e, v);
+    } else if (!e.EVAL_FAILED) {
+        EXPRESSION(e, v);
+    }
     if (e.EVAL_FAILED) return false;
     result = as_real(v);
     if (e.TOKEN != '%') EVAL_ERROR(e, message::kUnevaluatedEnd);
@@ -231,7 +306,7 @@ void EXPRESSION(Evaluator& e, VALUE& v) {
     const bool negate = e.TOKEN == '-';
     if (e.TOKEN == '+' || e.TOKEN == '-') NEXT_TOKEN(e);
     if (e.EVAL_FAILED) return;
-    if (is_term_start(e.TOKEN)) {
+    if (is_term_start(e, e.TOKEN)) {
         LEVEL(e, 1, negate, v);
     } else {
         EVAL_ERROR(e, message::kTermExpected);
@@ -243,7 +318,7 @@ void LEVEL(Evaluator& e, int b, bool negate, VALUE& v) {
         FACTOR(e, v);
         return;
     }
-    if (!is_term_start(e.TOKEN)) {
+    if (!is_term_start(e, e.TOKEN)) {
         EVAL_ERROR(e, message::kTermExpected);
         return;
     }
@@ -278,7 +353,8 @@ void FACTOR(Evaluator& e, VALUE& v) {
         NEXT_TOKEN(e);
         return;
     }
-    if (e.TOKEN != '(' && e.TOKEN != 'F') {
+    const bool unary = is_pov37(e) && (e.TOKEN == '+' || e.TOKEN == '-' || e.TOKEN == '!');
+    if (e.TOKEN != '(' && e.TOKEN != 'F' && !unary) {
         EVAL_ERROR(e, message::kFactorExpected);
         return;
     }
@@ -286,9 +362,20 @@ void FACTOR(Evaluator& e, VALUE& v) {
         EVAL_ERROR(e, message::kTooDeep);
         return;
     }
-    if (e.TOKEN == '(') {
+    if (unary) {
+        // A sign or "!" after an operator, as POV-Ray reads it: it takes the
+        // factor behind it with its powers.
+        const char op = e.TOKEN;
         NEXT_TOKEN(e);
-        if (!e.EVAL_FAILED) EXPRESSION(e, v);
+        if (!e.EVAL_FAILED) LEVEL(e, 3, false, v);
+        if (!e.EVAL_FAILED && op != '+') v = real(op == '-' ? (as_real(v) == 0.0 ? 0.0 : -as_real(v)) : !is_true(as_real(v)));
+    } else if (e.TOKEN == '(') {
+        NEXT_TOKEN(e);
+        if (!e.EVAL_FAILED && is_pov37(e)) {
+            conditional(e, v);
+        } else if (!e.EVAL_FAILED) {
+            EXPRESSION(e, v);
+        }
         if (!e.EVAL_FAILED) {
             if (e.TOKEN == ')') {
                 NEXT_TOKEN(e);
@@ -306,8 +393,9 @@ void FACTOR(Evaluator& e, VALUE& v) {
         const int arguments = is_pov37(e) ? arguments_of(f) : 1;
         VALUE w;
         if (arguments == 2 && !e.EVAL_FAILED && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, w);
-        bool further = arguments == 0;
-        if (further && !e.EVAL_FAILED && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, w);
+        // max and min take one argument or more.
+        bool further = arguments == 0 && !e.EVAL_FAILED && e.TOKEN == ',';
+        if (further && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, w);
         while (further && !e.EVAL_FAILED) {
             const size_t s2 = e.TOKEN_START;
             e.TOKEN_START = s;

@@ -14,6 +14,11 @@ namespace vesko {
 bool EVALUATE(Evaluator& e, std::string_view text, double& result);
 
 void EXPRESSION(Evaluator& e, VALUE& v);
+
+// The pov37 dialects' expression in brackets: sums compared ("<", "<=",
+// "=", "!=", ">=", ">"), joined by "&" and "|" and chosen by "? :", every
+// truth 1 or 0 and a value true beyond POV-Ray's epsilon (1e-10).
+void conditional(Evaluator& e, VALUE& v);
 void LEVEL(Evaluator& e, int b, bool negate, VALUE& v);
 
 // Reads one factor at TOKEN (a number, a parenthesised expression or a

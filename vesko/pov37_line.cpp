@@ -126,7 +126,8 @@ Pov37Line read_pov37_line(std::string_view s) {
     const size_t name = p;
     while (p < s.size() && is_name_char(s[p])) ++p;
     line.name = s.substr(name, p - name);
-    if (hash) line.declared = line.name;
+    line.declared = line.name;
+    line.bare = !hash;
     p = skip_blanks(s, p);
     if (p >= s.size() || s[p] != '=') {
         line.name = {};
@@ -160,6 +161,7 @@ Pov37Line read_pov37_line(std::string_view s) {
     const size_t comment = comment_start(s, after_equals);
     Pov37Line other;
     other.declared = line.declared;
+    other.bare = line.bare;
     if (comment != std::string_view::npos) {
         other.comment = s.substr(comment, end - comment);
         read_expression_comment(other);
@@ -168,7 +170,6 @@ Pov37Line read_pov37_line(std::string_view s) {
             return other;
         }
     }
-    if (!hash) return other;
     const size_t semicolon = semicolon_at(s, after_equals);
     size_t last = std::min(comment, end);
     if (semicolon != std::string_view::npos) {
@@ -237,6 +238,61 @@ LineScan scan_pov37_line(std::string_view s, int depth) {
 }
 
 int block_comment_depth_after(std::string_view s, int depth) { return scan_pov37_line(s, depth).depth_after; }
+
+std::string code_of(std::string_view s, int depth) {
+    std::string code;
+    size_t p = 0;
+    while (p < s.size()) {
+        const std::string_view two = s.substr(p, 2);
+        if (two == "/*") {
+            if (depth++ == 0) code += ' ';
+            p += 2;
+        } else if (depth > 0 && two == "*/") {
+            --depth;
+            p += 2;
+        } else if (depth > 0) {
+            ++p;
+        } else if (two == "//") {
+            break;
+        } else if (s[p] == '"') {
+            const size_t end = string_end(s, p);
+            code += s.substr(p, end - p);
+            p = end;
+        } else {
+            code += s[p++];
+        }
+    }
+    return code;
+}
+
+std::string_view bracketed(std::string_view s) {
+    const size_t open = skip_blanks(s, 0);
+    if (open >= s.size() || s[open] != '(') return {};
+    int depth = 0;
+    for (size_t p = open; p < s.size();) {
+        if (s[p] == '"') {
+            p = string_end(s, p);
+            continue;
+        }
+        if (s[p] == '(') ++depth;
+        if (s[p] == ')' && --depth == 0) return s.substr(open, p + 1 - open);
+        ++p;
+    }
+    return {};
+}
+
+size_t semicolon_in(std::string_view s) {
+    for (size_t p = 0; p < s.size();) {
+        if (s[p] == '"') {
+            p = string_end(s, p);
+        } else if (s[p] == ';') {
+            return p;
+        } else {
+            ++p;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::string_view first_name(std::string_view text) {
     size_t p = 0;

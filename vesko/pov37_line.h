@@ -20,7 +20,7 @@ struct Pov37Line {
     enum class Kind {
         other,         // anything else: copied as it is
         number,        // a numeric declaration
-        // "#declare NAME = VALUE" or "#local", VALUE anything up to a ";"
+        // "#declare NAME = VALUE", "#local" or the bare "declare", VALUE anything up to a ";"
         // (outside strings) that only blanks or a comment follow, or up to
         // a comment or the end: copied as it is, its value perhaps computed
         computed,
@@ -28,9 +28,11 @@ struct Pov37Line {
     };
     Kind kind = Kind::other;
     bool local = false;          // "#local" rather than "#declare"
-    // The NAME of a line that starts "#declare NAME" or "#local NAME", of
-    // whatever kind: POV-Ray gives that name a new value here.
+    // The NAME of a line that starts "#declare NAME", "#local NAME" or a
+    // bare "declare NAME", of whatever kind: POV-Ray gives that name a new
+    // value here.
     std::string_view declared;
+    bool bare = false;           // the bare "declare", which is no directive
     std::string_view indent;
     std::string_view name;       // number and computed
     std::string_view number;     // as written, sign included
@@ -71,6 +73,18 @@ LineScan scan_pov37_line(std::string_view line, int depth);
 
 // The depth of nested /* */ block comments after line, which starts at depth.
 int block_comment_depth_after(std::string_view line, int depth);
+
+// What text holds outside comments, from the depth of block comments before
+// it: each block comment (or its part on this line) a blank, a "//" comment
+// left out, strings kept.
+std::string code_of(std::string_view text, int depth);
+
+// The bracketed group that text starts with after blanks, brackets
+// included ("(A < 2)" of " (A < 2) #declare..."), or empty.
+std::string_view bracketed(std::string_view text);
+
+// The position of the first ";" in text outside strings, or npos.
+size_t semicolon_in(std::string_view text);
 
 // The first name (a letter or "_", then letters, digits and "_") in text
 // after blanks and any "(" and ",", or empty.

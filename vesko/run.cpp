@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/standard_streams.h"
 #include "vesko/diff_preview.h"
 #include "vesko/vesko.h"
@@ -33,17 +34,41 @@ int run(Vesko& v, const std::string& argument, const RunOptions& options) {
         FATAL_ERROR(v.fatal, FatalCode::kUsage, "");
         return 1;
     }
-    if (argument.find(".inc") == std::string::npos) {
+    const bool standard_input = argument == kStandardInput;
+    if (!standard_input && argument.find(".inc") == std::string::npos) {
         FATAL_ERROR(v.fatal, FatalCode::kWrongExtension, ".inc");
         return 1;
     }
-    v.files.preview = options.diff;
+    v.files.preview = options.diff || options.check || standard_input;
+    v.files.standard_input = standard_input;
     if (!OPEN_FILES(v.files, v.screen, argument)) return 1;
+    v.pov37.follow_includes = options.includes;
+    v.pov37.library = options.library;
+    // Standard input's includes are looked for in the current directory first.
+    const size_t slash = standard_input ? std::string::npos : argument.rfind('/');
+    v.pov37.directories = {slash == std::string::npos ? std::string() : argument.substr(0, slash + 1)};
     if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
     if (!INPUT_COMPLETE(v.files, v.screen, argument)) return 1;
-    if (options.diff) {
+    if (options.diff && !options.check) {
         const bool shown = show_diff(v.files, v.screen, argument, options.diff_output);
         return shown && screen_written(v.screen, options, argument) ? 0 : 1;
+    }
+    if (options.check) {
+        // With --diff too, the change is shown as well as told.
+        if (options.diff && !show_diff(v.files, v.screen, argument, options.diff_output)) return 1;
+        bool same = true;
+        if (!compare_with_input(v.files, v.screen, same) || !screen_written(v.screen, options, argument)) return 1;
+        if (!same && options.complaints != nullptr) *options.complaints << platform::shown_name(argument) << '\n';
+        return same ? 0 : kWouldChange;
+    }
+    if (standard_input) {
+        // The whole result, once the run has succeeded.
+        if (!screen_written(v.screen, options, argument)) return 1;
+        if (const int error = v.files.TEMP_FILE.copy_written_to(options.result_output); error != 0) {
+            show_failure(v.screen, "Écriture impossible du résultat: " + platform::file_reason(error) + ".");
+            return 1;
+        }
+        return 0;
     }
     if (!screen_written(v.screen, options, argument)) return 1;
     if (!FINISH_FILES(v.files, v.screen, argument, options.before_rename)) return 1;

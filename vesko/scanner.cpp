@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/float_chars.h"
 
@@ -61,8 +62,7 @@ void scan_pov37_number(Evaluator& e) {
     e.SCAN_POS = p;
     e.TOKEN = 'N';
     double real = 0.0;
-    // Beyond the doubles' range either way (1e400, 1e-400) the value is not certain.
-    if (!platform::read_number(std::string_view(s).substr(begin, p - begin), real) || !std::isfinite(real)) {
+    if (!read_pov37_number(std::string_view(s).substr(begin, p - begin), real)) {
         EVAL_ERROR(e, message::kOverflow);
         return;
     }
@@ -127,6 +127,17 @@ const PovWord* pov_word(std::string_view word) {
     return nullptr;
 }
 
+bool read_pov37_number(std::string_view text, double& value) {
+    if (platform::read_number(text, value)) return std::isfinite(value);
+    // Below the doubles' range POV-Ray reads 0; beyond it no value is certain.
+    const size_t e = text.find_first_of("eE");
+    double mantissa = 0.0;
+    if (e == std::string_view::npos || text.substr(e + 1, 1) != "-") return false;
+    if (!platform::read_fixed(text.substr(0, e), mantissa) || !std::isfinite(mantissa)) return false;
+    value = 0.0;
+    return true;
+}
+
 bool is_pov37_word(std::string_view word) { return pov_word(word) != nullptr || IS_KEYWORD(upper(word)); }
 
 void START_SCAN(Evaluator& e) {
@@ -155,9 +166,13 @@ void NEXT_TOKEN(Evaluator& e) {
         }
     } else {
         e.TOKEN = c;
+        const char next = e.SOURCE[e.SCAN_POS + 1];
         if (c == '^' && e.dialect == Dialect::pov37_pov_only) {
             EVAL_ERROR(e, message::kNotPovRay);
-        } else if (is_operator_char(c) || (c == ',' && is_pov37(e))) {
+        } else if (is_pov37(e) && (c == '<' || c == '>' || c == '!') && next == '=') {
+            e.TOKEN = c == '<' ? 'l' : c == '>' ? 'g' : '#';
+            e.SCAN_POS += 2;
+        } else if (is_operator_char(c) || (is_pov37(e) && std::string_view(",<>=!&|?:").find(c) != std::string_view::npos)) {
             ++e.SCAN_POS;
         } else if (c != '%') {
             EVAL_ERROR(e, message::kUnknownSymbol);

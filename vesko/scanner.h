@@ -60,6 +60,10 @@ const PovWord* pov_word(std::string_view word);
 // than as a name: a keyword in any case, or a POV_WORDS entry.
 bool is_pov37_word(std::string_view word);
 
+// A POV-Ray number (digits, a point, an exponent) as POV-Ray reads it: 0
+// below the doubles' range (1e-400); false beyond it (1e400) and for no number.
+bool read_pov37_number(std::string_view text, double& value);
+
 // Appends the end marker to SOURCE, clears EVAL_FAILED, reads the first token.
 void START_SCAN(Evaluator& e);
 

@@ -54,7 +54,7 @@ TEST(Pov37Line, ReadsTheLineGrammar) {
         {"#local D = W / 2 ; // half", Kind::computed, "D", "W / 2", "// half", "", "", false, ""},
         {"#declare N = 1 2;", Kind::computed, "N", "1 2", "", "", "", false, ""},
         {"#declare Width = 5 +", Kind::computed, "Width", "5 +", "", "", "", false, ""},
-        {"declare N = 1/3;", Kind::other, "", "", "", "", "", false, ""},
+        {"declare N = 1/3;", Kind::computed, "N", "1/3", "", "", "", false, ""},
         {"#declare N = 1;;", Kind::other, "", "", "", "", "", false, ""},
         {"#declare N = 1; /* c */", Kind::other, "", "", "", "", "", false, ""},
         // Comments, expression comments and their tails; blanks at the end dropped.
@@ -99,8 +99,8 @@ TEST(Pov37Line, ReadsTheLineGrammar) {
         EXPECT_EQ(line.unclosed, c.unclosed) << c.line;
         if (c.kind == Kind::not_a_number) continue;
         EXPECT_EQ(line.name, c.name) << c.line;
-        // The bare "declare" is no POV-Ray directive.
-        EXPECT_EQ(line.declared, c.line.find('#') == std::string::npos ? "" : line.name) << c.line;
+        EXPECT_EQ(line.declared, line.name) << c.line;
+        EXPECT_EQ(line.bare, c.line.find('#') == std::string::npos) << c.line;
         if (c.kind == Kind::computed) {
             EXPECT_EQ(line.value, c.number) << c.line;
             continue;
@@ -151,7 +151,7 @@ TEST(Pov37Line, ReadsTheSemicolonAndTheDeclaredName) {
         {"#declare S = \";\"", false, "S"},
         {"#declare Obj = union {", false, "Obj"},
         {"#declare Obj", false, "Obj"},
-        {"declare N=1", false, ""},
+        {"declare N=1", false, "N"},
         {"#if (A) #declare B = 1; #end", false, ""},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "vesko/tests/test_support.h"
 
@@ -66,9 +68,9 @@ TEST_F(Pov37PassTest, RewritesDeclarationsAndCopiesEverythingElse) {
          {"#declare Pillar_R = 0.25;", "#declare Pillar_D=0 //[2*PILLAR_R]"},
          {"#declare Pillar_R = 0.25;", "#declare Pillar_D = 0.5; //[2*PILLAR_R]"}, ""},
         {"a name declared again: the latest one above counts",
-         {"#declare C = 1;", "#if (Big)", "  #declare C = 5;", "#end", "#declare X=0 //[C*2]", "#declare C = 2;",
+         {"#declare C = 1;", "#if (C > 0)", "  #declare C = 5;", "#end", "#declare X=0 //[C*2]", "#declare C = 2;",
           "#declare Y=0 //[C*2]"},
-         {"#declare C = 1;", "#if (Big)", "  #declare C = 5;", "#end", "#declare X = 10; //[C*2]", "#declare C = 2;",
+         {"#declare C = 1;", "#if (C > 0)", "  #declare C = 5;", "#end", "#declare X = 10; //[C*2]", "#declare C = 2;",
           "#declare Y = 4; //[C*2]"}, ""},
         {"its own name sees the line's value before the run", {"#declare N = 3; //[N+1]"},
          {"#declare N = 4; //[N+1]"}, ""},
@@ -169,6 +171,10 @@ TEST_F(Pov37PassTest, RefusalsLeaveTheFileUnchanged) {
          "Erreur: Valeur numérique uniquement!!! \"#declare W = 5 //[2+2]\", ligne: 2"},
         {"a held declaration reports its own line", "#declare W = 5 //[Q]\n\nbox\n",
          "Erreur: Variable non déclarée. \"Q\", ligne: 1"},
+        {"two declarations on a line with an expression comment", "#declare A = 0; #declare B = 0; //[1]\n",
+         "Erreur: Valeur numérique uniquement!!! \"#declare A = 0; #declare B = 0; //[1]\", ligne: 1"},
+        {"a name declared only in a branch that does not run", "#if (0)\n  #declare A = 1;\n#end\n#declare X = 0; //[A]\n",
+         "Erreur: Variable non déclarée. \"A\", ligne: 4"},
         {"no closing bracket", "#declare Q = 0; //[1+2\n",
          "Erreur:  l`expression doit se trouver entre accolades: [ et ] ., ligne: 1"},
         {"an empty expression", "#declare Q = 0; //[]\n", "Erreur: Chaine VIDE!, ligne: 1"},
@@ -209,6 +215,83 @@ protected:
         }
     }
 };
+
+// Included files: where they are looked for, and those that are not followed.
+TEST_F(Pov37PassTest, ReadsTheNamesOfIncludedFiles) {
+    fs::create_directories("lib");
+    fs::create_directories("sub");
+    test::write_file("lib/sizes.inc", "#declare Base = 3;\n");
+    test::write_file("sub/sizes.inc", "#declare Base = 4;\n");
+    test::write_file("self.inc", "#include \"self.inc\"\n#declare S = 1;\n");
+    for (int i = 0; i < 40; ++i) {
+        test::write_file("chain" + std::to_string(i) + ".inc",
+                         "#declare Depth = " + std::to_string(i) + ";\n#include \"chain" + std::to_string(i + 1) + ".inc\"\n");
+    }
+    ASSERT_EQ(mkfifo("fifo.inc", 0600), 0);
+    const RunOptions lib{.pov37 = true, .includes = true, .library = {"lib"}};
+    const RunOptions both{.pov37 = true, .includes = true, .library = {"sub/", "lib"}};
+    const RunOptions off{.pov37 = true, .includes = false, .library = {"lib"}};
+    struct Case {
+        const char* name;
+        std::string input;
+        RunOptions options;
+        std::string value;   // the value written for X, or empty: the run stops
+        std::string screen;  // after the credit lines
+    };
+    const std::string ask = "#include \"sizes.inc\"\n#declare X = 0; //[Base]\n";
+    const Case cases[] = {
+        {"from a library directory", ask, lib, "3", ""},
+        {"the directories in their order", ask, both, "4", ""},
+        {"the included value replaces an earlier one", "#declare Base = 9;\n" + ask, lib, "3", ""},
+        {"not followed with --no-include", ask, off, "", "Erreur: Variable non déclarée. \"Base\", ligne: 2\n"},
+        {"one not found is reported once",
+         "#include \"none.inc\"\n#include \"none.inc\"\n#ifndef (N) #declare N = 1; #end\n#declare X = 0; //[N]\n", lib,
+         "", "ATTENTION! \"none.inc\" introuvable ou illisible: ses noms sont inconnus, ligne: 1\n"
+             "Erreur: Variable non déclarée. \"N\", ligne: 4\n"},
+        {"not in a macro body, which runs when called", "#macro M()\n  #include \"sizes.inc\"\n#end\n#declare X = 0; //[Base]\n",
+         lib, "", "Erreur: Variable non déclarée. \"Base\", ligne: 4\n"},
+        {"a FIFO is refused", "#include \"fifo.inc\"\n#declare X = 0; //[1]\n", lib, "1",
+         "ATTENTION! \"fifo.inc\" introuvable ou illisible: ses noms sont inconnus, ligne: 1\n"},
+        {"a file including itself", "#include \"self.inc\"\n#declare X = 0; //[S]\n", lib, "1",
+         "ATTENTION! \"self.inc\" s'inclut lui-même: non relu, ligne: 1\n"},
+        {"nested beyond 32", "#include \"chain0.inc\"\n#declare X = 0; //[Depth]\n", lib, "31",
+         "ATTENTION! \"chain32.inc\" inclus plus de 32 fois en profondeur: non lu, ligne: 1\n"},
+    };
+    for (const Case& c : cases) {
+        test::write_file("scene.inc", c.input);
+        std::ostringstream screen;
+        const int status = MAIN_SEQUENCE("scene.inc", screen, c.options);
+        EXPECT_EQ(after_credits(screen.str()), c.screen) << c.name;
+        EXPECT_EQ(status, c.value.empty() ? 1 : 0) << c.name;
+        if (!c.value.empty()) {
+            EXPECT_NE(read_file("scene.inc").find("#declare X = " + c.value + "; //["), std::string::npos)
+                << c.name << "\n" << read_file("scene.inc");
+        }
+    }
+    EXPECT_EQ(read_file("lib/sizes.inc"), "#declare Base = 3;\n");
+}
+
+// What vesko writes around branches, bodies and continued declarations.
+TEST_F(Pov37RulesTest, BranchesBodiesAndContinuedDeclarations) {
+    check({
+        {"a comment line before a line that does not go on: the ; is added",
+         {"#declare B = 5", "// a note", "", "#declare C = 1;"}, {"#declare B = 5;", "// a note", "", "#declare C = 1;"}, ""},
+        {"a line of a branch that does not run is written, its name left as it was",
+         {"#declare A = 1;", "#if (0)", "  #declare A = 0; //[5]", "#end", "#declare X = 0; //[A]"},
+         {"#declare A = 1;", "#if (0)", "  #declare A = 5; //[5]", "#end", "#declare X = 1; //[A]"}, ""},
+        {"#local in a macro body: the body sees it, the file does not",
+         {"#declare R = 1;", "#macro M()", "  #local R = 99;", "  #local R = 98;", "  #declare In = 0; //[R]",
+          "#end", "#declare X = 0; //[R]"},
+         {"#declare R = 1;", "#macro M()", "  #local R = 99;", "  #local R = 98;", "  #declare In = 98; //[R]",
+          "#end", "#declare X = 1; //[R]"}, ""},
+        {"the case fallback does not win over vesko's word",
+         {"#declare Pi = 3;", "#declare X = 0; //[PI]", "#declare Y = 0; //[pi*0 + Pi]"},
+         {"#declare Pi = 3;", "#declare X = 3.141592653589793; //[PI]", "#declare Y = 3; //[pi*0 + Pi]"}, ""},
+        {"a declaration that goes on in a block comment's line",
+         {"#declare T = 2;", "#declare B = T /* first", "  still a comment */ * 3", "  ;", "#declare X = 0; //[B]"},
+         {"#declare T = 2;", "#declare B = T /* first", "  still a comment */ * 3", "  ;", "#declare X = 6; //[B]"}, ""},
+    });
+}
 
 TEST_F(Pov37RulesTest, ExpressionCommentsStartWithSlashSlashBracket) {
     check({
@@ -344,9 +427,8 @@ TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
         {"vesko's function", "#declare F = SQR(2);\n#declare X = 0; //[F]\n", "F", 2},
         {"vesko's operator", "#declare F = 7 mod 2;\n#declare X = 0; //[F]\n", "F", 2},
         {"a capital POV-Ray word", "#declare F = SIN(0);\n#declare X = 0; //[F]\n", "F", 2},
-        {"a sign after an operator", "#declare G = 2*-3;\n#declare X = 0; //[G]\n", "G", 2},
-        {"a comparison", "#declare H = (2 > 1);\n#declare X = 0; //[H]\n", "H", 2},
-        {"a choice", "#declare I = 1 ? 2 : 3;\n#declare X = 0; //[I]\n", "I", 2},
+        {"a comparison outside brackets", "#declare H = 2 > 1;\n#declare X = 0; //[H]\n", "H", 2},
+        {"a choice outside brackets", "#declare I = 1 ? 2 : 3;\n#declare X = 0; //[I]\n", "I", 2},
         {"a macro call", "#declare J = Half(4);\n#declare X = 0; //[J]\n", "J", 2},
         {"an unknown function", "#declare K = vlength(<1, 0, 0>);\n#declare X = 0; //[K]\n", "K", 2},
         {"no case fallback in POV-Ray's expression", "#declare r2 = 1;\n#declare D = R2*2;\n#declare X = 0; //[D]\n",
@@ -358,10 +440,20 @@ TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
         {"inside #for", "#for (N, 1, 3)\n  #declare S = N*2;\n#end\n#declare X = 0; //[S]\n", "S", 4},
         {"the #for variable", "#declare N = 1;\n#for (N, 1, 3)\n#end\n#declare X = 0; //[N]\n", "N", 4},
         {"a re-declaration that is no number", "#declare R = 2;\n#declare R = <1, 1, 1>;\n#declare X = 0; //[R]\n", "R", 3},
-        {"a re-declaration inside a line", "#declare R = 2;\n#if (1) #declare R = 3; #end\n#declare X = 0; //[R]\n", "R", 3},
+        {"a branch that cannot be computed", "#declare R = 2;\n#if (Q) #declare R = 3; #end\n#declare X = 0; //[R]\n", "R", 3},
+        {"every branch of it", "#declare R = 2;\n#if (clock > 1)\n#else\n  #declare R = 3;\n#end\n#declare X = 0; //[R]\n",
+         "R", 6},
+        {"a #switch on an unknown value",
+         "#declare R = 2;\n#switch (Q)\n#case (1)\n  #declare R = 3;\n#break\n#end\n#declare X = 0; //[R]\n", "R", 7},
+        {"an #ifdef after an #include", "#include \"a.inc\"\n#ifndef (R)\n  #declare R = 1;\n#end\n#declare X = 0; //[R]\n",
+         "R", 5},
+        {"a condition in a macro body", "#macro M(R)\n  #if (R > 1)\n    #declare S = 1;\n  #end\n#end\n#declare X = 0; //[S]\n",
+         "S", 6},
+        {"a name undefined in the branch that runs", "#declare R = 2;\n#if (1)\n  #undef R\n#end\n#declare X = 0; //[R]\n",
+         "R", 5},
         {"#undef", "#declare R = 2;\n#undef R\n#declare X = 0; //[R]\n", "R", 3},
         {"#read", "#declare R = 2;\n#read (F, Q, R)\n#declare X = 0; //[R]\n", "R", 3},
-        {"a continued re-declaration", "#declare W = 1;\n#declare W = 5\n  + 3;\n#declare X = 0; //[w]\n", "w", 4},
+        {"a continued re-declaration not computed", "#declare W = 1;\n#declare W = 5\n  + Q;\n#declare X = 0; //[w]\n", "w", 4},
         {"an object", "#declare Ball = sphere { 0, 1 }\n#declare X = 0; //[Ball]\n", "Ball", 2},
     };
     for (const Case& c : cases) {

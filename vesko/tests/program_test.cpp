@@ -131,6 +131,77 @@ TEST_F(ProgramTest, DiffSeparatesTheDiffFromTheScreen) {
     EXPECT_EQ(same.text, "") << "a converted file needs no change";
 }
 
+// --check tells a script which files would change, and which runs stop.
+TEST_F(ProgramTest, CheckChangesNothingAndTellsTheStatusApart) {
+    const std::string raw = "#declare R=2\n";
+    test::write_file("raw.inc", raw);
+    test::write_file("done.inc", raw);
+    ASSERT_EQ(vesko("--pov37 done.inc").status, 0);
+    const std::string done = read_file("done.inc");
+    test::write_file("bad.inc", "#declare X=0 //[Y]\n");
+    struct Case {
+        std::string files;
+        int status;
+        std::string names;  // on standard error
+    };
+    const Case cases[] = {
+        {"done.inc", 0, ""},
+        {"raw.inc", 3, "raw.inc\n"},
+        {"done.inc raw.inc", 3, "raw.inc\n"},
+        {"bad.inc", 1, ""},
+        {"raw.inc bad.inc done.inc", 1, "raw.inc\n"},
+        {"missing.inc done.inc", 1, ""},
+    };
+    for (const Case& c : cases) {
+        const Output out = vesko("--check --pov37 " + c.files + " >screen.txt 2>names.txt");
+        EXPECT_EQ(out.status, c.status) << c.files;
+        EXPECT_EQ(read_file("names.txt"), c.names) << c.files;
+        EXPECT_EQ(read_file("raw.inc"), raw);
+        EXPECT_EQ(read_file("done.inc"), done);
+    }
+    EXPECT_EQ(vesko("--check --pov37 - <raw.inc 2>names.txt").status, 3);
+    EXPECT_EQ(read_file("names.txt"), "-\n");
+    EXPECT_EQ(vesko("--check --pov37 - <done.inc 2>/dev/null").status, 0);
+    // With --diff, the change is shown and the status tells it.
+    const Output shown = vesko("--check --diff --pov37 raw.inc done.inc 2>names.txt");
+    EXPECT_EQ(shown.status, 3);
+    EXPECT_EQ(shown.text.substr(0, 32), "--- raw.inc\n+++ raw.inc\n@@ -1 +1");
+    EXPECT_NE(read_file("names.txt").find("raw.inc\n"), std::string::npos);
+    EXPECT_EQ(read_file("raw.inc"), raw);
+    EXPECT_FALSE(fs::exists("t.bak"));
+}
+
+// "-" reads standard input and writes the result to standard output, as an
+// editor's filter does; the screen lines go to standard error.
+TEST_F(ProgramTest, StandardInputGoesToStandardOutput) {
+    test::write_file("buffer.txt", "#declare R=2\n#declare D=0 //[2*r + PI]\n");
+    const Output out = vesko("--pov37 - <buffer.txt 2>screen.txt");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.text, " //crédit:VESKO pour POV2.2, ORLAN.\n //crédit:(fonctions d'évaluation:BRUNAT)\n"
+                        "#declare R = 2;\n#declare D = 7.141592653589793; //[2*r + PI]\n");
+    EXPECT_EQ(read_file("screen.txt"), kCredits);
+
+    // A run that stops writes nothing, so that the editor keeps its text.
+    test::write_file("bad.txt", "#declare X=0 //[Y]\n");
+    const Output bad = vesko("--pov37 - <bad.txt 2>screen.txt");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.text, "");
+    EXPECT_EQ(read_file("screen.txt"), kCredits + "Erreur: Variable non déclarée. \"Y\", ligne: 1\n");
+
+    const Output diff = vesko("--diff --pov37 - <buffer.txt 2>/dev/null");
+    EXPECT_EQ(diff.status, 0);
+    EXPECT_NE(diff.text.find("--- -\n+++ -\n"), std::string::npos) << diff.text;
+    EXPECT_NE(diff.text.find("+#declare R = 2;\n"), std::string::npos) << diff.text;
+
+    // With other files: each run's result in turn, the screen apart.
+    test::write_file("scene.inc", "#declare R=2\n");
+    const Output both = vesko("--pov37 - scene.inc <buffer.txt 2>screen.txt");
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.text.substr(both.text.rfind('#')), "#declare D = 7.141592653589793; //[2*r + PI]\n");
+    EXPECT_EQ(read_file("scene.inc").substr(read_file("scene.inc").find('#')), "#declare R = 2;\n");
+    EXPECT_EQ(vesko("- - </dev/null").status, 2);
+}
+
 // A result that cannot be written whole (here past the file-size limit)
 // leaves the input and no working file.
 TEST_F(ProgramTest, FailedWriteLeavesTheInputAndNoWorkingFile) {

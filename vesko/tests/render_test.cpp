@@ -125,51 +125,115 @@ bool read_ppm(const std::string& path, Image& image) {
 // sometimes drops a line. Returns the text of both message files.
 std::string render(const std::string& scene, const std::string& image, int& status) {
     const std::string command = "povray +I" + scene + " +O" + image +
-                                " +FP +W64 +H48 -D +WT2 +GWwarnings.txt +GFerrors.txt >console.txt 2>&1";
+                                " +FP +W64 +H48 -D +WT1 +GWwarnings.txt +GFerrors.txt >console.txt 2>&1";
     status = std::system(command.c_str());
     return read_file("warnings.txt") + read_file("errors.txt");
 }
 
-class RenderTest : public test::InTempDir {};
+// A room whose defaults an including scene may set first, its balls chosen
+// by branches, one size declared over several lines and its light's power
+// taken from a file it includes.
+const std::string kBranchInclude =
+    "// room.inc\n"
+    "#include \"lamp.inc\"\n"
+    "#ifndef (Quality) #declare Quality = 2; #end\n"
+    "#ifndef (Lamp_On)\n"
+    "  #declare Lamp_On = 1;\n"
+    "#end\n"
+    "#if (Quality > 1)\n"
+    "  #declare Ball_N = 3;\n"
+    "#else\n"
+    "  #declare Ball_N = 1;\n"
+    "#end\n"
+    "#switch (Ball_N)\n"
+    "  #case (1) #declare Spread = 0; #break\n"
+    "  #range (2, 4) #declare Spread = 0.55; #break\n"
+    "  #else #declare Spread = 1;\n"
+    "#end\n"
+    "#declare Ball_R = 0.34\n"
+    "  // a little smaller when there are many:\n"
+    "  - Ball_N*0.04;\n"
+    "#declare Glow = 0; //[Lamp_On ? Lamp_Power : 0.2]\n"
+    "#declare Size = 0; //[Ball_R]\n"
+    "#declare Gap = 0; //[Spread]\n"
+    "#declare Count = 0; //[Ball_N]\n";
+
+const std::string kBranchScene =
+    "#version 3.7;\n"
+    "global_settings { assumed_gamma 1.0 }\n"
+    "@include@\n"
+    "camera { location <0, 1.2, -3> look_at <0, 0.3, 0> }\n"
+    "light_source { <-2, 4, -3> color rgb @Glow@ }\n"
+    "plane { y, 0 pigment { checker rgb 0.9, rgb 0.4 } }\n"
+    "#for (I, 1, @Count@)\n"
+    "  sphere { <(I - 2) * @Gap@, @Size@, 0>, @Size@ pigment { rgb <0.1, 0.3, 0.9> } }\n"
+    "#end\n";
+
+const std::map<std::string, std::string> kBranchExpected = {
+    {"Glow", "0.85"}, {"Size", "0.22000000000000003"}, {"Gap", "0.55"}, {"Count", "3"},
+};
+
+class RenderTest : public test::InTempDir {
+protected:
+    // Processes include, checks the values written and renders scene from
+    // it and with the values typed in: the same pixels, a blue ball seen.
+    void renders_like_literal_values(const std::string& name, const std::string& include, const std::string& scene,
+                                     const std::map<std::string, std::string>& expected) {
+        write_file(name, include);
+        ASSERT_EQ(std::system((VESKO_BINARY " --pov37 " + name + " >vesko.txt 2>&1").c_str()), 0)
+            << read_file("vesko.txt");
+        const std::string processed = read_file(name);
+        const std::map<std::string, std::string> written = declared_numbers(processed);
+        for (const auto& [key, value] : expected) EXPECT_EQ(written.at(key), value) << key << "\n" << processed;
+
+        std::map<std::string, std::string> names;
+        for (const auto& entry : expected) names[entry.first] = entry.first;
+        std::map<std::string, std::string> values;
+        for (const auto& entry : expected) values[entry.first] = written.at(entry.first);
+        write_file("from_include.pov", with_values(scene, names, "#include \"" + name + "\""));
+        write_file("literal.pov", with_values(scene, values, ""));
+        ASSERT_EQ(with_values(scene, values, "").find('@'), std::string::npos);
+
+        int status = 0;
+        EXPECT_EQ(render("from_include.pov", "from_include.ppm", status), "");
+        ASSERT_EQ(status, 0) << read_file("console.txt");
+        EXPECT_EQ(render("literal.pov", "literal.ppm", status), "");
+        ASSERT_EQ(status, 0) << read_file("console.txt");
+
+        Image a;
+        Image b;
+        ASSERT_TRUE(read_ppm("from_include.ppm", a));
+        ASSERT_TRUE(read_ppm("literal.ppm", b));
+        EXPECT_EQ(a.width, 64);
+        EXPECT_EQ(a.height, 48);
+        EXPECT_TRUE(a.pixels == b.pixels) << "the two images differ";
+        // The scene is there: the ball's blue stands out from the grey floor.
+        int blue = 0;
+        for (size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
+            const auto r = static_cast<uint8_t>(a.pixels[i]);
+            const auto bl = static_cast<uint8_t>(a.pixels[i + 2]);
+            if (bl > r + 60) ++blue;
+        }
+        EXPECT_GT(blue, 10);
+    }
+};
 
 TEST_F(RenderTest, Pov37IncludeRendersLikeTheLiteralValues) {
     if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
-    write_file("table.inc", kInclude);
-    ASSERT_EQ(std::system(VESKO_BINARY " --pov37 table.inc >vesko.txt 2>&1"), 0) << read_file("vesko.txt");
+    renders_like_literal_values("table.inc", kInclude, kScene, kExpected);
+    EXPECT_EQ(declared_numbers(read_file("table.inc")), kExpected);
+    EXPECT_NE(read_file("table.inc").find("#declare Up = <0, 1, 0>;  // copied as it is\r\n"), std::string::npos);
+}
 
-    // The values as vesko wrote them.
-    const std::string include = read_file("table.inc");
-    const std::map<std::string, std::string> written = declared_numbers(include);
-    EXPECT_EQ(written, kExpected) << include;
-    EXPECT_NE(include.find("#declare Up = <0, 1, 0>;  // copied as it is\r\n"), std::string::npos);
-
-    std::map<std::string, std::string> names;
-    for (const auto& entry : kExpected) names[entry.first] = entry.first;
-    write_file("from_include.pov", with_values(kScene, names, "#include \"table.inc\""));
-    write_file("literal.pov", with_values(kScene, written, ""));
-    ASSERT_EQ(with_values(kScene, written, "").find('@'), std::string::npos);
-
-    int status = 0;
-    EXPECT_EQ(render("from_include.pov", "from_include.ppm", status), "");
-    ASSERT_EQ(status, 0) << read_file("console.txt");
-    EXPECT_EQ(render("literal.pov", "literal.ppm", status), "");
-    ASSERT_EQ(status, 0) << read_file("console.txt");
-
-    Image a;
-    Image b;
-    ASSERT_TRUE(read_ppm("from_include.ppm", a));
-    ASSERT_TRUE(read_ppm("literal.ppm", b));
-    EXPECT_EQ(a.width, 64);
-    EXPECT_EQ(a.height, 48);
-    EXPECT_TRUE(a.pixels == b.pixels) << "the two images differ";
-    // The scene is there: the ball's blue stands out from the grey floor.
-    int blue = 0;
-    for (size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
-        const auto r = static_cast<uint8_t>(a.pixels[i]);
-        const auto bl = static_cast<uint8_t>(a.pixels[i + 2]);
-        if (bl > r + 60) ++blue;
-    }
-    EXPECT_GT(blue, 10);
+// The values that come from branches, from a declaration continued after
+// a comment line and from an included file are POV-Ray's: the scene renders
+// as with them typed in.
+TEST_F(RenderTest, BranchesAndContinuedDeclarationsRenderLikeTheLiteralValues) {
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    write_file("lamp.inc", "// lamp.inc\n#declare Lamp_Power = 0.85;\n");
+    renders_like_literal_values("room.inc", kBranchInclude, kBranchScene, kBranchExpected);
+    EXPECT_NE(read_file("room.inc").find("#declare Ball_R = 0.34\n  // a little smaller when there are many:\n"),
+              std::string::npos);
 }
 
 }  // namespace
