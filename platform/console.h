@@ -207,6 +207,10 @@ public:
     // Called each time the program looks for a waiting key without reading
     // (take_waiting_key): lets a test type while the program is busy.
     std::function<void(MemoryConsole&)> on_poll;
+    // Called when the program waits for a key and the script holds none:
+    // lets a test answer what the screen shows then, with keys that were
+    // not waiting before (the program may drop those).
+    std::function<void(MemoryConsole&)> on_wait;
 
 protected:
     int next_key() override;

@@ -159,12 +159,15 @@ fi
 line g 22 | grep -q "^         Partie sauvée : partie.PRT *$" || fail "no save confirmation: $(line g 22)"
 
 # Back to the start, then "C" loads the saved game: the same board again.
+# The moves taken back are asked about first.
 keys g r
 sleep 0.5
 keys g c
+wait_for g "Abandonner la partie en cours ? (O/N)"
+keys g o
 wait_for g "Nom du fichier"
 type_line g partie
-sleep 0.5
+wait_for g "^         Partie chargée : partie.PRT *$"
 [ "$(board g)" = "$saved_board" ] || { fail "the loaded board differs from the saved one"; board g; }
 
 # A missing file: the error line waits for a key, then the game goes on.
@@ -505,6 +508,8 @@ while read -r key expect; do
         s) keys "$k" s
            wait_for "$k" "$expect"
            type_line "$k" fini
+           wait_for "$k" "Partie sauvée : fini.PRT  < Appuyez sur une touche... >" 5
+           keys "$k" x  # the note's key; the end message comes back
            wait_for "$k" "J'ai .*< Appuyez" 5
            [ -f "$work/fini.PRT" ] || fail "S at the end saved nothing"
            [ "$(board "$k")" = "$finished" ] || fail "S at the end changed the board" ;;
