@@ -82,10 +82,12 @@ void deal(GameLoop& g) {
     show_note(g, "F1 : aide");
 }
 
+constexpr const char* kAbandonQuestion = "Abandonner la partie en cours ? (O/N)";
+
 // N and F lose the moves played since the last save or load: asked first.
 bool may_abandon(GameLoop& g) {
     if (!unsaved(g)) return true;
-    show_on_line22(g.console, "Abandonner la partie en cours ? (O/N)");
+    show_on_line22(g.console, kAbandonQuestion);
     const char key = read_upper_key(g.console);
     if (key == 0) g.console.read_key();
     blank_line22(g.console);
@@ -393,6 +395,8 @@ void GAME_LOOP(GameLoop& g) {
     platform::Console& con = g.console;
     do {
         note_moves(g);
+        // Leaving from the message of a terminal too small asks as F does.
+        con.set_leave_question(!GAME_OVER(e) && unsaved(g) ? kAbandonQuestion : "");
         DRAW_BOARD(e, con);
         DRAW_CURSOR(e, con, g.cursor_col, g.cursor_row);
         DRAW_PANELS(e, con);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,54 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     EXPECT_EQ(con.line_text(22).substr(9, 50), std::string(50, ' '));
 }
 
+// Between two computers' moves the keys typed during a move act: F and N
+// after the question, O, S, C, F1 and F2; the others are dropped.
+TEST_F(ConsoleGame, KeysActBetweenTheMovesOfTwoComputers) {
+    const std::string dir = ::testing::TempDir();
+    const std::string f1 = std::string(1, '\0') + ";";
+    struct Case {
+        std::string keys;  // waiting when the first move has been played
+        int moves;         // when the game is left
+        bool humans;       // both sides set to human meanwhile
+    } cases[] = {
+        {"FnFo", 1, false},                           // kept once, then left
+        {"R?x\r8FO", 1, false},                      // only F acts
+        {"ohhFo", 1, true},                           // the options, then the human's turn
+        {f1 + "xFo", 1, false},                       // the help and back
+        {"s" + dir + "entre\rxF", 1, false},          // saved: F asks nothing
+        {"NnFo", 1, false},                           // N kept, F left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Engine e;
+        set_defaults(e);
+        e.random.seed(8);
+        NEW_GAME(e);
+        e.IS_COMPUTER = {true, true};
+        e.ALGORITHM = {kAlphaBetaLetter, kMinimaxLetter};
+        e.DEPTH = {1, 1};
+        MemoryConsole con;
+        GameLoop g(e, con);
+        con.push_keys(std::string_view(c.keys));
+        int asked = 0;
+        con.on_key_read = [&](MemoryConsole& m) {
+            if (m.line_text(22).find("Abandonner la partie en cours ? (O/N)") != std::string::npos) ++asked;
+        };
+        // At the human's turn after the options: F, then O to leave.
+        con.on_wait = [&](MemoryConsole& m) {
+            if (!e.IS_COMPUTER[0]) m.push_keys("Fo");
+        };
+        EXPECT_NO_THROW(GAME_LOOP(g));
+        EXPECT_EQ(g.last_key, 'F');
+        EXPECT_EQ(e.MOVE_COUNT, c.moves);
+        EXPECT_EQ(!e.IS_COMPUTER[0] && !e.IS_COMPUTER[1], c.humans);
+        EXPECT_EQ(con.keys_left(), 0u);
+        EXPECT_EQ(asked > 0, c.keys[0] != 's');
+    }
+    std::ifstream saved(dir + "entre.PRT", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(saved.tellg(), 113);
+}
+
 TEST(Play, StartsWithTheDefaultsAndPutsTheCursorBack) {
     Engine e;
     e.random.seed(5);
@@ -316,6 +365,25 @@ TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
     EXPECT_GT(e.NODES, 0u);
     // The thinking line is gone.
     EXPECT_EQ(con.line_text(22).substr(9, 56), std::string(56, ' '));
+}
+
+TEST_F(ConsoleGame, AHintStoppedByEscSaysSo) {
+    e.ALGORITHM[0] = kMinimaxLetter;
+    e.DEPTH[0] = 14;  // minutes of search
+    con.on_poll = [&](MemoryConsole& m) {
+        if (m.line_text(22).find("Je cherche un conseil...") == std::string::npos) return;
+        m.push_key(platform::kEscapeKey);
+        m.on_poll = nullptr;
+    };
+    std::string shown;
+    con.on_key_read = [&](MemoryConsole& m) {
+        if (m.keys_left() == 1) shown = m.line_text(22).substr(9, 40);
+    };
+    con.push_keys("?F");
+    GAME_LOOP(g);
+    const std::string expected = "Conseil : " + square_name(g.cursor_col, g.cursor_row) + " (recherche interrompue)";
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    EXPECT_EQ(e.MOVE_COUNT, 0);
 }
 
 // A game between two humans played to its end, move by move.
