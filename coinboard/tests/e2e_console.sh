@@ -35,11 +35,12 @@ wait_for() {
     return 1
 }
 
-# Waits until the program in session $1 has ended and written its status.
+# Waits until the program in session $1 has ended and the shell has written
+# its status and then the terminal's modes.
 wait_exit() {
     local end=$((SECONDS + ${2:-10}))
     while ((SECONDS < end)); do
-        [ -s "$work/$1.status" ] && return 0
+        [ -s "$work/$1.status" ] && [ -s "$work/$1.stty" ] && return 0
         sleep 0.2
     done
     fail "$1 did not end"
