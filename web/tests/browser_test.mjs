@@ -7,6 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
+import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
 
 const [site, vesko, ...flags] = process.argv.slice(2);
@@ -19,6 +20,7 @@ const screenshot = async (page, name) => { if (shots) await page.screenshot({ pa
 const fail = (what) => { console.log("FAIL: " + what); failures++; };
 const pass = (what) => console.log("ok: " + what);
 const check = (ok, what) => (ok ? pass(what) : fail(what));
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function waitFor(page, fn, what, timeout = 20000, ...args) {
@@ -390,6 +392,80 @@ async function phoneWidths() {
   }
 }
 
+// Offline: after one visit (to the index), with the network off through the
+// DevTools protocol for the pages and the service worker alike, every page
+// opens, its program starts, and it reloads. The icon and the manifest are
+// served.
+async function offline() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on("pageerror", (e) => fail("offline: page error: " + e.message));
+  await page.goto(site + "/index.html");
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch("site.webmanifest")).json();
+    const statuses = await Promise.all(["coinboard.svg", ...manifest.icons.map((i) => i.src)].map(async (f) => (await fetch(f)).status));
+    return statuses.every((s) => s === 200);
+  });
+  check(icons, "offline: the favicon and the manifest's icons are served");
+  if (!(await waitFor(page, () => navigator.serviceWorker && navigator.serviceWorker.controller, "offline: the service worker takes the page", 20000))) {
+    await context.close();
+    return;
+  }
+  const worker = await browser.waitForTarget((t) => t.type() === "service_worker" && t.browserContext() === context, { timeout: 5000 });
+  const sessions = [await worker.createCDPSession()];
+  const network = async (off) => {
+    for (const cdp of sessions) {
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", { offline: off, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    }
+  };
+  const starts = {
+    "index.html": () => document.querySelectorAll("ul.programs a").length === 4,
+    "coinboard.html?seed=5": () => window.terminal && (() => { for (let y = 0; y < 25; y++) if (terminal.buffer.active.getLine(y).translateToString(true).includes("(F)in")) return true; return false; })(),
+    "cube13h.html": () => window.cubeRun && cubeRun.retraces > 5,
+    "cubex.html": () => window.cubeRun && cubeRun.retraces > 5,
+    "vesko.html": () => window.createVesko && document.getElementById("source"),
+  };
+  const offlinePage = await context.newPage();
+  offlinePage.on("pageerror", (e) => fail("offline: page error: " + e.message));
+  sessions.push(await offlinePage.createCDPSession());
+  await network(true);
+  check(await offlinePage.evaluate(() => fetch("not-on-the-site.txt").then(() => false, () => true)).catch(() => true),
+    "offline: the network is off");
+  for (const [name, started] of Object.entries(starts)) {
+    for (const how of ["opens", "reloads"]) {
+      try {
+        if (how === "opens") await offlinePage.goto(site + "/" + name);
+        else await offlinePage.reload();
+      } catch (e) {
+        fail(`offline: ${name} ${how}: ${e.message}`);
+        continue;
+      }
+      if (await waitFor(offlinePage, started, `offline: ${name} ${how} and starts`, 20000)) pass(`offline: ${name} ${how} and starts`);
+    }
+  }
+  await network(false);
+  await context.close();
+}
+
+// axe-core on every page, at a desktop's and a phone's size, with each
+// program running: no finding of serious or critical impact.
+async function accessibility() {
+  for (const viewport of [desktop, phone]) {
+    for (const name of ["index.html", "coinboard.html?seed=42", "cube13h.html", "cubex.html", "vesko.html"]) {
+      const page = await open(name, viewport);
+      await sleep(1500);
+      await page.addScriptTag({ content: axeSource });
+      const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`));
+      check(found.length === 0, `axe: ${name} at ${viewport.width} px: no serious or critical finding` +
+        (found.length ? ": " + found.join("; ") : ""));
+      await page.close();
+    }
+  }
+}
+
 // What the desktop vesko writes for `text`: the file and standard output.
 function desktopVesko(text, pov37) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vesko-page-"));
@@ -453,6 +529,8 @@ await coinboardContrast();
 await keyboardFocus();
 await cubesOnLoad();
 await phoneWidths();
+await accessibility();
+await offline();
 await veskoPage();
 
 await browser.close();
