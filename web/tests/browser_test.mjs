@@ -517,14 +517,14 @@ async function searchSpeed() {
           onExit: () => resolve(out.join("\n")),
         });
       }), p.bytes);
-      let page_ = null;
-      try { page_ = JSON.parse(got); } catch (e) { fail(`coinboard ${build}: --analyse on the page printed ${got}`); continue; }
-      const same = ["value", "best", "nodes", "branches", "leaves"].every((k) => page_[k] === p.desktop[k]);
-      check(same, `coinboard ${build}: AlphaBeta 20 from seed ${p.seed}'s deal gives the desktop's figures (${page_.nodes} nodes)`);
-      const speed = (page_.nodes / page_.seconds) / (p.desktop.nodes / p.desktop.seconds);
+      let onPage = null;
+      try { onPage = JSON.parse(got); } catch (e) { fail(`coinboard ${build}: --analyse on the page printed ${got}`); continue; }
+      const same = ["value", "best", "nodes", "branches", "leaves"].every((k) => onPage[k] === p.desktop[k]);
+      check(same, `coinboard ${build}: AlphaBeta 20 from seed ${p.seed}'s deal gives the desktop's figures (${onPage.nodes} nodes)`);
+      const speed = (onPage.nodes / onPage.seconds) / (p.desktop.nodes / p.desktop.seconds);
       ratio += speed / positions.length;
-      console.log(`measure: coinboard ${build}: seed ${p.seed}: page ${page_.seconds.toFixed(2)} s, desktop ${p.desktop.seconds.toFixed(2)} s ` +
-        `for ${page_.nodes} nodes: ${speed.toFixed(2)} of the desktop's speed`);
+      console.log(`measure: coinboard ${build}: seed ${p.seed}: page ${onPage.seconds.toFixed(2)} s, desktop ${p.desktop.seconds.toFixed(2)} s ` +
+        `for ${onPage.nodes} nodes: ${speed.toFixed(2)} of the desktop's speed`);
     }
     console.log(`measure: coinboard: the page's sequential search (${build} build, ` +
       `${await page.evaluate(() => coinboardBuild)}) runs at ${ratio.toFixed(2)} of the desktop program's speed`);
