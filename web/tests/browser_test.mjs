@@ -432,10 +432,11 @@ async function offline() {
   await page.goto(site + "/index.html");
   const icons = await page.evaluate(async () => {
     const manifest = await (await fetch("site.webmanifest")).json();
-    const statuses = await Promise.all(["coinboard.svg", ...manifest.icons.map((i) => i.src)].map(async (f) => (await fetch(f)).status));
+    const icons = [...manifest.icons, ...manifest.shortcuts.flatMap((s) => s.icons || [])].map((i) => i.src);
+    const statuses = await Promise.all(["coinboard.svg", "cube13h-48.png", "cubex-48.png", ...icons].map(async (f) => (await fetch(f)).status));
     return statuses.every((s) => s === 200);
   });
-  check(icons, "offline: the favicon and the manifest's icons are served");
+  check(icons, "offline: the favicons and the manifest's icons are served");
   if (!(await waitFor(page, () => navigator.serviceWorker && navigator.serviceWorker.controller, "offline: the service worker takes the page", 20000))) {
     await context.close();
     return;
