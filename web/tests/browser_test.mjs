@@ -175,6 +175,8 @@ const drawnPairs = (page) => page.evaluate(() => {
       let fg = colour(cell.isFgPalette(), cell.isFgDefault(), cell.getFgColor(), theme.foreground);
       let bg = colour(cell.isBgPalette(), cell.isBgDefault(), cell.getBgColor(), theme.background);
       if (cell.isInverse()) [fg, bg] = [bg, fg];
+      // A blinking cell in the dark half of its period shows no letter.
+      if (fg === bg) continue;
       const key = fg + " on " + bg;
       pairs[key] = (pairs[key] || 0) + 1;
     }
@@ -196,6 +198,14 @@ async function coinboardPage() {
   check(lines[1].includes("A     B     C") && lines[2].includes("JOUEUR"), "coinboard: the board and the panel are shown");
   check(label(lines, 5, 5) === "███", "coinboard: the cursor stands on the empty centre");
   check(await page.evaluate(() => coinboardBuild === "simd"), "coinboard: a browser with wasm SIMD gets the SIMD build");
+  // The cursor blinks: its blocks show in the colour of the board, then in
+  // that of the cursor's background.
+  const cursorColours = new Set();
+  for (let i = 0; i < 8; i++) {
+    cursorColours.add(await page.evaluate(() => terminal.buffer.active.getLine(10).getCell(30).getFgColor()));
+    await sleep(100);
+  }
+  check(cursorColours.size === 2, "coinboard: the cursor blinks");
   await page.evaluate(() => terminal.focus());
   if (measure) {
     // From a key typed to the program's answer written to the terminal.
