@@ -142,7 +142,9 @@ int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
     const int reachable = root_reachable(root, e.MARKER);
     // Every line ends within `reachable` moves: one more ply sees each end.
     const int exact_depth = reachable + 1;
-    const int last_depth = depth == 0 ? exact_depth : std::min<int>(depth, exact_depth);
+    // Few coins left: the rest of the game, whatever the depth.
+    const bool solve = o.solve_coins > 0 && reachable <= o.solve_coins;
+    const int last_depth = depth == 0 || solve ? exact_depth : std::min<int>(depth, exact_depth);
 
     auto make_worker = [&] {
         auto w = std::make_unique<ExpertWorker>();
