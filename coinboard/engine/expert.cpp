@@ -27,9 +27,11 @@ namespace {
 // wider at each failure, then the whole range.
 constexpr int kAspiration = 40;
 constexpr int kAspirationFrom = 5;
-// A new depth takes some two to three times the last: with less than this
-// share of the time left, it would not end in time.
-constexpr double kStartShare = 0.4;
+// A new depth takes some two to three times the last: one started after
+// this share of the time seldom ends, and one stopped by the clock still
+// plays a move that beat the last depth's (matches measured 0.7 against
+// 0.4 a little stronger).
+constexpr double kStartShare = 0.7;
 // Below this depth the solve would not pay for itself at once: the first
 // depths give a move to play should the solve not end in time.
 constexpr int kSolveAfter = 6;
@@ -151,6 +153,7 @@ int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
         w->p = root;
         w->table = &table;
         w->key_mask = o.key_mask;
+        w->reductions = o.reductions;
         w->control = &control;
         w->hash = board_key(e.BOARD, e.MARKER);
         w->root = e.MARKER;

@@ -19,6 +19,7 @@ struct ExpertOptions {
     double seconds = 0;      // the time for the move; 0: none
     bool iterate = true;     // depth after depth (false: the one depth only)
     bool aspiration = true;  // windows around the last depth's value
+    bool reductions = true;  // late moves tested less deep first (the values differ then)
     // Solve exactly once the coins the marker can still reach are this
     // few or fewer (0: never); the search goes to the end of the game then.
     int solve_coins = 22;

@@ -21,6 +21,8 @@ constexpr uint32_t kHistoryCap = 1u << 24;
 // The table is read and written from this depth on: below it a position
 // costs less to search again than its entry's cache miss.
 constexpr int kTableDepth = 6;
+// Late moves are reduced from this depth on.
+constexpr int kReduceFrom = 4;
 
 bool must_stop(ExpertWorker& w) {
     if (w.stopped) return true;
@@ -187,20 +189,35 @@ int16_t search(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, i
     }
     Ordered moves = order(x, s, table_move, ply);
     if (moves.count == 0) return END_SCORE(p.DIFF);
+    // The children's entries are loaded while the first of them is searched.
+    if (depth - 1 >= kTableDepth) {
+        for (int i = 0; i < moves.count; ++i) {
+            const int t = moves.square[i];
+            const uint64_t child_hash = x.hash ^ kZobrist.empty[t] ^ kZobrist.marker[s] ^ kZobrist.marker[t];
+            x.table->prefetch((child_hash ^ diff_key(static_cast<int16_t>(-p.DIFF - cell(p, t)))) & x.key_mask);
+        }
+    }
     const int16_t alpha_in = alpha;
     int16_t max = kMinValue;
     int best = 0;
     bool first = true;
+    int moves_taken = 0;
     while (moves.count > 0) {
         const int t = moves.take();
         const int index = moves.index_taken;
+        ++moves_taken;
         ++p.BRANCHES;
         int16_t v;
         if (first) {
             v = child(x, alpha, beta, depth - 1, s, t, ply);
             first = false;
         } else {
-            v = child(x, alpha, static_cast<int16_t>(alpha + 1), depth - 1, s, t, ply);
+            // Late moves, which the ordering expects to fail low, are
+            // tested less deep first; one that does not is tested again.
+            const int late = moves_taken - 2;
+            const int r = x.reductions && depth >= kReduceFrom && late > 0 ? (late > 2 && depth >= 6 ? 2 : 1) : 0;
+            v = child(x, alpha, static_cast<int16_t>(alpha + 1), depth - 1 - r, s, t, ply);
+            if (r > 0 && v > alpha && !x.stopped) v = child(x, alpha, static_cast<int16_t>(alpha + 1), depth - 1, s, t, ply);
             if (v > alpha && v < beta && !x.stopped) {
                 ++p.BRANCHES;
                 v = child(x, alpha, beta, depth - 1, s, t, ply);

@@ -65,6 +65,9 @@ class TranspositionTable {
     // A new move's search: entries of earlier ones give way first.
     void new_search() { age_ = static_cast<uint8_t>((age_ + 1) & kAgeMask); }
 
+    // Starts loading key's bucket, for a probe a little later.
+    void prefetch(uint64_t key) const { __builtin_prefetch(&slots_[(key & bucket_mask_) * kBucket]); }
+
     bool probe(uint64_t key, TableEntry& out) const {
         const Slot* bucket = &slots_[(key & bucket_mask_) * kBucket];
         for (int i = 0; i < kBucket; ++i) {

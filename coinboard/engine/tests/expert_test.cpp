@@ -68,7 +68,8 @@ TEST(Expert, MoveIsLegalInEveryPosition) {
     }
 }
 
-// Table, ordering, windows and depths change the work, never the value:
+// Table, ordering, windows and depths change the work, never the value
+// (reductions do):
 // with the table forgotten first, Expert's value is AlphaBeta's at the same
 // depth, searched at that depth alone or depth after depth in windows.
 TEST(Expert, ValueIsAlphaBetasAtTheSameDepth) {
@@ -86,6 +87,7 @@ TEST(Expert, ValueIsAlphaBetasAtTheSameDepth) {
                 o.iterate = iterate;
                 o.aspiration = iterate;
                 o.solve_coins = 0;
+                o.reductions = false;
                 o.clear_table = true;
                 int expert_best = 0;
                 EXPECT_EQ(EXPERT(e, depth, o, expert_best), expected)
