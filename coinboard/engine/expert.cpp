@@ -51,8 +51,8 @@ struct Outcome {
 
 // One thread's iterations. Helpers (offset 1 and more) search the same
 // depths, some one deeper, and fill the shared table for the main thread.
-Outcome iterate(ExpertWorker& w, int last_depth, const ExpertOptions& o, int reachable, unsigned offset,
-                std::chrono::steady_clock::time_point start) {
+Outcome iterate(ExpertWorker& w, int last_depth, int exact_depth, const ExpertOptions& o, int reachable,
+                unsigned offset, std::chrono::steady_clock::time_point start) {
     const ExpertProcedures& build = expert_build();
     Outcome out;
     const bool solve = o.solve_coins > 0 && reachable <= o.solve_coins;
@@ -65,6 +65,8 @@ Outcome iterate(ExpertWorker& w, int last_depth, const ExpertOptions& o, int rea
             alpha = static_cast<int16_t>(std::max<int>(kMinValue, out.value - delta));
             beta = static_cast<int16_t>(std::min<int>(kMaxValue, out.value + delta));
         }
+        // The depth that sees every end of the game is searched in full.
+        w.reductions = o.reductions && d < exact_depth;
         int16_t v;
         for (;;) {
             v = build.search_root(w, d, alpha, beta);
@@ -153,7 +155,6 @@ int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
         w->p = root;
         w->table = &table;
         w->key_mask = o.key_mask;
-        w->reductions = o.reductions;
         w->control = &control;
         w->hash = board_key(e.BOARD, e.MARKER);
         w->root = e.MARKER;
@@ -167,10 +168,12 @@ int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
     for (unsigned i = 1; i < threads; ++i) {
         helpers.push_back(make_worker());
         ExpertWorker& h = *helpers.back();
-        running.emplace_back([&h, &o, last_depth, reachable, i, start] { iterate(h, last_depth, o, reachable, i, start); });
+        running.emplace_back([&h, &o, last_depth, exact_depth, reachable, i, start] {
+            iterate(h, last_depth, exact_depth, o, reachable, i, start);
+        });
     }
 #endif
-    const Outcome out = iterate(*main_worker, last_depth, o, reachable, 0, start);
+    const Outcome out = iterate(*main_worker, last_depth, exact_depth, o, reachable, 0, start);
     control.done.store(true, std::memory_order_relaxed);
 #ifndef __EMSCRIPTEN__
     for (std::thread& t : running) t.join();

@@ -79,6 +79,17 @@ inline int16_t depth_two(ExpertWorker& x, int16_t alpha, int16_t beta, int s) {
 
 int16_t search(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, int ply);
 
+// A search with reductions may miss what a full one sees: its entries are
+// kept apart, by the depth they are stored with. A full search's entry
+// (depth + kFullMark) serves both, a reduced one's only a reduced search.
+constexpr int kFullMark = 128;
+
+inline int mark(const ExpertWorker& x) { return x.reductions ? 0 : kFullMark; }
+
+inline bool usable(const ExpertWorker& x, const TableEntry& e, int depth) {
+    return x.reductions ? (e.depth & (kFullMark - 1)) >= depth : e.depth >= depth + kFullMark;
+}
+
 // A child's value: the move onto t made, searched, unmade, the key kept.
 inline int16_t child(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, int t, int ply) {
     Position& p = x.p;
@@ -180,7 +191,7 @@ int16_t search(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, i
     TableEntry entry;
     int table_move = 0;
     if (kept && x.table->probe(key, entry)) {
-        if (entry.depth >= depth) {
+        if (usable(x, entry, depth)) {
             if (entry.bound == Bound::kExact) return entry.value;
             if (entry.bound == Bound::kLower && entry.value >= beta) return entry.value;
             if (entry.bound == Bound::kUpper && entry.value <= alpha) return entry.value;
@@ -236,7 +247,7 @@ int16_t search(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, i
     }
     if (kept) {
         const Bound bound = max >= beta ? Bound::kLower : max > alpha_in ? Bound::kExact : Bound::kUpper;
-        x.table->store(key, max, bound, depth, best);
+        x.table->store(key, max, bound, depth + mark(x), best);
     }
     return max;
 }
@@ -286,7 +297,7 @@ int16_t search_root(ExpertWorker& x, int depth, int16_t alpha, int16_t beta) {
     x.root_best = best;
     x.root_value = max;
     const Bound bound = max >= beta ? Bound::kLower : max > alpha_in ? Bound::kExact : Bound::kUpper;
-    x.table->store(key, max, bound, depth, best);
+    x.table->store(key, max, bound, depth + mark(x), best);
     return max;
 }
 

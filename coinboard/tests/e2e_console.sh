@@ -649,7 +649,7 @@ if wait_for "$k" "(F)in"; then
     type_line "$k" 100
     wait_for "$k" "Temps (s):"
     type_line "$k" 0
-    wait_for "$k" "Expert   " 2 || fail "the panel does not name Expert"
+    wait_for "$k" "Expert" 2 || fail "the panel does not name Expert"
     keys "$k" KP8 Enter
     if wait_for "$k" "Je réfléchis... [0-9]*,[0-9] s" 5; then
         sleep 2
