@@ -35,6 +35,9 @@ constexpr double kStartShare = 0.7;
 // Below this depth the solve would not pay for itself at once: the first
 // depths give a move to play should the solve not end in time.
 constexpr int kSolveAfter = 6;
+// The depth that sees every end of the game uses the table this many plies
+// from the root at most.
+constexpr int kSolveTablePlies = 8;
 
 const ExpertProcedures& expert_build() {
     const SearchProcedures* fastest = &fastest_search();
@@ -67,6 +70,10 @@ Outcome iterate(ExpertWorker& w, int last_depth, int exact_depth, const ExpertOp
         }
         // The depth that sees every end of the game is searched in full.
         w.reductions = o.reductions && d < exact_depth;
+        // There most positions are a few moves from their end, where an
+        // entry's cache miss costs more than the search it saves (the
+        // solve took 1.8 times AlphaBeta's time instead of 4.2 times).
+        w.table_plies = d < exact_depth ? 255 : kSolveTablePlies;
         int16_t v;
         for (;;) {
             v = build.search_root(w, d, alpha, beta);

@@ -186,7 +186,7 @@ int16_t search(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, i
     Position& p = x.p;
     if (must_stop(x)) return 0;
     ++p.NODES;
-    const bool kept = depth >= kTableDepth;
+    const bool kept = depth >= kTableDepth && ply <= x.table_plies;
     const uint64_t key = (x.hash ^ diff_key(p.DIFF)) & x.key_mask;
     TableEntry entry;
     int table_move = 0;
@@ -201,7 +201,7 @@ int16_t search(ExpertWorker& x, int16_t alpha, int16_t beta, int depth, int s, i
     Ordered moves = order(x, s, table_move, ply);
     if (moves.count == 0) return END_SCORE(p.DIFF);
     // The children's entries are loaded while the first of them is searched.
-    if (depth - 1 >= kTableDepth) {
+    if (depth - 1 >= kTableDepth && ply + 1 <= x.table_plies) {
         for (int i = 0; i < moves.count; ++i) {
             const int t = moves.square[i];
             const uint64_t child_hash = x.hash ^ kZobrist.empty[t] ^ kZobrist.marker[s] ^ kZobrist.marker[t];

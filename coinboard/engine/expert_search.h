@@ -31,6 +31,7 @@ struct ExpertWorker {
     TranspositionTable* table = nullptr;
     uint64_t key_mask = ~uint64_t{0};  // tests narrow it to force collisions
     bool reductions = true;            // late moves searched less deep first
+    int table_plies = 255;             // the table is used this many plies from the root at most
     const ExpertControl* control = nullptr;
     uint64_t hash = 0;  // the key of the board and the marker, without DIFF
     uint32_t polls = 0;
