@@ -87,9 +87,9 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
         e.IS_COMPUTER[b] = false;
     } else if (key == 'O') {
         do {
-            show_on_line22(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS");
+            show_on_line22(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS  (X) Expert");
             key = read_upper_key(con);
-        } while (std::string_view("MASPI\x1B").find(key) == std::string_view::npos);
+        } while (std::string_view("MASPIX\x1B").find(key) == std::string_view::npos);
         if (key != platform::kEscapeKey) {
             const std::optional<uint8_t> depth = ask_depth(con);
             const std::optional<uint16_t> time_limit = depth ? ask_time_limit(con) : std::nullopt;

@@ -18,6 +18,9 @@
 #include "coinboard/engine/bench.h"
 #include "coinboard/engine/board.h"
 #include "coinboard/engine/computer.h"
+#ifndef __EMSCRIPTEN__
+#include "coinboard/engine/match.h"
+#endif
 #include "coinboard/game_file.h"
 #include "coinboard/game_loop.h"
 #include "platform/files.h"
@@ -28,8 +31,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: coinboard [--seed N] [--no-mouse] [--threads N]\n"
-    "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D] [--threads N]\n"
+    "  or:  coinboard --analyse FILE.PRT [--algorithm L] [--depth D] [--time SECONDS]\n"
+    "                 [--threads N] [--table MIB]\n"
     "  or:  coinboard bench [DEPTH] [--reference] [--threads N]\n"
+    "  or:  coinboard match --first SETTING --second SETTING [--games N] [--seed S]\n"
+    "                 [--threads N] [--jobs J] [--table MIB] [--games-file FILE]\n"
     "\n"
     "Without options, plays the coin game on the text console.\n"
     "\n"
@@ -39,10 +45,15 @@ constexpr const char* kUsage =
     "                   playing with it\n"
     "  --analyse FILE   load the saved game FILE and search for the side to move\n"
     "                   as the computer would; prints one JSON line\n"
-    "  --algorithm L    M (Minimax), A (AlphaBeta), S (Scout), P (PVSearch) or\n"
-    "                   I (IterPVS, AlphaBeta below depth 8); default: the side's\n"
-    "                   default, A for side 0 and I for side 1\n"
-    "  --depth D        search depth 0 to 255 (0 searches to the end); default 10\n"
+    "  --algorithm L    M (Minimax), A (AlphaBeta), S (Scout), P (PVSearch),\n"
+    "                   I (IterPVS, AlphaBeta below depth 8) or X (Expert);\n"
+    "                   default: the side's default, A for side 0 and I for side 1\n"
+    "  --depth D        search depth 0 to 255 (0 searches to the end); default 10,\n"
+    "                   and with --time none (as deep as the time allows)\n"
+    "  --time SECONDS   with --analyse: the time the move may take, as the game's\n"
+    "                   time limit (fractions too: 0.5)\n"
+    "  --table MIB      the memory of positions of Expert, in MiB (1 to 65536);\n"
+    "                   default 64\n"
     "  bench [DEPTH]    search a fixed set of positions with every algorithm and\n"
     "                   print the node counts and speeds; without DEPTH, Minimax\n"
     "                   searches to depth 11 and the others to depth 19 (a DEPTH\n"
@@ -50,6 +61,14 @@ constexpr const char* kUsage =
     "                   for each level)\n"
     "  --reference      with bench: also run the plain searches on the same\n"
     "                   positions and print each algorithm's speed ratio to them\n"
+    "  match            play games between two settings and print the result, one\n"
+    "                   line per setting, then one JSON line; a SETTING is a\n"
+    "                   letter with a depth, a time per move or both (I:20, X:1s,\n"
+    "                   A:12:0.5s); every deal is played twice, sides swapped\n"
+    "  --games N        with match: how many games (1 to 100000); default 2\n"
+    "  --jobs J         with match: games played at once (1 to 256); default 1\n"
+    "  --games-file F   with match: write each game (its deal's seed and moves) to F\n"
+    "  --seed S         with match: deal k is dealt from seed S + k; default 1\n"
     "  --threads N      search with N threads (1 to 256); default: as many as the\n"
     "                   processors this process may run on. Values, best moves\n"
     "                   and counts do not depend on it\n"
@@ -99,9 +118,20 @@ struct Options {
     bool depth_given = false;
     bool reference = false;
     unsigned long long threads = 0;
+    unsigned long long table_mib = 64;
+    bool table_given = false;
+    double seconds = 0;
+    const char* first = nullptr;
+    const char* second = nullptr;
+    unsigned long long games = 2;
+    unsigned long long jobs = 1;
+    const char* games_file = nullptr;
+    bool match_options = false;
+    bool threads_given = false;
     std::vector<std::string_view> rest;
 
     bool bench() const { return !rest.empty() && rest[0] == "bench"; }
+    bool match() const { return !rest.empty() && rest[0] == "match"; }
 };
 
 // Reads the command line into o. Returns the exit status when the run ends
@@ -143,8 +173,8 @@ std::optional<int> read_options(int argc, char** argv, Options& o) {
             if (o.analyse_path == nullptr) return usage_error("--analyse needs a game file");
         } else if (arg == "--algorithm") {
             const char* v = value();
-            if (v == nullptr || std::strlen(v) != 1 || std::strchr("MASPImaspi", v[0]) == nullptr)
-                return usage_error("--algorithm needs one of the letters M, A, S, P, I");
+            if (v == nullptr || std::strlen(v) != 1 || std::strchr("MASPIXmaspix", v[0]) == nullptr)
+                return usage_error("--algorithm needs one of the letters M, A, S, P, I, X");
             o.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
             o.letter_given = true;
         } else if (arg == "--depth") {
@@ -157,6 +187,36 @@ std::optional<int> read_options(int argc, char** argv, Options& o) {
             const char* v = value();
             if (v == nullptr || !parse_number(v, 256, o.threads) || o.threads == 0)
                 return usage_error("--threads needs a number from 1 to 256");
+        } else if (arg == "--table") {
+            const char* v = value();
+            if (v == nullptr || !parse_number(v, 65536, o.table_mib) || o.table_mib == 0)
+                return usage_error("--table needs a number of MiB from 1 to 65536");
+            o.table_given = true;
+        } else if (arg == "--time") {
+            const char* v = value();
+            char* end = nullptr;
+            if (v != nullptr) o.seconds = std::strtod(v, &end);
+            if (v == nullptr || *v < '0' || *v > '9' || *end != '\0' || !(o.seconds > 0) || o.seconds > 3600)
+                return usage_error("--time needs a number of seconds above 0, at most 3600");
+        } else if (arg == "--first" || arg == "--second") {
+            const char* v = value();
+            if (v == nullptr) return usage_error(std::string(arg) + " needs a setting such as X:1s or I:20");
+            (arg == "--first" ? o.first : o.second) = v;
+            o.match_options = true;
+        } else if (arg == "--games") {
+            const char* v = value();
+            if (v == nullptr || !parse_number(v, 100000, o.games) || o.games == 0)
+                return usage_error("--games needs a number from 1 to 100000");
+            o.match_options = true;
+        } else if (arg == "--jobs") {
+            const char* v = value();
+            if (v == nullptr || !parse_number(v, 256, o.jobs) || o.jobs == 0)
+                return usage_error("--jobs needs a number from 1 to 256");
+            o.match_options = true;
+        } else if (arg == "--games-file") {
+            o.games_file = value();
+            if (o.games_file == nullptr) return usage_error("--games-file needs a file name");
+            o.match_options = true;
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             return usage_error("unknown option " + platform::shown_name(arg));
         } else {
@@ -170,12 +230,21 @@ std::optional<int> read_options(int argc, char** argv, Options& o) {
 int refuse_mixed_commands(const Options& o) {
     // Our own command line takes nothing it does not know; the message
     // names what does not fit the command (bench's words are bench's).
+    if (o.match()) {
+        if (o.rest.size() > 1) return usage_error("unexpected argument " + platform::shown_name(o.rest[1]));
+        if (o.analyse_path != nullptr || o.letter_given || o.depth_given || o.reference || o.seconds > 0)
+            return usage_error("match takes --first, --second, --games, --seed, --threads, --jobs, --table and --games-file");
+        if (o.first == nullptr || o.second == nullptr) return usage_error("match needs --first and --second");
+        return 0;
+    }
+    if (o.match_options) return usage_error("--first, --second, --games, --jobs and --games-file go with match only");
     if (!o.rest.empty() && !o.bench()) return usage_error("unexpected argument " + platform::shown_name(o.rest[0]));
     if (o.bench() && o.analyse_path != nullptr) return usage_error("--analyse does not go with bench");
     if (o.bench() && o.seed_given) return usage_error("--seed does not go with bench");
     if (o.analyse_path != nullptr && o.seed_given) return usage_error("--seed does not go with --analyse");
-    if (o.analyse_path == nullptr && (o.letter_given || o.depth_given))
-        return usage_error("--algorithm and --depth go with --analyse only");
+    if (o.analyse_path == nullptr && (o.letter_given || o.depth_given || o.seconds > 0))
+        return usage_error("--algorithm, --depth and --time go with --analyse only");
+    if (o.table_given && o.analyse_path == nullptr) return usage_error("--table goes with --analyse and match");
     if (o.reference && !o.bench()) return usage_error("--reference goes with bench");
     return 0;
 }
@@ -221,22 +290,64 @@ int analyse(const Options& o) {
     }
     e.IS_COMPUTER[e.SIDE] = true;
     e.threads = static_cast<unsigned>(o.threads);
+    e.table_mib = static_cast<unsigned>(o.table_mib);
     if (o.letter_given) e.ALGORITHM[e.SIDE] = o.letter;
     e.DEPTH[e.SIDE] = depth;
     int col = 0;
     int row = 0;
     auto start = std::chrono::steady_clock::now();
-    COMPUTER_MOVE(e, depth, col, row);
+#ifndef __EMSCRIPTEN__
+    if (o.seconds > 0)
+        clocked_move(e, o.depth_given ? depth : 0, o.seconds, col, row);
+    else
+#endif
+        COMPUTER_MOVE(e, depth, col, row);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int best = e.HISTORY[e.MOVE_COUNT];
     std::printf(
         "{\"algorithm\":\"%c\",\"depth\":%u,\"value\":%d,\"best\":%d,\"square\":\"%s\",\"nodes\":%llu,"
         "\"branches\":%llu,\"leaves\":%llu,\"seconds\":%.6f}\n",
-        e.ALGORITHM[kOtherSide[e.SIDE]], depth, e.LAST_EVAL, best, square_name(square_col(best), square_row(best)).c_str(),
+        e.ALGORITHM[kOtherSide[e.SIDE]], e.LAST_DEPTH, e.LAST_EVAL, best, square_name(square_col(best), square_row(best)).c_str(),
         static_cast<unsigned long long>(e.NODES), static_cast<unsigned long long>(e.BRANCHES),
         static_cast<unsigned long long>(e.LEAVES), seconds);
     return 0;
 }
+
+#ifndef __EMSCRIPTEN__
+// coinboard match: games between two settings, the result on standard
+// output, the progress on standard error.
+int match(const Options& o) {
+    using namespace coinboard;
+    MatchOptions m;
+    const std::optional<MatchSetting> first = parse_setting(o.first);
+    const std::optional<MatchSetting> second = parse_setting(o.second);
+    if (!first || !second)
+        return usage_error("a setting is a letter (M, A, S, P, I, X), ':', and a depth (1 to 255), a time per "
+                           "move (0.2s, 1s) or both: " + platform::shown_name(first ? o.second : o.first));
+    m.first = *first;
+    m.second = *second;
+    m.games = static_cast<unsigned>(o.games);
+    m.seed = o.seed_given ? o.seed : 1;
+    m.threads = o.threads_given ? static_cast<unsigned>(o.threads) : 1;
+    m.jobs = static_cast<unsigned>(o.jobs);
+    m.table_mib = static_cast<unsigned>(o.table_mib);
+    const MatchResult r = run_match(m, stderr);
+    if (o.games_file != nullptr) {
+        std::FILE* f = std::fopen(o.games_file, "w");
+        if (f == nullptr) {
+            std::fprintf(stderr, "coinboard: %s: cannot be written\n", platform::shown_name(o.games_file).c_str());
+            return 2;
+        }
+        write_games(m, r, f);
+        if (std::fclose(f) != 0) {
+            std::fprintf(stderr, "coinboard: %s: cannot be written\n", platform::shown_name(o.games_file).c_str());
+            return 2;
+        }
+    }
+    print_match(m, r, stdout);
+    return 0;
+}
+#endif
 
 // coinboard [--seed N] [--no-mouse]: the game on the text console.
 int play(const Options& o) {
@@ -255,8 +366,12 @@ int main(int argc, char** argv) {
     Options o;
     if (const std::optional<int> status = read_options(argc, argv, o)) return *status;
     if (const int status = refuse_mixed_commands(o); status != 0) return status;
+    o.threads_given = o.threads != 0;
     if (o.threads == 0) o.threads = available_threads();
     if (o.bench()) return bench(o);
+#ifndef __EMSCRIPTEN__
+    if (o.match()) return match(o);
+#endif
     if (o.analyse_path != nullptr) return analyse(o);
     return play(o);
 }

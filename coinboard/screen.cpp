@@ -43,6 +43,7 @@ const char* algorithm_name(char letter) {
         case kScoutLetter: return "Scout    ";
         case kPvSearchLetter: return "PVSearch ";
         case kIterPvsLetter: return "IterPVS  ";
+        case kExpertLetter: return "Expert   ";
         default: return "         ";
     }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace coinboard {
 
@@ -56,6 +57,10 @@ inline constexpr char kAlphaBetaLetter = 'A';
 inline constexpr char kScoutLetter = 'S';
 inline constexpr char kPvSearchLetter = 'P';
 inline constexpr char kIterPvsLetter = 'I';
+// Ours, beside the five: the strongest search (expert.h).
+inline constexpr char kExpertLetter = 'X';
+
+class TranspositionTable;
 
 // The whole engine: the game, the players' settings and the search state.
 // The program owns one; each test makes its own.
@@ -95,6 +100,10 @@ struct Engine {
     const std::atomic<bool>* stop = nullptr;  // when it reads true, a running search unwinds promptly
     int root_best = 0;     // the root's best move whose value the search has established so far (0: none yet)
     unsigned threads = 1;  // how many threads a computer move may search with
+    // Expert's memory of positions, made at its first search with table_mib
+    // MiB and kept from move to move; the engine's copies share it.
+    std::shared_ptr<TranspositionTable> expert_table;
+    unsigned table_mib = 64;
 
     Random random;
 };

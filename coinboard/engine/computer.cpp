@@ -1,6 +1,7 @@
 #include "coinboard/engine/computer.h"
 
 #include "coinboard/engine/values.h"
+#include "coinboard/engine/expert.h"
 #include "coinboard/engine/move_tree.h"
 #ifndef __EMSCRIPTEN__
 #include "coinboard/engine/parallel_minimax.h"
@@ -10,7 +11,55 @@
 
 namespace coinboard {
 
+namespace {
+
+int16_t search_for(Engine& e, char letter, uint8_t depth, double seconds, int& best) {
+    if (letter == kExpertLetter) {
+        ExpertOptions o;
+        o.seconds = seconds;
+        return EXPERT(e, depth, o, best);
+    }
+    return run_search(e, letter, depth, best);
+}
+
+// COMPUTER_MOVE, with Expert given `seconds` for its move.
+void computer_move(Engine& e, uint8_t depth, double seconds, int& col, int& row) {
+    e.NODES = 0;
+    e.BRANCHES = 0;
+    e.LEAVES = 0;
+    e.root_best = 0;
+    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]);
+    // The tree pass is fixed at depth 6; below 8 it would not pay, and the
+    // side keeps AlphaBeta until the dialogue chooses IterPVS again.
+    if (depth < 8 && e.ALGORITHM[e.SIDE] == kIterPvsLetter) e.ALGORITHM[e.SIDE] = kAlphaBetaLetter;
+    const char letter = e.ALGORITHM[e.SIDE];
+    int best = 0;
+    const int16_t value = search_for(e, letter, depth, seconds, best);
+    // A stopped search plays the best move whose value its root has
+    // established, or, before the first, the first move of the list.
+    e.LAST_EVAL = value;
+    e.LAST_STOPPED = e.stop != nullptr && e.stop->load(std::memory_order_relaxed);
+    best = e.root_best;
+    if (best == 0) {
+        MoveList moves;
+        GEN_MOVES(e, e.MARKER, moves);
+        if (moves.count > 0) {
+            best = moves.square[0];
+            e.LAST_EVAL = 0;
+        }
+    }
+    // A finished game has no move; there is nothing to play then.
+    if (best != 0) play_move(e, best);
+    // Expert has said how deep it got.
+    if (letter != kExpertLetter) e.LAST_DEPTH = depth;
+    col = e.MARKER_COL;
+    row = e.MARKER_ROW;
+}
+
+}  // namespace
+
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
+    if (letter == kExpertLetter) return EXPERT(e, depth, ExpertOptions{}, best);
 #ifdef __EMSCRIPTEN__
     // A web page has no threads: the sequential searches.
     switch (letter) {
@@ -33,36 +82,7 @@ int16_t run_search(Engine& e, char letter, uint8_t depth, int& best) {
 #endif
 }
 
-void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
-    e.NODES = 0;
-    e.BRANCHES = 0;
-    e.LEAVES = 0;
-    e.root_best = 0;
-    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]);
-    // The tree pass is fixed at depth 6; below 8 it would not pay, and the
-    // side keeps AlphaBeta until the dialogue chooses IterPVS again.
-    if (depth < 8 && e.ALGORITHM[e.SIDE] == kIterPvsLetter) e.ALGORITHM[e.SIDE] = kAlphaBetaLetter;
-    int best = 0;
-    const int16_t value = run_search(e, e.ALGORITHM[e.SIDE], depth, best);
-    // A stopped search plays the best move whose value its root has
-    // established, or, before the first, the first move of the list.
-    e.LAST_EVAL = value;
-    e.LAST_STOPPED = e.stop != nullptr && e.stop->load(std::memory_order_relaxed);
-    best = e.root_best;
-    if (best == 0) {
-        MoveList moves;
-        GEN_MOVES(e, e.MARKER, moves);
-        if (moves.count > 0) {
-            best = moves.square[0];
-            e.LAST_EVAL = 0;
-        }
-    }
-    // A finished game has no move; there is nothing to play then.
-    if (best != 0) play_move(e, best);
-    e.LAST_DEPTH = depth;
-    col = e.MARKER_COL;
-    row = e.MARKER_ROW;
-}
+void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) { computer_move(e, depth, 0, col, row); }
 
 void timed_move(Engine& e, uint8_t depth, int& col, int& row) {
     // As COMPUTER_MOVE would at the set depth, for good.
@@ -87,9 +107,16 @@ void timed_move(Engine& e, uint8_t depth, int& col, int& row) {
     row = e.MARKER_ROW;
 }
 
+void move_within(Engine& e, uint8_t depth, double seconds, int& col, int& row) {
+    if (e.ALGORITHM[e.SIDE] == kExpertLetter)
+        computer_move(e, depth, seconds, col, row);
+    else
+        timed_move(e, depth, col, row);
+}
+
 void move_for_side(Engine& e, int& col, int& row) {
     if (e.TIME_LIMIT[e.SIDE] != 0)
-        timed_move(e, e.DEPTH[e.SIDE], col, row);
+        move_within(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE], col, row);
     else
         COMPUTER_MOVE(e, e.DEPTH[e.SIDE], col, row);
 }

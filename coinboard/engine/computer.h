@@ -10,7 +10,7 @@ namespace coinboard {
 
 // Runs the search named by letter on the marker square and returns its
 // value and best square; adds to the counters and sets root_best, and
-// leaves the game alone.
+// leaves the game alone. Expert ('X') searches to depth without a clock.
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best);
 
 // Resets the counters, searches for the side to move with its algorithm
@@ -29,7 +29,13 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
 // Whoever watches the clock sets e.stop.
 void timed_move(Engine& e, uint8_t depth, int& col, int& row);
 
-// COMPUTER_MOVE, or timed_move when the side to move has a time limit.
+// The move in `seconds` (fractions too): Expert keeps its own clock and
+// deepens only while the next depth is likely to end in time; the five
+// run timed_move, and whoever watches the clock sets e.stop at the limit
+// (which stops Expert as well).
+void move_within(Engine& e, uint8_t depth, double seconds, int& col, int& row);
+
+// COMPUTER_MOVE, or move_within the side's limit when it has one.
 void move_for_side(Engine& e, int& col, int& row);
 
 }  // namespace coinboard

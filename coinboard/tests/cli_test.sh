@@ -62,13 +62,29 @@ expect 2 'game is over' -- "$program" --analyse "$games/to_the_end"
 
 # Options that are not understood.
 expect 2 '--depth needs a number' -- "$program" --analyse "$games/new_game" --depth 256
-expect 2 '--algorithm needs one of' -- "$program" --analyse "$games/new_game" --algorithm X
+expect 2 '--algorithm needs one of' -- "$program" --analyse "$games/new_game" --algorithm Z
 expect 2 '--seed needs a number' -- "$program" --seed -1
 expect 2 'unknown option --colour' -- "$program" --colour
 expect 2 'bench depth must be' -- "$program" bench 0
 expect 2 '--threads needs a number' -- "$program" bench 3 --threads 0
 expect 2 '--threads needs a number' -- "$program" --analyse "$games/new_game" --threads many
 expect 2 '--reference goes with bench' -- "$program" --analyse "$games/new_game" --reference
+
+# A match of depth settings plays the same games for the same seed, on
+# any number of jobs; the result is a line per setting and a JSON line.
+games_file=$(mktemp)
+m1=$("$program" match --first X:6 --second A:4 --games 6 --seed 7 --jobs 3 --games-file "$games_file" 2>/dev/null)
+m2=$("$program" match --first X:6 --second A:4 --games 6 --seed 7 2>/dev/null)
+[ -n "$m1" ] && [ "$m1" = "$m2" ] || fail "the same match twice: '$m1' then '$m2'"
+tail -n 1 <<<"$m1" | grep -Eq '^\{"games": 6, "first": \{"setting": "X:6", "wins": [0-9]+, .*"score": [0-9.]+, "elo": -?[0-9]+, "elo_low": -?[0-9]+, "elo_high": -?[0-9]+, "margin": -?[0-9.]+\}, "second": \{"setting": "A:4",' ||
+    fail "match's JSON line: $(tail -n 1 <<<"$m1")"
+[ "$(wc -l <"$games_file")" -eq 6 ] && grep -Eq '^game 2  seed 7  side0 A:4  side1 X:6  score [0-9]+ [0-9]+  moves( [A-I][1-9])+$' "$games_file" ||
+    fail "the games file: $(head -n 2 "$games_file")"
+rm -f "$games_file"
+expect 2 'a setting is a letter' -- "$program" match --first X:0 --second A:4
+expect 2 'match needs --first and --second' -- "$program" match --first X:1s
+expect 2 'go with match only' -- "$program" --games 4
+expect 0 '"algorithm":"X",' -- "$program" --analyse "$games/new_game" --algorithm x --time 0.1
 
 # The thread count changes nothing but the time.
 one=$("$program" --analyse "$games/nine_moves" --depth 9 --algorithm M --threads 1)

@@ -59,7 +59,7 @@ TEST(Dialogue, SetupAcceptsLowerCaseAndSetsAlgorithmAndDepth) {
     EXPECT_EQ(prompts[0].substr(0, first.size()), first);
     EXPECT_EQ(prompts[1].substr(0, first.size()), first);
     // The algorithm prompt covers the first one completely.
-    EXPECT_EQ(prompts[2].substr(0, 60), "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS      ");
+    EXPECT_EQ(prompts[2].substr(0, 70), "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS  (X) Expert    ");
     EXPECT_EQ(prompts[3].substr(0, 60), "Profondeur: " + std::string(48, ' '));
     EXPECT_EQ(prompts[5].substr(0, 60), "Temps (s): " + std::string(49, ' '));
     EXPECT_EQ(line22(con), std::string(71, ' '));

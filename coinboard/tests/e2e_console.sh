@@ -899,6 +899,35 @@ for term in dumb no-such-terminal; do
     echo "$out" | grep -q "cannot use this terminal" || fail "TERM=$term: $out"
 done
 
+# --- Expert: on the panel, and Esc stops it on every thread ----------------
+# Depth 100 without a time limit: only Esc ends its move.
+threads=$(nproc)
+k=esc_x
+start "$k" 80 24 tmux-256color --threads "$threads"
+if wait_for "$k" "(F)in"; then
+    keys "$k" o h o x
+    wait_for "$k" "Profondeur:"
+    type_line "$k" 100
+    wait_for "$k" "Temps (s):"
+    type_line "$k" 0
+    wait_for "$k" "Expert" 2 || fail "the panel does not name Expert"
+    keys "$k" KP8 Enter
+    if wait_for "$k" "Je réfléchis... [0-9]*,[0-9] s" 5; then
+        sleep 2
+        keys "$k" Escape
+        sent=$(date +%s%N)
+        wait_for "$k" "ORDI prend [A-I][1-9] : " 3
+        ms=$((($(date +%s%N) - sent) / 1000000))
+        ((ms < 1000)) || fail "Expert on $threads threads: the move came ${ms} ms after Esc"
+        [ "$(empty_squares "$k")" = 3 ] || fail "Expert: after Esc $(empty_squares "$k") squares are empty, not 3"
+    fi
+    keys "$k" f
+    wait_for "$k" "Abandonner la partie en cours ? (O/N)"
+    keys "$k" o
+    wait_exit "$k"
+    check_restored "$k"
+fi
+
 if ((failures > 0)); then
     echo "$failures failure(s)"
     exit 1
