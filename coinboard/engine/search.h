@@ -26,8 +26,8 @@ namespace coinboard {
 // move.
 struct SearchProcedures {
     // The exact value of the position to depth (0: to the end of the game).
-    // Steps: search_steps.h minimax_steps, position.h last_ply_minimax;
-    // parallel_minimax.cpp hand_out and put_together walk the top plies.
+    // Steps: search_steps.h minimax_steps (also the top plies on threads,
+    // parallel_minimax.cpp), position.h last_ply_minimax.
     int16_t (*MINIMAX)(Position& p, uint8_t depth, int square, int& best);
     // Fail-soft: the exact value when it lies inside (alpha, beta); at most
     // alpha when every move fails low, at least beta after a cut-off.
