@@ -5,9 +5,12 @@
 //                                   ply (position.h), deeper by call
 //   SplitExecutor, split_search.cpp on several threads: the later moves
 //                                   handed out to the pool with the window
-//                                   they would get
-//   TreeExecutor, TreeBuilder,      IterPVS's passes, the moves taken from
-//   move_tree.cpp                   the move tree
+//                                   they would get; with a tree node,
+//                                   IterPVS's second pass there
+//   TreeBuilder, TreeExecutor,      IterPVS's two passes, the moves taken
+//   move_tree.cpp                   from the move tree
+//   HandOut, PutTogether,           Minimax's top plies on threads: the
+//   parallel_minimax.cpp            subtrees listed, then their values
 //
 // An executor offers:
 //   enter()        the stop poll where the executor polls, then NODES += 1;
@@ -20,9 +23,10 @@
 //   search(call)   the value of the position after the move, searched as
 //                  call says, as the move's place in the order gives it
 //                  (on threads: the first here, a later one handed out)
-//   search_here(call)  the same, always in the position itself (a
-//                  re-search), after drop_later(): the results of the later
-//                  moves still out will not be wanted
+//   search_here(call)  the same, always in the position itself: Scout's
+//                  and PVSearch's first move and their re-searches, these
+//                  after drop_later(): the results of the later moves still
+//                  out will not be wanted
 //   undo()         unmakes the move; stopped(): the move's search was stopped
 //   improved(t, v) a strict improvement: at the root, what a stopped
 //                  search plays
@@ -30,10 +34,12 @@
 //                  parent of last plies the move's full value, which gives
 //                  the same alpha without waiting for the move's cut
 //   researches()   whether PVSearch re-searches a move whose test falls
-//                  inside the window: not at depth 2 (the tree: always)
+//                  inside the window: not at depth 2 (in the tree: at
+//                  every depth but the last)
 //   keep(v), finish()  the first pass of IterPVS: the tree keeps each
 //                  move's value in order, and the position's list
-// The calls below say which search a child gets and with what window.
+// An executor has what the searches it runs use, no more. The calls below
+// say which search a child gets and with what window.
 #pragma once
 
 #include <cstdint>
@@ -117,10 +123,13 @@ template <class X>
         // 5.4 v > alpha: alpha := v.
         const int16_t raise = x.raised(v);
         if (raise > alpha) alpha = raise;
+        // In IterPVS's first pass the tree keeps v as the move's value and
+        // REORDER_CHILD puts the move in order, moving on to the next.
         x.keep(v);
         // 5.5 Until the last move, or alpha >= beta: tested after the
         // move, so the first move is always taken up.
     } while (x.more() && alpha < beta);
+    // (IterPVS's first pass: node's children := the list.)
     x.finish();
     // 6. Return max.
     best = best_square;
