@@ -510,9 +510,11 @@ inline constexpr auto kLastPlyKeep = [] {
     int16_t u;
     int lane = first_smallest(l, 7, u);
     exact = static_cast<int16_t>(w.DIFF - u);
-    const Moves cuts = alpha >= beta ? l.moves : reaching(l, w.DIFF, beta);
     int n = std::popcount(l.moves);
-    if (cuts != 0) {
+    // Some move reaches beta exactly when the best does; the loop stops at
+    // the first of them.
+    if (alpha >= beta || exact >= beta) {
+        const Moves cuts = alpha >= beta ? l.moves : reaching(l, w.DIFF, beta);
         const int last = std::countr_zero(cuts);
         n = std::popcount(l.moves & ((Moves{2} << last) - 1));
         lane = first_smallest(l, last, u);
