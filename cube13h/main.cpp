@@ -1,5 +1,4 @@
 // cube13h: a tumbling wireframe cube in VGA mode 13h until a key is pressed.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,8 +7,7 @@
 #include "cube13h/geometry.h"
 #include "platform/display.h"
 #include "platform/mode13h.h"
-#include "platform/screen_options.h"
-#include "platform/standard_streams.h"
+#include "platform/screen_program.h"
 
 namespace {
 
@@ -36,32 +34,16 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::open_standard_streams("cube13h");
-    std::vector<std::string> args(argv + 1, argv + argc);
-    platform::ScreenOptions options;
-    std::string error;
-    switch (platform::take_screen_options(args, options, {"cube13h", kUsage}, error)) {
-        case platform::CommandLine::kRun:
-            break;
-        case platform::CommandLine::kAnswered:
-            return 0;
-        case platform::CommandLine::kRefused:
-            std::fprintf(stderr, "cube13h: %s (see cube13h --help)\n", error.c_str());
-            return 2;
-    }
-    platform::Display display(options);
-    if (!display.open(error)) {
-        std::fprintf(stderr, "cube13h: %s\n", error.c_str());
-        return 1;
-    }
-    platform::Mode13h vga(display);
-    const std::vector<std::string> words = cube13h::command_tail_words(args);
-    cube13h::Geometry g;
+    return platform::run_screen_program(
+        argc, argv, {"cube13h", kUsage}, platform::HelpHint::kSameLine,
+        [](platform::Display& display, const std::vector<std::string>& args, std::string& error) {
+            platform::Mode13h vga(display);
+            const std::vector<std::string> words = cube13h::command_tail_words(args);
+            cube13h::Geometry g;
 
-    g.FORM_A = words.size() < 2;
-    cube13h::BUILD_MATRIX(g);
-    g.RADIUS = words.empty() ? 50.0 : cube13h::read_radius(words[0]);
-    const int status = cube13h::run_animation(g, vga, error);
-    if (!error.empty()) std::fprintf(stderr, "cube13h: %s\n", error.c_str());
-    return status;
+            g.FORM_A = words.size() < 2;
+            cube13h::BUILD_MATRIX(g);
+            g.RADIUS = words.empty() ? 50.0 : cube13h::read_radius(words[0]);
+            return cube13h::run_animation(g, vga, error);
+        });
 }

@@ -9,8 +9,7 @@
 #include "cubex/radius.h"
 #include "platform/display.h"
 #include "platform/modex.h"
-#include "platform/screen_options.h"
-#include "platform/standard_streams.h"
+#include "platform/screen_program.h"
 #include "platform/text_out.h"
 
 namespace {
@@ -39,31 +38,13 @@ constexpr const char* USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::open_standard_streams("cubex");
-    std::vector<std::string> args(argv + 1, argv + argc);
-    platform::ScreenOptions options;
-    std::string error;
-    switch (platform::take_screen_options(args, options, {"cubex", USAGE}, error)) {
-        case platform::CommandLine::kRun:
-            break;
-        case platform::CommandLine::kAnswered:
-            return 0;
-        case platform::CommandLine::kRefused:
-            std::fprintf(stderr, "cubex: %s\nTry 'cubex --help'.\n", error.c_str());
-            return 2;
-    }
-
-    platform::Display display(options);
-    if (!display.open(error)) {
-        std::fprintf(stderr, "cubex: %s\n", error.c_str());
-        return 1;
-    }
-
-    cubex::Geometry geometry;
-    geometry.RAYON = cubex::radius_from_arguments(args);
-    platform::ModeX kit(display);
-    platform::TextOut out(stdout);
-    const int status = cubex::run_animation(geometry, kit, display, out, error);
-    if (!error.empty()) std::fprintf(stderr, "cubex: %s\n", error.c_str());
-    return status;
+    return platform::run_screen_program(
+        argc, argv, {"cubex", USAGE}, platform::HelpHint::kNextLine,
+        [](platform::Display& display, const std::vector<std::string>& args, std::string& error) {
+            cubex::Geometry geometry;
+            geometry.RAYON = cubex::radius_from_arguments(args);
+            platform::ModeX kit(display);
+            platform::TextOut out(stdout);
+            return cubex::run_animation(geometry, kit, display, out, error);
+        });
 }

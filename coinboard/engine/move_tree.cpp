@@ -4,6 +4,7 @@
 #include <new>
 
 #include "coinboard/engine/search.h"
+#include "coinboard/engine/search_steps.h"
 #include "platform/runtime.h"
 
 namespace coinboard {
@@ -70,118 +71,140 @@ void REORDER_CHILD(TREE_NODE*& prev, TREE_NODE*& cur, TREE_NODE*& head) {
     cur = prev->next;
 }
 
+namespace {
+
+// The executors of the steps (search_steps.h) in the tree. TreeBuilder, the
+// first pass: AlphaBeta on a list that BUILD_CHILDREN makes and that keeps
+// every move's value in order; the list becomes the node's children.
+class TreeBuilder {
+  public:
+    TreeBuilder(Position& p, Arena& arena, uint8_t depth, int square, TREE_NODE* node)
+        : p_(p), arena_(arena), depth_(depth), square_(square), node_(node) {}
+
+    bool enter() {
+        if (poll_stop(p_)) return false;
+        ++p_.NODES;
+        return true;
+    }
+    bool has_moves() {
+        head_ = BUILD_CHILDREN(p_, arena_, square_);
+        cur_ = head_;
+        return head_ != nullptr;
+    }
+    int16_t end_score() const { return END_SCORE(p_.DIFF); }
+    int next() {
+        if (depth_ > 1) k_ = make_move(p_, cur_->square);
+        return cur_->square;
+    }
+    // REORDER_CHILD has moved cur to the next node not yet valued.
+    bool more() const { return cur_ != nullptr; }
+    void branch() { ++p_.BRANCHES; }
+    int16_t search(AlphaBetaCall c) {
+        if (depth_ == 1) return LEAF_EVAL(p_, cur_->square);
+        int ignored;
+        return TREE_ALPHA_BETA(p_, arena_, c.alpha, c.beta, static_cast<uint8_t>(depth_ - 1), cur_->square, ignored,
+                               cur_);
+    }
+    void undo() {
+        if (depth_ > 1) unmake_move(p_, cur_->square, k_);
+    }
+    bool stopped() const { return p_.stopped; }
+    void improved(int, int16_t) {}
+    int16_t raised(int16_t v) const { return v; }
+    // cur's value := v; REORDER_CHILD.
+    void keep(int16_t v) {
+        cur_->value = v;
+        REORDER_CHILD(prev_, cur_, head_);
+    }
+    // node's children := head.
+    void finish() { node_->children = head_; }
+
+  private:
+    Position& p_;
+    Arena& arena_;
+    uint8_t depth_;
+    int square_;
+    TREE_NODE* node_;
+    TREE_NODE* head_ = nullptr;
+    TREE_NODE* cur_ = nullptr;
+    TREE_NODE* prev_ = nullptr;
+    uint8_t k_ = 0;
+};
+
+// The second pass: the null-window test and PVSearch on node's children,
+// in the tree's order. A child in the tree is searched by the tree's own
+// search, one below it by NULL_TEST and ALPHA_BETA (not PV_SEARCH); a move
+// inside the window is searched again at every depth but the last.
+class TreeExecutor {
+  public:
+    TreeExecutor(Position& p, uint8_t depth, TREE_NODE* node) : p_(p), depth_(depth), next_(node->children) {}
+
+    bool enter() {
+        if (poll_stop(p_)) return false;
+        ++p_.NODES;
+        return true;
+    }
+    // The first pass gave the node its children.
+    bool has_moves() const { return next_ != nullptr; }
+    int16_t end_score() const { return END_SCORE(p_.DIFF); }
+    int next() {
+        cur_ = next_;
+        next_ = cur_->next;
+        if (depth_ > 1) k_ = make_move(p_, cur_->square);
+        return cur_->square;
+    }
+    bool more() const { return next_ != nullptr; }
+    void branch() { ++p_.BRANCHES; }
+    int16_t search(NullTestCall c) {
+        if (depth_ == 1) return LEAF_EVAL(p_, cur_->square);
+        const uint8_t child = static_cast<uint8_t>(depth_ - 1);
+        return cur_->children != nullptr ? TREE_TEST(p_, c.t, child, cur_)
+                                         : fastest_search().NULL_TEST(p_, c.t, child, cur_->square);
+    }
+    int16_t search_here(PvSearchCall c) {
+        if (depth_ == 1) return LEAF_EVAL(p_, cur_->square);
+        const uint8_t child = static_cast<uint8_t>(depth_ - 1);
+        int ignored;
+        return cur_->children != nullptr ? TREE_PVS(p_, c.alpha, c.beta, child, ignored, cur_)
+                                         : fastest_search().ALPHA_BETA(p_, c.alpha, c.beta, child, cur_->square, ignored);
+    }
+    void drop_later() {}
+    void undo() {
+        if (depth_ > 1) unmake_move(p_, cur_->square, k_);
+    }
+    bool stopped() const { return p_.stopped; }
+    void improved(int t, int16_t v) {
+        if (depth_ == p_.root_depth) {
+            p_.root_best = t;
+            p_.root_value = v;
+        }
+    }
+    bool researches() const { return depth_ > 1; }
+
+  private:
+    Position& p_;
+    uint8_t depth_;
+    TREE_NODE* next_;
+    TREE_NODE* cur_ = nullptr;
+    uint8_t k_ = 0;
+};
+
+}  // namespace
+
 int16_t TREE_ALPHA_BETA(Position& p, Arena& arena, int16_t alpha, int16_t beta, uint8_t depth, int s, int& best,
                         TREE_NODE* node) {
-    if (poll_stop(p)) return 0;
-    ++p.NODES;
-    TREE_NODE* head = BUILD_CHILDREN(p, arena, s);
-    if (head == nullptr) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    TREE_NODE* cur = head;
-    TREE_NODE* prev = nullptr;
-    int throw_away;
-    do {
-        ++p.BRANCHES;
-        int16_t v;
-        if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
-        } else {
-            const uint8_t k = make_move(p, cur->square);
-            v = static_cast<int16_t>(-TREE_ALPHA_BETA(p, arena, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha),
-                                                      static_cast<uint8_t>(depth - 1), cur->square, throw_away, cur));
-            unmake_move(p, cur->square, k);
-            if (p.stopped) return max;
-        }
-        cur->value = v;
-        if (v > max) {
-            max = v;
-            best = cur->square;
-        }
-        if (v > alpha) alpha = v;
-        REORDER_CHILD(prev, cur, head);
-    } while (cur != nullptr && alpha < beta);
-    node->children = head;
-    return max;
+    TreeBuilder x(p, arena, depth, s, node);
+    return alpha_beta_steps(x, alpha, beta, best);
 }
 
 int16_t TREE_TEST(Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
-    if (poll_stop(p)) return 0;
-    ++p.NODES;
-    int16_t max = kMinValue;
-    TREE_NODE* cur = node->children;
-    int16_t v;
-    do {
-        ++p.BRANCHES;
-        if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
-        } else {
-            const uint8_t k = make_move(p, cur->square);
-            const int16_t child_t = static_cast<int16_t>(-t - 1);
-            const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
-            if (cur->children != nullptr)
-                v = static_cast<int16_t>(-TREE_TEST(p, child_t, child_depth, cur));
-            else
-                v = static_cast<int16_t>(-fastest_search().NULL_TEST(p, child_t, child_depth, cur->square));
-            unmake_move(p, cur->square, k);
-            if (p.stopped) return max;
-        }
-        if (v > max) max = v;
-        cur = cur->next;
-    } while (cur != nullptr && v <= t);
-    return max;
+    TreeExecutor x(p, depth, node);
+    return null_test_steps(x, t);
 }
 
 int16_t TREE_PVS(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best, TREE_NODE* node) {
-    if (poll_stop(p)) return 0;
-    ++p.NODES;
-    int16_t max = kMinValue;
-    TREE_NODE* cur = node->children;
-    int throw_away;
-    do {
-        ++p.BRANCHES;
-        int16_t v;
-        if (depth == 1) {
-            v = static_cast<int16_t>(-LEAF_EVAL(p, cur->square));
-        } else {
-            const uint8_t k = make_move(p, cur->square);
-            const uint8_t child_depth = static_cast<uint8_t>(depth - 1);
-            // The move's exact value in (a, b): the tree's own search where
-            // the tree reaches, ALPHA_BETA below it.
-            auto search = [&](int16_t a, int16_t b) {
-                return static_cast<int16_t>(-(cur->children != nullptr
-                                                  ? TREE_PVS(p, a, b, child_depth, throw_away, cur)
-                                                  : fastest_search().ALPHA_BETA(p, a, b, child_depth, cur->square, throw_away)));
-            };
-            if (cur == node->children) {
-                v = search(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha));
-            } else {
-                const int16_t test = static_cast<int16_t>(-alpha - 1);
-                if (cur->children != nullptr)
-                    v = static_cast<int16_t>(-TREE_TEST(p, test, child_depth, cur));
-                else
-                    v = static_cast<int16_t>(-fastest_search().NULL_TEST(p, test, child_depth, cur->square));
-                // The test puts the move inside the window: value it exactly,
-                // with the window starting at the tested value.
-                if (!p.stopped && alpha < v && v < beta) {
-                    ++p.BRANCHES;
-                    v = search(static_cast<int16_t>(-beta), static_cast<int16_t>(-v));
-                }
-            }
-            unmake_move(p, cur->square, k);
-            if (p.stopped) return max;
-        }
-        if (v > max) {
-            max = v;
-            best = cur->square;
-            if (depth == p.root_depth) {
-                p.root_best = cur->square;
-                p.root_value = v;
-            }
-        }
-        if (v > alpha) alpha = v;
-        cur = cur->next;
-    } while (cur != nullptr && alpha < beta);
-    return max;
+    TreeExecutor x(p, depth, node);
+    return pv_search_steps(x, alpha, beta, best);
 }
 
 int16_t ITER_PVS(Position& p, uint8_t depth, int square, int& best) {

@@ -43,10 +43,11 @@ private:
 
 // From the engine's BOARD and DIFF, as the searches of search.h: adds the
 // counts of both passes and sets root_best.
-// Steps: move_tree.cpp ITER_PVS and TREE_*, split_search.cpp
-// parallel_iter_pvs (the second pass on several threads, split_tree_test
-// and split_tree_pvs), reference_search.cpp iter_pvs and tree_*; below
-// the tree, the searches of search.h.
+// Steps: move_tree.cpp ITER_PVS, BUILD_CHILDREN and REORDER_CHILD, and
+// for TREE_ALPHA_BETA, TREE_TEST and TREE_PVS the steps of AlphaBeta, the
+// null-window test and PVSearch (search_steps.h) on the tree's executors;
+// split_search.cpp parallel_iter_pvs runs the second pass on several
+// threads. Below the tree, the searches of search.h.
 int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best);
 
 // Both passes on a Position; the root's improvements of the second pass

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coinboard/engine/search.h"
+#include "coinboard/engine/search_steps.h"
 
 namespace coinboard {
 
@@ -25,62 +26,122 @@ struct Task {
     bool finished = false;
 };
 
-// Walks the plies above kSplitPly as MINIMAX would, counting their nodes
-// and branches, and lists the subtrees below them in order.
-void hand_out(Position& p, uint8_t depth, int square, int ply, Task& task, std::vector<Task>& tasks) {
-    if (ply == kSplitPly) {
-        tasks.push_back(task);
-        return;
-    }
-    ++p.NODES;
-    Moves moves = moves_of(p, square);
-    while (moves != 0) {
-        const int t = next_move(p, moves, square);
-        ++p.BRANCHES;
-        const uint8_t k = make_move(p, t);
-        task.path[ply] = static_cast<uint8_t>(t);
-        hand_out(p, static_cast<uint8_t>(depth - 1), t, ply + 1, task, tasks);
-        unmake_move(p, t, k);
-    }
-}
+// The executors of minimax_steps (search_steps.h) on the plies above
+// kSplitPly. HandOut walks them as MINIMAX would, counting their nodes and
+// branches, and lists the subtrees below them in order.
+class HandOut {
+  public:
+    HandOut(Position& p, int square, int ply, Task& task, std::vector<Task>& tasks)
+        : p_(p), square_(square), ply_(ply), task_(task), tasks_(tasks) {}
 
-// The same walk in the same order, taking each subtree's value from its
-// task: MINIMAX's value and best square. `finished` becomes false when a
-// subtree below was stopped.
-int16_t put_together(Position& p, int square, int ply, const std::vector<Task>& tasks, std::size_t& next,
-                     int& best, bool& finished, int& root_best, int16_t& root_value) {
-    if (ply == kSplitPly) {
-        const Task& task = tasks[next++];
-        finished = finished && task.finished;
-        return task.value;
+    bool enter() {
+        ++p_.NODES;
+        return true;
     }
-    Moves moves = moves_of(p, square);
-    if (moves == 0) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    int ignored;
-    bool root_found = false;
-    while (moves != 0) {
-        const int t = next_move(p, moves, square);
-        const uint8_t k = make_move(p, t);
-        bool child_finished = true;
-        const int16_t v = static_cast<int16_t>(
-            -put_together(p, t, ply + 1, tasks, next, ignored, child_finished, root_best, root_value));
-        unmake_move(p, t, k);
-        finished = finished && child_finished;
-        if (v > max) {
-            max = v;
-            best = t;
-        }
-        // At the root, every move whose whole subtree was searched has an
-        // exact value.
-        if (ply == 0 && child_finished && (!root_found || v > root_value)) {
-            root_found = true;
-            root_best = t;
-            root_value = v;
-        }
+    bool has_moves() {
+        moves_ = moves_of(p_, square_);
+        return moves_ != 0;
     }
-    return max;
-}
+    int16_t end_score() const { return END_SCORE(p_.DIFF); }
+    int next() {
+        t_ = next_move(p_, moves_, square_);
+        k_ = make_move(p_, t_);
+        task_.path[ply_] = static_cast<uint8_t>(t_);
+        return t_;
+    }
+    bool more() const { return moves_ != 0; }
+    void branch() { ++p_.BRANCHES; }
+    // The subtree at kSplitPly is listed; its value comes later.
+    int16_t search(MinimaxCall) {
+        if (ply_ + 1 == kSplitPly) {
+            tasks_.push_back(task_);
+            return 0;
+        }
+        HandOut x(p_, t_, ply_ + 1, task_, tasks_);
+        int ignored;
+        return minimax_steps(x, ignored);
+    }
+    void undo() { unmake_move(p_, t_, k_); }
+    bool stopped() const { return false; }
+    void improved(int, int16_t) {}
+
+  private:
+    Position& p_;
+    int square_;
+    int ply_;
+    Task& task_;
+    std::vector<Task>& tasks_;
+    Moves moves_ = 0;
+    int t_ = 0;
+    uint8_t k_ = 0;
+};
+
+// The same walk in the same order, counting nothing and taking each
+// subtree's value from its task: MINIMAX's value and best square.
+// finished() is false when a subtree below was stopped; at the root, every
+// move whose whole subtree was searched has an exact value, and the best of
+// them is what a stopped search plays.
+class PutTogether {
+  public:
+    PutTogether(Position& p, int square, int ply, const std::vector<Task>& tasks, std::size_t& next)
+        : p_(p), square_(square), ply_(ply), tasks_(tasks), next_(next) {}
+
+    bool enter() { return true; }
+    bool has_moves() {
+        moves_ = moves_of(p_, square_);
+        return moves_ != 0;
+    }
+    int16_t end_score() const { return END_SCORE(p_.DIFF); }
+    int next() {
+        t_ = next_move(p_, moves_, square_);
+        k_ = make_move(p_, t_);
+        return t_;
+    }
+    bool more() const { return moves_ != 0; }
+    void branch() {}
+    int16_t search(MinimaxCall) {
+        int16_t v;
+        bool child_finished;
+        if (ply_ + 1 == kSplitPly) {
+            const Task& task = tasks_[next_++];
+            v = task.value;
+            child_finished = task.finished;
+        } else {
+            PutTogether x(p_, t_, ply_ + 1, tasks_, next_);
+            int ignored;
+            v = minimax_steps(x, ignored);
+            child_finished = x.finished();
+        }
+        finished_ = finished_ && child_finished;
+        if (ply_ == 0 && child_finished && (!root_found_ || -v > root_value_)) {
+            root_found_ = true;
+            root_best_ = t_;
+            root_value_ = static_cast<int16_t>(-v);
+        }
+        return v;
+    }
+    void undo() { unmake_move(p_, t_, k_); }
+    bool stopped() const { return false; }
+    void improved(int, int16_t) {}
+
+    bool finished() const { return finished_; }
+    int root_best() const { return root_found_ ? root_best_ : 0; }
+    int16_t root_value() const { return root_found_ ? root_value_ : 0; }
+
+  private:
+    Position& p_;
+    int square_;
+    int ply_;
+    const std::vector<Task>& tasks_;
+    std::size_t& next_;
+    Moves moves_ = 0;
+    int t_ = 0;
+    uint8_t k_ = 0;
+    bool finished_ = true;
+    bool root_found_ = false;
+    int root_best_ = 0;
+    int16_t root_value_ = 0;
+};
 
 }  // namespace
 
@@ -89,7 +150,9 @@ int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsign
     Position root = position_of(e);
     std::vector<Task> tasks;
     Task task;
-    hand_out(root, depth, square, 0, task, tasks);
+    int walk_best;
+    HandOut walk(root, square, 0, task, tasks);
+    minimax_steps(walk, walk_best);
     const uint8_t task_depth = static_cast<uint8_t>(depth - kSplitPly);
 
     std::atomic<std::size_t> next_task{0};
@@ -124,12 +187,10 @@ int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsign
         e.LEAVES += p.LEAVES;
     }
     std::size_t next = 0;
-    bool finished = true;
-    int root_best = 0;
-    int16_t root_value = 0;
-    const int16_t v = put_together(root, square, 0, tasks, next, best, finished, root_best, root_value);
-    e.root_best = finished ? best : root_best;
-    return finished ? v : root_value;
+    PutTogether values(root, square, 0, tasks, next);
+    const int16_t v = minimax_steps(values, best);
+    e.root_best = values.finished() ? best : values.root_best();
+    return values.finished() ? v : values.root_value();
 }
 
 }  // namespace coinboard

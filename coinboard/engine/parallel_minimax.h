@@ -1,7 +1,8 @@
 // Minimax on several threads, with the value, the best square and every
-// count of the sequential search: the top plies are walked once to hand out
-// their subtrees, which the threads search with the sequential MINIMAX; the
-// values are then put together in the sequential order.
+// count of the sequential search: Minimax's steps (search_steps.h) walk the
+// top plies once to hand out their subtrees, which the threads search with
+// the sequential MINIMAX, and once more to put the values together in the
+// sequential order.
 #pragma once
 
 #include <cstdint>

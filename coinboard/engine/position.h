@@ -497,6 +497,35 @@ inline constexpr auto kLastPlyKeep = [] {
     return last_ply_cut(w, s, here, above, beta, alpha >= beta, best);
 }
 
+// As last_ply_alpha_beta, and in `exact` the position's full value (the
+// best of all its moves, whatever the window). A parent at depth 2 raises
+// its alpha by -exact: equal to raising it by the window's value, since a
+// position that cuts is worth at least its cut, but known without the
+// window, so that the next move's search need not wait for this one's cut.
+[[gnu::always_inline]] inline int16_t last_ply_alpha_beta(Walk& w, int16_t alpha, int16_t beta, int s, Reached here,
+                                                          Reached above, int& best, int16_t& exact) {
+    const Position& p = w.p;
+    ++w.NODES;
+    const LastPly l = last_ply(p, s, here, above);
+    if (l.moves == 0) return exact = END_SCORE(w.DIFF);
+    int16_t u;
+    int lane = first_smallest(l, 7, u);
+    exact = static_cast<int16_t>(w.DIFF - u);
+    int n = std::popcount(l.moves);
+    // Some move reaches beta exactly when the best does; the loop stops at
+    // the first of them.
+    if (alpha >= beta || exact >= beta) {
+        const Moves cuts = alpha >= beta ? l.moves : reaching(l, w.DIFF, beta);
+        const int last = std::countr_zero(cuts);
+        n = std::popcount(l.moves & ((Moves{2} << last) - 1));
+        lane = first_smallest(l, last, u);
+    }
+    w.BRANCHES += n;
+    w.LEAVES += n;
+    best = s + p.neighbours[s].step[lane];
+    return static_cast<int16_t>(w.DIFF - u);
+}
+
 [[gnu::always_inline]] inline int16_t last_ply_null_test(Walk& w, int16_t t, int s, Reached here, Reached above) {
     int ignored;
     return last_ply_cut(w, s, here, above, t + 1, false, ignored);

@@ -1,8 +1,14 @@
+// The tests' own transcription of the searches, kept apart from the
+// engine's steps (search_steps.h) on purpose: written the plain way on the
+// game's board, it shares no code with what it checks, so that a fault in
+// the engine's steps cannot hide in both. Only the tests and
+// `coinboard bench --reference` run it; the game never does. A change to a
+// search's steps is made in search_steps.h and, written out again by hand,
+// here.
 #include "coinboard/engine/reference_search.h"
 
 #include <algorithm>
 #include <vector>
-
 
 namespace coinboard::reference {
 

@@ -1,14 +1,17 @@
-// The searches' steps. This file is compiled once for every processor
-// kind (plain, SSE4.1, AVX2); position.h holds what differs between them.
+// The searches inline: the steps of search_steps.h on the Inline executor.
+// This file is compiled once for every processor kind (plain, SSE4.1,
+// AVX2); position.h holds what differs between them.
 //
-// Each search's steps are written once, in a template on Level: 2 for
-// positions at depth 2, whose children are last plies, 3 to 5 for depths
-// 3 to 5, 0 for every deeper position. Positions at depths 2 to 5 are
-// searched inline in their parent, without a call: together with the last
-// ply, which the representation values at once, they are more than nine in
-// ten of a search's positions. Each procedure walks its Position (Walk in
-// position.h), with DIFF and the counters in registers.
+// The executor is a template on Level: 2 for positions at depth 2, whose
+// children are last plies, 3 to 5 for depths 3 to 5, 0 for every deeper
+// position. Positions at depths 2 to 5 are searched inline in their
+// parent, without a call: together with the last ply, which the
+// representation values at once, they are more than nine in ten of a
+// search's positions. Each procedure walks its Position (Walk in
+// position.h), with DIFF and the counters in registers; everything of the
+// executor is inlined, so that its members live in registers too.
 #include "coinboard/engine/search.h"
+#include "coinboard/engine/search_steps.h"
 
 #include <type_traits>
 
@@ -50,20 +53,6 @@ template <class Steps, class Deeper>
                         : deeper();
 }
 
-// The value of a child `child` deep of a position at Level: the last ply
-// below Level 2, the next level down below Levels 3 to 5, and below a
-// deeper position the level of the child's depth, or for a child deeper
-// than the inline levels the call of the procedure (`deeper`).
-template <int Level, class Last, class Steps, class Deeper>
-[[gnu::always_inline]] inline int16_t child_value(uint8_t child, Last last, Steps steps, Deeper deeper) {
-    if constexpr (Level == 2)
-        return last();
-    else if constexpr (Level > 2)
-        return steps(std::integral_constant<int, Level - 1>{});
-    else
-        return at_level(child, steps, deeper);
-}
-
 // A procedure called from a walk finds DIFF in the Position.
 template <class Call>
 [[gnu::always_inline]] inline int16_t called(Walk& w, Call call) {
@@ -71,283 +60,167 @@ template <class Call>
     return call();
 }
 
+// The executor of the steps (search_steps.h) in one walk: a position at
+// Level, its children searched in it, as the last ply below Level 2, at
+// the next level down below Levels 3 to 5, and below a deeper position
+// (Level 0) at the level of the child's depth or by call.
 template <int Level>
-inline void improved(Position& p, uint8_t depth, int t, int16_t v) {
-    if (Level == 0 && depth == p.root_depth) {
-        p.root_best = t;
-        p.root_value = v;
+struct Inline {
+    Walk& w;
+    uint8_t depth;
+    int square;
+    Reached r;
+    Moves moves = 0;
+    Reached next_r{};
+    int t = 0;
+    uint8_t k = 0;
+    int16_t exact = 0;  // at Level 2, the last AlphaBeta child's full value
+
+    [[gnu::always_inline]] uint8_t child() const { return Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1); }
+
+    [[gnu::always_inline]] bool enter() {
+        if (Level == 0 && polls(depth) && poll_stop(w.p)) return false;
+        ++w.NODES;
+        return true;
     }
-}
-
-template <int Level>
-[[gnu::always_inline]] inline int16_t minimax_steps(Walk& w, uint8_t depth, int square, Reached r, int& best) {
-    Position& p = w.p;
-    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++w.NODES;
-    Moves moves = moves_of(p, square, r);
-    Reached next;
-    if (moves == 0) return END_SCORE(w.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    int ignored;
-    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    do {
-        const int t = next_move(p, moves, square, next);
-        ++w.BRANCHES;
-        const uint8_t k = make_move(w, t, child);
-        const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
-            [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(w, child, t, next, ignored); },
-            [&]() INLINE_STEPS { return called(w, [&] { return MINIMAX(p, child, t, ignored); }); }));
-        unmake_move(w, t, k, child);
-        if (Level == 0 && polls(child) && p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved<Level>(p, depth, t, v);
+    [[gnu::always_inline]] bool has_moves() {
+        moves = moves_of(w.p, square, r);
+        return moves != 0;
+    }
+    [[gnu::always_inline]] int16_t end_score() const { return END_SCORE(w.DIFF); }
+    [[gnu::always_inline]] int next() {
+        t = next_move(w.p, moves, square, next_r);
+        k = make_move(w, t, child());
+        return t;
+    }
+    [[gnu::always_inline]] bool more() const { return moves != 0; }
+    [[gnu::always_inline]] void branch() { ++w.BRANCHES; }
+    [[gnu::always_inline]] void undo() { unmake_move(w, t, k, child()); }
+    [[gnu::always_inline]] bool stopped() const { return Level == 0 && polls(child()) && w.p.stopped; }
+    [[gnu::always_inline]] void improved(int square_moved, int16_t v) {
+        if (Level == 0 && depth == w.p.root_depth) {
+            w.p.root_best = square_moved;
+            w.p.root_value = v;
         }
-    } while (moves != 0);
-    best = best_square;
-    return max;
-}
+    }
+    [[gnu::always_inline]] int16_t raised(int16_t v) const { return Level == 2 ? negated(exact) : v; }
+    [[gnu::always_inline]] bool researches() const { return Level != 2; }
+    [[gnu::always_inline]] void drop_later() {}
+    [[gnu::always_inline]] void keep(int16_t) {}
+    [[gnu::always_inline]] void finish() {}
 
-template <int Level>
-[[gnu::always_inline]] inline int16_t alpha_beta_steps(Walk& w, int16_t alpha, int16_t beta, uint8_t depth,
-                                                       int square, Reached r, int& best) {
-    Position& p = w.p;
-    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++w.NODES;
-    Moves moves = moves_of(p, square, r);
-    Reached next;
-    if (moves == 0) return END_SCORE(w.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    int ignored;
-    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    do {
-        const int t = next_move(p, moves, square, next);
-        ++w.BRANCHES;
-        const uint8_t k = make_move(w, t, child);
-        const int16_t a = static_cast<int16_t>(-beta);
-        const int16_t b = static_cast<int16_t>(-alpha);
-        const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
-            [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
-            [&]() INLINE_STEPS { return called(w, [&] { return ALPHA_BETA(p, a, b, child, t, ignored); }); }));
-        unmake_move(w, t, k, child);
-        if (Level == 0 && polls(child) && p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved<Level>(p, depth, t, v);
+    // The child's value: `last` below Level 2, `steps` on the child's
+    // executor at the inline levels, else `deeper`, the procedure's call.
+    template <class Last, class Steps, class Deeper>
+    [[gnu::always_inline]] int16_t value(Last last, Steps steps, Deeper deeper) {
+        const uint8_t c = child();
+        if constexpr (Level == 2) {
+            return last();
+        } else if constexpr (Level > 2) {
+            Inline<Level - 1> x{w, c, t, next_r};
+            return steps(x);
+        } else {
+            return at_level(
+                c,
+                [&](auto level) INLINE_STEPS {
+                    Inline<decltype(level)::value> x{w, c, t, next_r};
+                    return steps(x);
+                },
+                [&]() INLINE_STEPS { return called(w, deeper); });
         }
-        if (v > alpha) alpha = v;
-        // Tested after the move, so the first move is always taken up.
-    } while (moves != 0 && alpha < beta);
-    best = best_square;
-    return max;
-}
+    }
 
-template <int Level>
-[[gnu::always_inline]] inline int16_t null_test_steps(Walk& w, int16_t t, uint8_t depth, int square, Reached r) {
-    Position& p = w.p;
-    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++w.NODES;
-    Moves moves = moves_of(p, square, r);
-    Reached next;
-    if (moves == 0) return END_SCORE(w.DIFF);
-    int16_t max = kMinValue;
-    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    const int16_t child_t = static_cast<int16_t>(-t - 1);
-    do {
-        const int s = next_move(p, moves, square, next);
-        ++w.BRANCHES;
-        const uint8_t k = make_move(w, s, child);
-        const int16_t v = static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_null_test(w, child_t, s, next, r); },
-            [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, child_t, child, s, next); },
-            [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, child_t, child, s); }); }));
-        unmake_move(w, s, k, child);
-        if (Level == 0 && polls(child) && p.stopped) return max;
-        if (v > max) max = v;
-    } while (moves != 0 && max <= t);
-    return max;
-}
+    // Each search its own throw-away best: the address of a member would
+    // keep the executor out of registers once a call is given it.
+    [[gnu::always_inline]] int16_t search(MinimaxCall) {
+        int ignored;
+        return value([&]() INLINE_STEPS { return last_ply_minimax(w, t, next_r, r, ignored); },
+                     [&](auto& x) INLINE_STEPS { return minimax_steps(x, ignored); },
+                     [&]() INLINE_STEPS { return MINIMAX(w.p, child(), t, ignored); });
+    }
+    [[gnu::always_inline]] int16_t search(AlphaBetaCall c) {
+        int ignored;
+        return value([&]() INLINE_STEPS { return last_ply_alpha_beta(w, c.alpha, c.beta, t, next_r, r, ignored, exact); },
+                     [&](auto& x) INLINE_STEPS { return alpha_beta_steps(x, c.alpha, c.beta, ignored); },
+                     [&]() INLINE_STEPS { return ALPHA_BETA(w.p, c.alpha, c.beta, child(), t, ignored); });
+    }
+    [[gnu::always_inline]] int16_t search(NullTestCall c) {
+        return value([&]() INLINE_STEPS { return last_ply_null_test(w, c.t, t, next_r, r); },
+                     [&](auto& x) INLINE_STEPS { return null_test_steps(x, c.t); },
+                     [&]() INLINE_STEPS { return NULL_TEST(w.p, c.t, child(), t); });
+    }
+    [[gnu::always_inline]] int16_t search(ScoutCall) {
+        int ignored;
+        return value([&]() INLINE_STEPS { return last_ply_minimax(w, t, next_r, r, ignored); },
+                     [&](auto& x) INLINE_STEPS { return scout_steps(x, ignored); },
+                     [&]() INLINE_STEPS { return SCOUT(w.p, child(), t, ignored); });
+    }
+    [[gnu::always_inline]] int16_t search(PvSearchCall c) {
+        int ignored;
+        return value([&]() INLINE_STEPS { return last_ply_alpha_beta(w, c.alpha, c.beta, t, next_r, r, ignored); },
+                     [&](auto& x) INLINE_STEPS { return pv_search_steps(x, c.alpha, c.beta, ignored); },
+                     [&]() INLINE_STEPS { return PV_SEARCH(w.p, c.alpha, c.beta, child(), t, ignored); });
+    }
+    template <class Call>
+    [[gnu::always_inline]] int16_t search_here(Call c) {
+        return search(c);
+    }
+};
 
-template <int Level>
-[[gnu::always_inline]] inline int16_t scout_steps(Walk& w, uint8_t depth, int square, Reached r, int& best) {
-    Position& p = w.p;
-    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++w.NODES;
-    Moves moves = moves_of(p, square, r);
-    Reached next;
-    if (moves == 0) return END_SCORE(w.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    bool first = true;
-    int ignored;
-    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto scout = [&](int t) INLINE_STEPS {
-        return static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_minimax(w, t, next, r, ignored); },
-            [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, child, t, next, ignored); },
-            [&]() INLINE_STEPS { return called(w, [&] { return SCOUT(p, child, t, ignored); }); }));
-    };
-    do {
-        const int t = next_move(p, moves, square, next);
-        ++w.BRANCHES;
-        const uint8_t k = make_move(w, t, child);
-        // The first move is valued exactly, a later one after the test
-        // and only when it says the move beats the best so far: one place
-        // for the exact search, which is inlined.
-        int16_t v = 0;
-        bool exact = first;
-        if (!first) {
-            const int16_t test = static_cast<int16_t>(-max - 1);
-            v = static_cast<int16_t>(-child_value<Level>(
-                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
-                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
-                [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
-            if (v > max) {
-                ++w.BRANCHES;
-                exact = true;
-            }
-        }
-        if (exact) v = scout(t);
-        first = false;
-        unmake_move(w, t, k, child);
-        if (Level == 0 && polls(child) && p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved<Level>(p, depth, t, v);
-        }
-    } while (moves != 0);
-    best = best_square;
-    return max;
-}
-
-template <int Level>
-[[gnu::always_inline]] inline int16_t pv_search_steps(Walk& w, int16_t alpha, int16_t beta, uint8_t depth,
-                                                      int square, Reached r, int& best) {
-    Position& p = w.p;
-    if (Level == 0 && polls(depth) && poll_stop(p)) return 0;
-    ++w.NODES;
-    Moves moves = moves_of(p, square, r);
-    Reached next;
-    if (moves == 0) return END_SCORE(w.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    bool first = true;
-    int ignored;
-    const uint8_t child = Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1);
-    auto pv_search = [&](int16_t a, int16_t b, int t) INLINE_STEPS {
-        return static_cast<int16_t>(-child_value<Level>(
-            child, [&]() INLINE_STEPS { return last_ply_alpha_beta(w, a, b, t, next, r, ignored); },
-            [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, a, b, child, t, next, ignored); },
-            [&]() INLINE_STEPS { return called(w, [&] { return PV_SEARCH(p, a, b, child, t, ignored); }); }));
-    };
-    do {
-        const int t = next_move(p, moves, square, next);
-        ++w.BRANCHES;
-        const uint8_t k = make_move(w, t, child);
-        // The first move is searched with the window, a later one after
-        // the test and again only when the test puts it inside: one place
-        // for the full search, which is inlined.
-        int16_t v = 0;
-        bool full = first;
-        int16_t top = static_cast<int16_t>(-alpha);
-        if (!first) {
-            const int16_t test = static_cast<int16_t>(-alpha - 1);
-            v = static_cast<int16_t>(-child_value<Level>(
-                child, [&]() INLINE_STEPS { return last_ply_null_test(w, test, t, next, r); },
-                [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, test, child, t, next); },
-                [&]() INLINE_STEPS { return called(w, [&] { return NULL_TEST(p, test, child, t); }); }));
-            // At depth 2 the test's value is taken as it is; the re-search
-            // window starts at the tested value.
-            if (alpha < v && v < beta && depth > 2) {
-                ++w.BRANCHES;
-                top = static_cast<int16_t>(-v);
-                full = true;
-            }
-        }
-        if (full) v = pv_search(static_cast<int16_t>(-beta), top, t);
-        first = false;
-        unmake_move(w, t, k, child);
-        if (Level == 0 && polls(child) && p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved<Level>(p, depth, t, v);
-        }
-        if (v > alpha) alpha = v;
-    } while (moves != 0 && alpha < beta);
-    best = best_square;
-    return max;
-}
-
-// The procedures at any depth, on a position whose square is empty.
-
-int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
+// The procedures at any depth, on a position whose square is empty: the
+// last ply at depth 1, else the steps on the executor of the position's
+// level.
+template <class Last, class Steps>
+[[gnu::always_inline]] inline int16_t from_root(Position& p, uint8_t depth, int square, Last last, Steps steps) {
     Walk w = walk_of(p);
     const Reached r = root_of(square);
-    const int16_t v =
-        depth == 1 ? last_ply_minimax(w, square, r, r, best)
-                   : at_level(
-                         depth, [&](auto level) INLINE_STEPS { return minimax_steps<decltype(level)::value>(w, depth, square, r, best); },
-                         [&]() INLINE_STEPS { return minimax_steps<0>(w, depth, square, r, best); });
+    const int16_t v = depth == 1 ? last(w, r)
+                                 : at_level(
+                                       depth,
+                                       [&](auto level) INLINE_STEPS {
+                                           Inline<decltype(level)::value> x{w, depth, square, r};
+                                           return steps(x);
+                                       },
+                                       [&]() INLINE_STEPS {
+                                           Inline<0> x{w, depth, square, r};
+                                           return steps(x);
+                                       });
     end_walk(w);
     return v;
+}
+
+int16_t MINIMAX(Position& p, uint8_t depth, int square, int& best) {
+    return from_root(
+        p, depth, square, [&](Walk& w, Reached r) INLINE_STEPS { return last_ply_minimax(w, square, r, r, best); },
+        [&](auto& x) INLINE_STEPS { return minimax_steps(x, best); });
 }
 
 int16_t ALPHA_BETA(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    Walk w = walk_of(p);
-    const Reached r = root_of(square);
-    const int16_t v =
-        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, r, r, best)
-                   : at_level(
-                         depth, [&](auto level) INLINE_STEPS { return alpha_beta_steps<decltype(level)::value>(w, alpha, beta, depth, square, r, best); },
-                         [&]() INLINE_STEPS { return alpha_beta_steps<0>(w, alpha, beta, depth, square, r, best); });
-    end_walk(w);
-    return v;
+    return from_root(
+        p, depth, square,
+        [&](Walk& w, Reached r) INLINE_STEPS { return last_ply_alpha_beta(w, alpha, beta, square, r, r, best); },
+        [&](auto& x) INLINE_STEPS { return alpha_beta_steps(x, alpha, beta, best); });
 }
 
 int16_t NULL_TEST(Position& p, int16_t t, uint8_t depth, int square) {
-    Walk w = walk_of(p);
-    const Reached r = root_of(square);
-    const int16_t v =
-        depth == 1 ? last_ply_null_test(w, t, square, r, r)
-                   : at_level(
-                         depth, [&](auto level) INLINE_STEPS { return null_test_steps<decltype(level)::value>(w, t, depth, square, r); },
-                         [&]() INLINE_STEPS { return null_test_steps<0>(w, t, depth, square, r); });
-    end_walk(w);
-    return v;
+    return from_root(
+        p, depth, square, [&](Walk& w, Reached r) INLINE_STEPS { return last_ply_null_test(w, t, square, r, r); },
+        [&](auto& x) INLINE_STEPS { return null_test_steps(x, t); });
 }
 
 // At depth 1 the first flag of SCOUT and PV_SEARCH plays no part: every
 // move is valued by its leaf evaluation, as in MINIMAX and ALPHA_BETA.
 int16_t SCOUT(Position& p, uint8_t depth, int square, int& best) {
-    Walk w = walk_of(p);
-    const Reached r = root_of(square);
-    const int16_t v =
-        depth == 1 ? last_ply_minimax(w, square, r, r, best)
-                   : at_level(
-                         depth, [&](auto level) INLINE_STEPS { return scout_steps<decltype(level)::value>(w, depth, square, r, best); },
-                         [&]() INLINE_STEPS { return scout_steps<0>(w, depth, square, r, best); });
-    end_walk(w);
-    return v;
+    return from_root(
+        p, depth, square, [&](Walk& w, Reached r) INLINE_STEPS { return last_ply_minimax(w, square, r, r, best); },
+        [&](auto& x) INLINE_STEPS { return scout_steps(x, best); });
 }
 
 int16_t PV_SEARCH(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    Walk w = walk_of(p);
-    const Reached r = root_of(square);
-    const int16_t v =
-        depth == 1 ? last_ply_alpha_beta(w, alpha, beta, square, r, r, best)
-                   : at_level(
-                         depth, [&](auto level) INLINE_STEPS { return pv_search_steps<decltype(level)::value>(w, alpha, beta, depth, square, r, best); },
-                         [&]() INLINE_STEPS { return pv_search_steps<0>(w, alpha, beta, depth, square, r, best); });
-    end_walk(w);
-    return v;
+    return from_root(
+        p, depth, square,
+        [&](Walk& w, Reached r) INLINE_STEPS { return last_ply_alpha_beta(w, alpha, beta, square, r, r, best); },
+        [&](auto& x) INLINE_STEPS { return pv_search_steps(x, alpha, beta, best); });
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // The searches: Minimax, AlphaBeta, the null-window test, Scout and
-// PVSearch, each written once as its steps over a Position (position.h),
-// and their entries from the engine.
+// PVSearch on a Position (position.h), and their entries from the engine.
 //
-// A search's steps are also written where other code runs them its own
-// way; each declaration below lists every such place, so that a change to
-// a step reaches all of them:
-//   search.cpp              the steps (*_steps), at every depth but the last
+// Each search's steps are written once, in search_steps.h, and run by
+// every executor: inline in the parent down to the last ply (search.cpp),
+// on several threads (split_search.cpp), and over IterPVS's move tree
+// (move_tree.cpp). Besides the tests' own transcription
+// (reference_search.cpp), each declaration below lists where else its
+// steps are written, so that a change to a step reaches all of them:
+//   search_steps.h          the steps (*_steps), at every depth but the last
 //   position.h              the last ply (last_ply_*), valued at once
-//   parallel_minimax.cpp    Minimax's top plies on several threads
-//   split_search.cpp  the split_* searches on several threads
-//   reference_search.cpp    the plain version the tests compare with
 #pragma once
 
 #include <array>
@@ -27,35 +26,25 @@ namespace coinboard {
 // move.
 struct SearchProcedures {
     // The exact value of the position to depth (0: to the end of the game).
-    // Steps: search.cpp minimax_steps, position.h last_ply_minimax,
-    // parallel_minimax.cpp hand_out and put_together (the top plies),
-    // reference_search.cpp minimax.
+    // Steps: search_steps.h minimax_steps (also the top plies on threads,
+    // parallel_minimax.cpp), position.h last_ply_minimax.
     int16_t (*MINIMAX)(Position& p, uint8_t depth, int square, int& best);
     // Fail-soft: the exact value when it lies inside (alpha, beta); at most
     // alpha when every move fails low, at least beta after a cut-off.
-    // Steps: search.cpp alpha_beta_steps, position.h last_ply_alpha_beta
-    // (last_ply_cut), split_search.cpp split_alpha_beta,
-    // reference_search.cpp alpha_beta; IterPVS's first pass is AlphaBeta
-    // keeping a tree (move_tree.cpp TREE_ALPHA_BETA, reference_search.cpp
-    // tree_alpha_beta).
+    // Steps: search_steps.h alpha_beta_steps (also IterPVS's first pass,
+    // TREE_ALPHA_BETA), position.h last_ply_alpha_beta.
     int16_t (*ALPHA_BETA)(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
     // Greater than t exactly when the position is worth more than t: then a
     // lower bound of its value, else an upper bound.
-    // Steps: search.cpp null_test_steps, position.h last_ply_null_test
-    // (last_ply_cut), split_search.cpp split_null_test,
-    // reference_search.cpp null_test; in IterPVS's tree, move_tree.cpp
-    // TREE_TEST, split_search.cpp split_tree_test,
-    // reference_search.cpp tree_test.
+    // Steps: search_steps.h null_test_steps (also TREE_TEST in IterPVS's
+    // tree), position.h last_ply_null_test (last_ply_cut).
     int16_t (*NULL_TEST)(Position& p, int16_t t, uint8_t depth, int square);
     // The exact value, other moves than the first tested with NULL_TEST.
-    // Steps: search.cpp scout_steps (its last ply is Minimax's),
-    // split_search.cpp split_scout, reference_search.cpp scout.
+    // Steps: search_steps.h scout_steps (its last ply is Minimax's).
     int16_t (*SCOUT)(Position& p, uint8_t depth, int square, int& best);
     // As ALPHA_BETA, other moves than the first tested with NULL_TEST.
-    // Steps: search.cpp pv_search_steps (its last ply is AlphaBeta's),
-    // split_search.cpp split_pv_search, reference_search.cpp
-    // pv_search; in IterPVS's tree, move_tree.cpp TREE_PVS,
-    // split_search.cpp split_tree_pvs, reference_search.cpp tree_pvs.
+    // Steps: search_steps.h pv_search_steps (also TREE_PVS in IterPVS's
+    // tree; its last ply is AlphaBeta's).
     int16_t (*PV_SEARCH)(Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 };
 

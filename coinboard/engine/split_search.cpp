@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "coinboard/engine/move_tree.h"
 #include "coinboard/engine/search.h"
+#include "coinboard/engine/search_steps.h"
 #include "coinboard/engine/work_pool.h"
 
 namespace coinboard {
@@ -116,175 +118,72 @@ class Split {
     Group group_;
 };
 
-inline void improved_root(Position& p, uint8_t depth, int t, int16_t v) {
-    if (depth == p.root_depth) {
-        p.root_best = t;
-        p.root_value = v;
+// The executor of the steps (search_steps.h) at a position at least
+// kSplitDepth deep: the first move searched here, the later ones handed
+// out with the window they would get, re-searches here after dropping
+// the later moves' results. With a node, IterPVS's second pass there: the
+// moves in the tree's order, the tests and searches the tree's own.
+class SplitExecutor {
+  public:
+    SplitExecutor(Context c, Position& p, uint8_t depth, int square, TREE_NODE* node)
+        : c_(c), p_(p), depth_(depth), square_(square), node_(node) {}
+
+    bool enter() {
+        c_.pool.check_user_stop();
+        if (poll_stop(p_)) return false;
+        ++p_.NODES;
+        return true;
     }
-}
-
-bool entered(Context c, Position& p) {
-    c.pool.check_user_stop();
-    if (poll_stop(p)) return false;
-    ++p.NODES;
-    return true;
-}
-
-int16_t split_alpha_beta(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (!entered(c, p)) return 0;
-    Split s(c, p, square, depth);
-    if (s.count() == 0) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    for (int i = 0; i < s.count(); ++i) {
-        const int t = s.move(i);
-        ++p.BRANCHES;
-        const int16_t v = static_cast<int16_t>(
-            -s.value(i, {Kind::ALPHA_BETA, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
-        if (p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved_root(p, depth, t, v);
-        }
-        if (v > alpha) alpha = v;
-        if (alpha >= beta) break;
+    bool has_moves() {
+        if (node_ != nullptr)
+            split_.emplace(c_, p_, node_, depth_);
+        else
+            split_.emplace(c_, p_, square_, depth_);
+        return split_->count() != 0;
     }
-    best = best_square;
-    return max;
-}
-
-int16_t split_null_test(Context c, Position& p, int16_t t, uint8_t depth, int square) {
-    if (!entered(c, p)) return 0;
-    Split s(c, p, square, depth);
-    if (s.count() == 0) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    const Call call{Kind::NULL_TEST, static_cast<int16_t>(-t - 1)};
-    for (int i = 0; i < s.count() && max <= t; ++i) {
-        ++p.BRANCHES;
-        const int16_t v = static_cast<int16_t>(-s.value(i, call));
-        if (p.stopped) return max;
-        if (v > max) max = v;
+    int16_t end_score() const { return END_SCORE(p_.DIFF); }
+    int next() { return split_->move(++i_); }
+    bool more() const { return i_ + 1 < split_->count(); }
+    void branch() { ++p_.BRANCHES; }
+    template <class C>
+    int16_t search(C c) {
+        return split_->value(i_, call_of(c));
     }
-    return max;
-}
-
-int16_t split_scout(Context c, Position& p, uint8_t depth, int square, int& best) {
-    if (!entered(c, p)) return 0;
-    Split s(c, p, square, depth);
-    if (s.count() == 0) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    for (int i = 0; i < s.count(); ++i) {
-        const int t = s.move(i);
-        ++p.BRANCHES;
-        int16_t v;
-        if (i == 0) {
-            v = static_cast<int16_t>(-s.searched(i, {Kind::SCOUT}));
-        } else {
-            v = static_cast<int16_t>(-s.value(i, {Kind::NULL_TEST, static_cast<int16_t>(-max - 1)}));
-            // The move beats the best so far: the later moves' tests, made
-            // against the old best, are not wanted.
-            if (!p.stopped && v > max) {
-                s.drop_after(i);
-                ++p.BRANCHES;
-                v = static_cast<int16_t>(-s.searched(i, {Kind::SCOUT}));
-            }
-        }
-        if (p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved_root(p, depth, t, v);
+    template <class C>
+    int16_t search_here(C c) {
+        return split_->searched(i_, call_of(c));
+    }
+    void drop_later() { split_->drop_after(i_); }
+    void undo() {}
+    bool stopped() const { return p_.stopped; }
+    void improved(int t, int16_t v) {
+        if (depth_ == p_.root_depth) {
+            p_.root_best = t;
+            p_.root_value = v;
         }
     }
-    best = best_square;
-    return max;
-}
+    int16_t raised(int16_t v) const { return v; }
+    // The tree re-searches at depth 2 too.
+    bool researches() const { return depth_ > (node_ != nullptr ? 1 : 2); }
+    void keep(int16_t) {}
+    void finish() {}
 
-int16_t split_pv_search(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    if (!entered(c, p)) return 0;
-    Split s(c, p, square, depth);
-    if (s.count() == 0) return END_SCORE(p.DIFF);
-    int16_t max = kMinValue;
-    int best_square = 0;
-    for (int i = 0; i < s.count(); ++i) {
-        const int t = s.move(i);
-        ++p.BRANCHES;
-        int16_t v;
-        if (i == 0) {
-            v = static_cast<int16_t>(
-                -s.searched(i, {Kind::PV_SEARCH, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
-        } else {
-            v = static_cast<int16_t>(-s.value(i, {Kind::NULL_TEST, static_cast<int16_t>(-alpha - 1)}));
-            if (!p.stopped && alpha < v && v < beta && depth > 2) {
-                s.drop_after(i);
-                ++p.BRANCHES;
-                v = static_cast<int16_t>(
-                    -s.searched(i, {Kind::PV_SEARCH, static_cast<int16_t>(-beta), static_cast<int16_t>(-v)}));
-            }
-        }
-        if (p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best_square = t;
-            improved_root(p, depth, t, v);
-        }
-        if (v > alpha) alpha = v;
-        if (alpha >= beta) break;
+  private:
+    static Call call_of(AlphaBetaCall c) { return {Kind::ALPHA_BETA, c.alpha, c.beta}; }
+    Call call_of(NullTestCall c) const { return {node_ != nullptr ? Kind::TREE_TEST : Kind::NULL_TEST, c.t}; }
+    static Call call_of(ScoutCall) { return {Kind::SCOUT}; }
+    Call call_of(PvSearchCall c) const {
+        return {node_ != nullptr ? Kind::TREE_PVS : Kind::PV_SEARCH, c.alpha, c.beta};
     }
-    best = best_square;
-    return max;
-}
 
-// IterPVS's second pass in a tree node, as TREE_TEST and TREE_PVS.
-int16_t split_tree_test(Context c, Position& p, int16_t t, uint8_t depth, TREE_NODE* node) {
-    if (!entered(c, p)) return 0;
-    Split s(c, p, node, depth);
-    int16_t max = kMinValue;
-    const Call call{Kind::TREE_TEST, static_cast<int16_t>(-t - 1)};
-    for (int i = 0; i < s.count(); ++i) {
-        ++p.BRANCHES;
-        const int16_t v = static_cast<int16_t>(-s.value(i, call));
-        if (p.stopped) return max;
-        if (v > max) max = v;
-        if (v > t) break;
-    }
-    return max;
-}
-
-int16_t split_tree_pvs(Context c, Position& p, int16_t alpha, int16_t beta, uint8_t depth, int& best,
-                       TREE_NODE* node) {
-    if (!entered(c, p)) return 0;
-    Split s(c, p, node, depth);
-    int16_t max = kMinValue;
-    for (int i = 0; i < s.count(); ++i) {
-        const int t = s.move(i);
-        ++p.BRANCHES;
-        int16_t v;
-        if (i == 0) {
-            v = static_cast<int16_t>(
-                -s.searched(i, {Kind::TREE_PVS, static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha)}));
-        } else {
-            v = static_cast<int16_t>(-s.value(i, {Kind::TREE_TEST, static_cast<int16_t>(-alpha - 1)}));
-            if (!p.stopped && alpha < v && v < beta) {
-                s.drop_after(i);
-                ++p.BRANCHES;
-                v = static_cast<int16_t>(
-                    -s.searched(i, {Kind::TREE_PVS, static_cast<int16_t>(-beta), static_cast<int16_t>(-v)}));
-            }
-        }
-        if (p.stopped) return max;
-        if (v > max) {
-            max = v;
-            best = t;
-            improved_root(p, depth, t, v);
-        }
-        if (v > alpha) alpha = v;
-        if (alpha >= beta) break;
-    }
-    return max;
-}
+    Context c_;
+    Position& p_;
+    uint8_t depth_;
+    int square_;
+    TREE_NODE* node_;
+    std::optional<Split> split_;
+    int i_ = -1;
+};
 
 }  // namespace
 
@@ -300,13 +199,15 @@ int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int
             case Kind::TREE_PVS: return TREE_PVS(p, call.a, call.b, depth, best, call.node);
         }
     }
+    // The tree's calls carry their node, the others none.
+    SplitExecutor x(c, p, depth, square, call.node);
     switch (call.kind) {
-        case Kind::ALPHA_BETA: return split_alpha_beta(c, p, call.a, call.b, depth, square, best);
-        case Kind::NULL_TEST: return split_null_test(c, p, call.a, depth, square);
-        case Kind::SCOUT: return split_scout(c, p, depth, square, best);
-        case Kind::PV_SEARCH: return split_pv_search(c, p, call.a, call.b, depth, square, best);
-        case Kind::TREE_TEST: return split_tree_test(c, p, call.a, depth, call.node);
-        case Kind::TREE_PVS: return split_tree_pvs(c, p, call.a, call.b, depth, best, call.node);
+        case Kind::ALPHA_BETA: return alpha_beta_steps(x, call.a, call.b, best);
+        case Kind::NULL_TEST:
+        case Kind::TREE_TEST: return null_test_steps(x, call.a);
+        case Kind::SCOUT: return scout_steps(x, best);
+        case Kind::PV_SEARCH:
+        case Kind::TREE_PVS: return pv_search_steps(x, call.a, call.b, best);
     }
     return 0;
 }
