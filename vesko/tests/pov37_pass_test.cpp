@@ -159,7 +159,7 @@ TEST_F(Pov37PassTest, RefusalsLeaveTheFileUnchanged) {
          "Erreur: Variable non déclarée. \"Rayon\", ligne: 1"},
         {"a name used before its declaration", "#declare X=0 //[Y]\n#declare Y=1\n",
          "Erreur: Variable non déclarée. \"Y\", ligne: 1"},
-        {"a declaration that is no number enters no table", "#declare A = <1, 2, 3>;\n#declare X=0 //[A*3]\n",
+        {"a vector vesko cannot compute enters no table", "#declare A = <1, 2, Q>;\n#declare X=0 //[A*3]\n",
          "Erreur: Variable non déclarée. \"A\", ligne: 2"},
         {"a vector with an expression comment", "#declare P = <1, 2, 3>; //[1]\n",
          "Erreur: Valeur numérique uniquement!!! \"#declare P = <1, 2, 3>; //[1]\", ligne: 1"},
@@ -420,7 +420,7 @@ TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
         int line;
     };
     const Case cases[] = {
-        {"a reserved name never falls back", "#declare X = 1;\n#declare Y = 0; //[x]\n", "x", 2},
+        {"a reserved name never falls back", "#declare Clock = 1;\n#declare Y = 0; //[clock]\n", "clock", 2},
         {"a render-time value", "#declare Y = 0; //[image_width/2]\n", "image_width", 1},
         {"clock", "#declare Y = 0; //[clock]\n", "clock", 1},
         {"vesko's ^", "#declare E = 2^3;\n#declare X = 0; //[E]\n", "E", 2},
@@ -430,7 +430,7 @@ TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
         {"a comparison outside brackets", "#declare H = 2 > 1;\n#declare X = 0; //[H]\n", "H", 2},
         {"a choice outside brackets", "#declare I = 1 ? 2 : 3;\n#declare X = 0; //[I]\n", "I", 2},
         {"a macro call", "#declare J = Half(4);\n#declare X = 0; //[J]\n", "J", 2},
-        {"an unknown function", "#declare K = vlength(<1, 0, 0>);\n#declare X = 0; //[K]\n", "K", 2},
+        {"an unknown function", "#declare K = vturbulence(2, 0.5, 6, <1, 0, 0>);\n#declare X = 0; //[K]\n", "K", 2},
         {"no case fallback in POV-Ray's expression", "#declare r2 = 1;\n#declare D = R2*2;\n#declare X = 0; //[D]\n",
          "D", 3},
         {"a division by zero", "#declare Z = 1/0;\n#declare X = 0; //[Z]\n", "Z", 2},
@@ -439,7 +439,10 @@ TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
         {"inside a loop", "#declare I = 0;\n#while (I < 3)\n  #declare I = I + 1;\n#end\n#declare X = 0; //[I]\n", "I", 5},
         {"inside #for", "#for (N, 1, 3)\n  #declare S = N*2;\n#end\n#declare X = 0; //[S]\n", "S", 4},
         {"the #for variable", "#declare N = 1;\n#for (N, 1, 3)\n#end\n#declare X = 0; //[N]\n", "N", 4},
-        {"a re-declaration that is no number", "#declare R = 2;\n#declare R = <1, 1, 1>;\n#declare X = 0; //[R]\n", "R", 3},
+        {"a re-declaration as a vector not computed", "#declare R = 2;\n#declare R = <1, 1, Q>;\n#declare X = 0; //[R]\n", "R", 3},
+        {"a colour of an unknown name", "#declare C = rgb <0.2, 0.4, 0.6>;\n#declare C = C * Q;\n#declare X = 0; //[C.red]\n",
+         "C", 3},
+        {"a vector's division by zero", "#declare V = <1, 2, 3> / <1, 0, 1>;\n#declare X = 0; //[V.x]\n", "V", 2},
         {"a branch that cannot be computed", "#declare R = 2;\n#if (Q) #declare R = 3; #end\n#declare X = 0; //[R]\n", "R", 3},
         {"every branch of it", "#declare R = 2;\n#if (clock > 1)\n#else\n  #declare R = 3;\n#end\n#declare X = 0; //[R]\n",
          "R", 6},
