@@ -288,8 +288,7 @@ void logical(Evaluator& e, VALUE& v) {
 // The vector functions of POV-Ray, which take and give vectors.
 bool is_vector_function(Function f) { return f >= Function::VLENGTH; }
 
-// "<a, b, c>": 2 to 5 numbers, each a sum, then its components as ".x"
-// and the like name them.
+// "<a, b, c>": 2 to 5 numbers, each a sum.
 void vector_literal(Evaluator& e, VALUE& v) {
     NEXT_TOKEN(e);
     std::array<double, kMaxParts> part{};
@@ -312,6 +311,10 @@ void vector_literal(Evaluator& e, VALUE& v) {
         return;
     }
     v = vector_value(parts, part);
+}
+
+// The components named after a factor: "V.x", "vcross(A, B).z".
+void components(Evaluator& e, VALUE& v) {
     while (!e.EVAL_FAILED && e.TOKEN == '.') {
         double x = 0.0;
         if (!component_of(v, e.TOKEN_VALUE.INT, x)) {
@@ -540,6 +543,7 @@ void FACTOR(Evaluator& e, VALUE& v) {
     if (e.TOKEN == 'N') {
         v = e.TOKEN_VALUE;
         NEXT_TOKEN(e);
+        if (is_pov37(e)) components(e, v);
         return;
     }
     const bool unary = is_pov37(e) && (e.TOKEN == '+' || e.TOKEN == '-' || e.TOKEN == '!');
@@ -612,6 +616,7 @@ void FACTOR(Evaluator& e, VALUE& v) {
             e.TOKEN_START = s2;
         }
     }
+    if (is_pov37(e) && !unary) components(e, v);
     --e.nesting;
 }
 

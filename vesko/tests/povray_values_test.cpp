@@ -106,6 +106,7 @@ const Case kCases[] = {
       {"A.x + A.y*10 + A.z*100", -88}, {"N.y", -2}, {"M.z", 12}, {"B.x + B.y*10 + B.z*100", 10}}},
     {"components", {"#declare W = <0.2, 0.4, 0.6, 0.1>;", "#declare W2 = W.x*2 + <1, 2, 3>.z;"},
      {{"W.x + W.z", 0.80000000000000004}, {"W.filter + W.t", 0.2}, {"W.red", 0.2}, {"W2", 3.4},
+      {"vcross(<1, 2, 3>, <4, 5, 7>).z", -3}, {"(<1, 2, 3>*2).y", 4}, {"x.y + y.y", 1},
       {"W.transmit", std::nullopt}, {"<1, 2>.z", std::nullopt}}},
     // Colours: five components, each kept in single precision.
     {"colours in single precision",
