@@ -1,6 +1,7 @@
 #include "vesko/vector_value.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vesko {
 namespace {
@@ -103,9 +104,9 @@ bool colour_from(ColourWord word, const VALUE& x, VALUE& colour) {
 
 bool in_single_precision(VALUE& colour) {
     for (int i = 0; i < colour.PARTS; ++i) {
-        const auto single = static_cast<float>(colour.PART[i]);
-        if (!std::isfinite(single)) return false;
-        colour.PART[i] = single;
+        // Beyond the largest single POV-Ray's component is infinite.
+        if (!(std::fabs(colour.PART[i]) <= std::numeric_limits<float>::max())) return false;
+        colour.PART[i] = static_cast<float>(colour.PART[i]);
     }
     return true;
 }

@@ -442,6 +442,7 @@ TEST_F(Pov37PassTest, UnknownValuesStopTheRun) {
         {"a re-declaration as a vector not computed", "#declare R = 2;\n#declare R = <1, 1, Q>;\n#declare X = 0; //[R]\n", "R", 3},
         {"a colour of an unknown name", "#declare C = rgb <0.2, 0.4, 0.6>;\n#declare C = C * Q;\n#declare X = 0; //[C.red]\n",
          "C", 3},
+        {"a colour beyond single precision", "#declare C = rgb 1e39;\n#declare X = 0; //[C.red]\n", "C", 2},
         {"a vector's division by zero", "#declare V = <1, 2, 3> / <1, 0, 1>;\n#declare X = 0; //[V.x]\n", "V", 2},
         {"a branch that cannot be computed", "#declare R = 2;\n#if (Q) #declare R = 3; #end\n#declare X = 0; //[R]\n", "R", 3},
         {"every branch of it", "#declare R = 2;\n#if (clock > 1)\n#else\n  #declare R = 3;\n#end\n#declare X = 0; //[R]\n",
