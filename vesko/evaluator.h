@@ -1,6 +1,7 @@
 // The expression evaluator's shared state, its numbers and its error report.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -11,11 +12,14 @@
 
 namespace vesko {
 
-// A number of the evaluator: a 32-bit integer (KIND 'I') or a real ('R').
+// A value of the evaluator: a 32-bit integer (KIND 'I'), a real ('R'), or
+// in the pov37 dialects a vector or colour ('V') of PARTS components.
 struct VALUE {
     char KIND = 'I';
     int32_t INT = 0;
     double REAL = 0.0;
+    int PARTS = 0;
+    std::array<double, 5> PART{};
 };
 
 // Which arithmetic and which words an evaluation uses.
@@ -38,6 +42,10 @@ enum class Dialect {
 //   F  a function name, its Function number in TOKEN_VALUE.INT
 //   A  "AND"    O  "OR"    M  "MOD"    D  "DIV"
 //   %  the end marker behind the text
+// and in the pov37 dialects
+//   <  also a vector's start: "<1, 2, 3>"; an N token may hold a vector (x)
+//   .  a component (".x", ".red"), its index in TOKEN_VALUE.INT
+//   K  a colour keyword, its ColourWord in TOKEN_VALUE.INT
 // and every other token is its own character: ( ) * + - / ^ and, in the
 // pov37 dialects, the comma and POV-Ray's < > = ! & | ? :, with
 //   l  "<="    g  ">="    #  "!="
@@ -92,6 +100,12 @@ inline constexpr std::string_view kCommaExpected = "Symbole , attendu";
 inline constexpr std::string_view kNotPovRay = "Inconnu de POV-Ray";
 inline constexpr std::string_view kAtan2Domain = "ATAN2(0, 0)";
 inline constexpr std::string_view kColonExpected = "Symbole : attendu";
+inline constexpr std::string_view kNumberExpected = "Nombre attendu, vecteur trouvé";
+inline constexpr std::string_view kVectorExpected = "Vecteur de 2 ou 3 composantes attendu";
+inline constexpr std::string_view kVectorSize = "Vecteur de 2 à 5 composantes attendu";
+inline constexpr std::string_view kGreaterExpected = "Symbole > attendu";
+inline constexpr std::string_view kNoComponent = "Composante inconnue";
+inline constexpr std::string_view kZeroVector = "Vecteur nul";
 }  // namespace message
 
 // Deepest nesting of parentheses and function calls that is evaluated;

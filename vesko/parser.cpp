@@ -1,21 +1,24 @@
 #include "vesko/parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "vesko/scanner.h"
+#include "vesko/vector_value.h"
 
 namespace vesko {
 namespace {
 
 bool is_pov37(const Evaluator& e) { return e.dialect != Dialect::plain; }
 
-// A term starts with a factor; in the pov37 dialects also with a sign or "!".
+// A term starts with a factor; in the pov37 dialects also with a sign, "!"
+// or a vector's "<".
 bool is_term_start(const Evaluator& e, char token) {
     return token == '(' || token == 'F' || token == 'N' ||
-           (is_pov37(e) && (token == '+' || token == '-' || token == '!'));
+           (is_pov37(e) && (token == '+' || token == '-' || token == '!' || token == '<'));
 }
 
 bool in_level(int b, char token) {
@@ -27,6 +30,16 @@ bool in_level(int b, char token) {
 }
 
 double as_real(const VALUE& v) { return v.KIND == 'I' ? static_cast<double>(v.INT) : v.REAL; }
+
+// Whether v is a number, where POV-Ray takes only numbers; a vector is reported.
+bool number_here(Evaluator& e, const VALUE& v) {
+    if (v.KIND != 'V') return true;
+    EVAL_ERROR(e, message::kNumberExpected);
+    return false;
+}
+
+// Negation as the scalars have it: zero stays zero.
+double negated(double x) { return x == 0.0 ? 0.0 : -x; }
 
 VALUE integer(uint32_t bits) { return VALUE{'I', static_cast<int32_t>(bits), 0.0}; }
 VALUE real(double x) { return VALUE{'R', 0, x}; }
@@ -204,6 +217,12 @@ void apply_pov37_function(Evaluator& e, Function f, VALUE& v, double y) {
         case Function::RADIANS: result = x * kPi180; break;
         case Function::SINH: result = std::sinh(x); break;
         case Function::TANH: result = std::tanh(x); break;
+        case Function::VLENGTH:
+        case Function::VDOT:
+        case Function::VCROSS:
+        case Function::VNORMALIZE:
+        case Function::VROTATE:
+        case Function::VAXIS_ROTATE: return;  // vector_function's
     }
     if (!domain.empty()) {
         EVAL_ERROR(e, domain);
@@ -234,7 +253,7 @@ void relation(Evaluator& e, VALUE& v) {
         NEXT_TOKEN(e);
         VALUE w;
         if (!e.EVAL_FAILED) EXPRESSION(e, w);
-        if (e.EVAL_FAILED) return;
+        if (e.EVAL_FAILED || !number_here(e, v) || !number_here(e, w)) return;
         const double a = as_real(v);
         const double b = as_real(w);
         bool r = false;
@@ -258,11 +277,134 @@ void logical(Evaluator& e, VALUE& v) {
         NEXT_TOKEN(e);
         VALUE w;
         if (!e.EVAL_FAILED) relation(e, w);
-        if (e.EVAL_FAILED) return;
+        if (e.EVAL_FAILED || !number_here(e, v) || !number_here(e, w)) return;
         const bool a = is_true(as_real(v));
         const bool b = is_true(as_real(w));
         v = real((op == '&' ? a && b : a || b) ? 1.0 : 0.0);
     }
+}
+
+
+// The vector functions of POV-Ray, which take and give vectors.
+bool is_vector_function(Function f) { return f >= Function::VLENGTH; }
+
+// "<a, b, c>": 2 to 5 numbers, each a sum.
+void vector_literal(Evaluator& e, VALUE& v) {
+    NEXT_TOKEN(e);
+    std::array<double, kMaxParts> part{};
+    int parts = 0;
+    while (!e.EVAL_FAILED) {
+        VALUE x;
+        EXPRESSION(e, x);
+        if (e.EVAL_FAILED || !number_here(e, x)) return;
+        if (parts == kMaxParts) {
+            EVAL_ERROR(e, message::kVectorSize);
+            return;
+        }
+        part[parts++] = as_real(x);
+        if (e.TOKEN != ',') break;
+        NEXT_TOKEN(e);
+    }
+    if (e.EVAL_FAILED || !expect(e, '>', message::kGreaterExpected)) return;
+    if (parts < 2) {
+        EVAL_ERROR(e, message::kVectorSize);
+        return;
+    }
+    v = vector_value(parts, part);
+}
+
+// The components named after a factor: "V.x", "vcross(A, B).z".
+void components(Evaluator& e, VALUE& v) {
+    while (!e.EVAL_FAILED && e.TOKEN == '.') {
+        double x = 0.0;
+        if (!component_of(v, e.TOKEN_VALUE.INT, x)) {
+            EVAL_ERROR(e, message::kNoComponent);
+            return;
+        }
+        v = real(x);
+        NEXT_TOKEN(e);
+    }
+}
+
+// The operators on vectors, component by component, the shorter operand
+// promoted to the longer; POV-Ray has no other operator on them.
+void apply_vector_operator(Evaluator& e, const VALUE& a, const VALUE& b, char op, VALUE& r) {
+    if (op != '+' && op != '-' && op != '*' && op != '/') {
+        EVAL_ERROR(e, message::kNumberExpected);
+        return;
+    }
+    const int n = std::max(a.KIND == 'V' ? a.PARTS : 1, b.KIND == 'V' ? b.PARTS : 1);
+    const VALUE x = promoted(a, n);
+    const VALUE y = promoted(b, n);
+    VALUE result = x;
+    for (int i = 0; i < n; ++i) {
+        VALUE part;
+        apply_pov37_operator(e, x.PART[i], y.PART[i], op, part);
+        if (e.EVAL_FAILED) return;
+        result.PART[i] = part.REAL;
+    }
+    r = result;
+}
+
+// A vector argument: the three components the function works on.
+bool vector_argument(Evaluator& e, std::array<double, 3>& v) {
+    VALUE x;
+    EXPRESSION(e, x);
+    if (e.EVAL_FAILED) return false;
+    if (!as_three(x, v)) {
+        EVAL_ERROR(e, message::kVectorExpected);
+        return false;
+    }
+    return true;
+}
+
+// vlength(V), vdot(A, B), vcross(A, B), vnormalize(V), vrotate(V, ANGLES),
+// vaxis_rotate(V, AXIS, DEGREES), as POV-Ray computes them.
+void vector_function(Evaluator& e, VALUE& v) {
+    const auto f = static_cast<Function>(e.TOKEN_VALUE.INT);
+    NEXT_TOKEN(e);
+    if (e.EVAL_FAILED || !expect(e, '(', message::kOpenExpected)) return;
+    const size_t s = e.TOKEN_START;
+    std::array<double, 3> a{};
+    std::array<double, 3> b{};
+    if (!vector_argument(e, a)) return;
+    const bool two = f == Function::VDOT || f == Function::VCROSS || f == Function::VROTATE || f == Function::VAXIS_ROTATE;
+    if (two && (!expect(e, ',', message::kCommaExpected) || !vector_argument(e, b))) return;
+    VALUE angle;
+    if (f == Function::VAXIS_ROTATE && expect(e, ',', message::kCommaExpected)) EXPRESSION(e, angle);
+    if (e.EVAL_FAILED || !number_here(e, angle) || !expect(e, ')', message::kCloseExpected)) return;
+    const auto three = [](const std::array<double, 3>& p) { return vector_value(3, {p[0], p[1], p[2], 0.0, 0.0}); };
+    const size_t s2 = e.TOKEN_START;
+    e.TOKEN_START = s;
+    switch (f) {
+        case Function::VLENGTH: v = real(std::sqrt(dot(a, a))); break;
+        case Function::VDOT: v = real(dot(a, b)); break;
+        case Function::VCROSS: v = three(cross(a, b)); break;
+        case Function::VNORMALIZE: {
+            const double length = std::sqrt(dot(a, a));
+            if (length == 0.0) {
+                EVAL_ERROR(e, message::kZeroVector);
+                break;
+            }
+            const double scale = 1.0 / length;
+            v = three({a[0] * scale, a[1] * scale, a[2] * scale});
+            break;
+        }
+        case Function::VROTATE: v = three(rotated(a, b)); break;
+        default: {
+            if (dot(b, b) == 0.0) {
+                EVAL_ERROR(e, message::kZeroVector);
+                break;
+            }
+            v = three(axis_rotated(a, b, as_real(angle)));
+            break;
+        }
+    }
+    e.TOKEN_START = s2;
+    for (int i = 0; !e.EVAL_FAILED && v.KIND == 'V' && i < v.PARTS; ++i) {
+        if (!std::isfinite(v.PART[i])) EVAL_ERROR(e, message::kOverflow);
+    }
+    if (!e.EVAL_FAILED && v.KIND == 'R' && !std::isfinite(v.REAL)) EVAL_ERROR(e, message::kOverflow);
 }
 
 }  // namespace
@@ -280,7 +422,7 @@ void conditional(Evaluator& e, VALUE& v) {
     VALUE no;
     if (!e.EVAL_FAILED) conditional(e, yes);
     if (!e.EVAL_FAILED && expect(e, ':', message::kColonExpected)) conditional(e, no);
-    if (e.EVAL_FAILED) return;
+    if (e.EVAL_FAILED || !number_here(e, v) || !number_here(e, yes) || !number_here(e, no)) return;
     v = is_true(as_real(v)) ? yes : no;
     --e.nesting;
 }
@@ -296,10 +438,58 @@ bool EVALUATE(Evaluator& e, std::string_view text, double& result) {
     } else if (!e.EVAL_FAILED) {
         EXPRESSION(e, v);
     }
-    if (e.EVAL_FAILED) return false;
+    if (e.EVAL_FAILED || !number_here(e, v)) return false;
     result = as_real(v);
     if (e.TOKEN != '%') EVAL_ERROR(e, message::kUnevaluatedEnd);
     return true;
+}
+
+bool evaluate_value(Evaluator& e, std::string_view text, VALUE& result) {
+    e.SOURCE = text;
+    START_SCAN(e);
+    if (!e.EVAL_FAILED && e.TOKEN == 'K') {
+        colour_expression(e, result);
+    } else if (!e.EVAL_FAILED && e.dialect == Dialect::pov37) {
+        conditional(e, result);
+    } else if (!e.EVAL_FAILED) {
+        EXPRESSION(e, result);
+    }
+    if (!e.EVAL_FAILED && e.TOKEN != '%') EVAL_ERROR(e, message::kUnevaluatedEnd);
+    if (e.EVAL_FAILED) return false;
+    // Five components make a colour, which POV-Ray keeps in single precision.
+    if (result.KIND == 'V' && result.PARTS == kMaxParts && !in_single_precision(result)) {
+        EVAL_ERROR(e, message::kOverflow);
+        return false;
+    }
+    return true;
+}
+
+void colour_expression(Evaluator& e, VALUE& v) {
+    const auto word = [&e] { return static_cast<ColourWord>(e.TOKEN_VALUE.INT); };
+    const bool keyword = e.TOKEN == 'K' && word() == ColourWord::colour;
+    if (keyword) NEXT_TOKEN(e);
+    v = vector_value(kMaxParts, {});
+    if (e.EVAL_FAILED) return;
+    if (e.TOKEN == 'K' && word() >= ColourWord::rgb && word() <= ColourWord::rgbft) {
+        const ColourWord kind = word();
+        NEXT_TOKEN(e);
+        VALUE x;
+        if (!e.EVAL_FAILED) EXPRESSION(e, x);
+        if (!e.EVAL_FAILED && !colour_from(kind, x, v)) EVAL_ERROR(e, message::kVectorSize);
+    } else if (keyword && e.TOKEN != 'K') {
+        // "color" and a colour, a vector or a number, promoted to five components.
+        VALUE x;
+        EXPRESSION(e, x);
+        if (!e.EVAL_FAILED) v = promoted(x, kMaxParts);
+    }
+    // Then each component named: "red 0.2 green 0.3".
+    while (!e.EVAL_FAILED && e.TOKEN == 'K' && word() >= ColourWord::red) {
+        const int index = static_cast<int>(word()) - static_cast<int>(ColourWord::red);
+        NEXT_TOKEN(e);
+        VALUE x;
+        if (!e.EVAL_FAILED) EXPRESSION(e, x);
+        if (!e.EVAL_FAILED && number_here(e, x)) v.PART[index] = as_real(x);
+    }
 }
 
 void EXPRESSION(Evaluator& e, VALUE& v) {
@@ -324,7 +514,9 @@ void LEVEL(Evaluator& e, int b, bool negate, VALUE& v) {
     }
     LEVEL(e, b + 1, false, v);
     if (negate && !e.EVAL_FAILED) {
-        if (v.KIND == 'I') {
+        if (v.KIND == 'V') {
+            for (int i = 0; i < v.PARTS; ++i) v.PART[i] = negated(v.PART[i]);
+        } else if (v.KIND == 'I') {
             v.INT = static_cast<int32_t>(0u - static_cast<uint32_t>(v.INT));
         } else if (v.REAL != 0.0) {
             v.REAL = -v.REAL;
@@ -351,10 +543,12 @@ void FACTOR(Evaluator& e, VALUE& v) {
     if (e.TOKEN == 'N') {
         v = e.TOKEN_VALUE;
         NEXT_TOKEN(e);
+        if (is_pov37(e)) components(e, v);
         return;
     }
     const bool unary = is_pov37(e) && (e.TOKEN == '+' || e.TOKEN == '-' || e.TOKEN == '!');
-    if (e.TOKEN != '(' && e.TOKEN != 'F' && !unary) {
+    const bool vector = is_pov37(e) && e.TOKEN == '<';
+    if (e.TOKEN != '(' && e.TOKEN != 'F' && !unary && !vector) {
         EVAL_ERROR(e, message::kFactorExpected);
         return;
     }
@@ -368,7 +562,14 @@ void FACTOR(Evaluator& e, VALUE& v) {
         const char op = e.TOKEN;
         NEXT_TOKEN(e);
         if (!e.EVAL_FAILED) LEVEL(e, 3, false, v);
-        if (!e.EVAL_FAILED && op != '+') v = real(op == '-' ? (as_real(v) == 0.0 ? 0.0 : -as_real(v)) : !is_true(as_real(v)));
+        const auto apply = [op](double x) { return op == '-' ? negated(x) : !is_true(x) ? 1.0 : 0.0; };
+        if (!e.EVAL_FAILED && op != '+' && v.KIND == 'V') {
+            for (int i = 0; i < v.PARTS; ++i) v.PART[i] = apply(v.PART[i]);
+        } else if (!e.EVAL_FAILED && op != '+') {
+            v = real(apply(as_real(v)));
+        }
+    } else if (vector) {
+        vector_literal(e, v);
     } else if (e.TOKEN == '(') {
         NEXT_TOKEN(e);
         if (!e.EVAL_FAILED && is_pov37(e)) {
@@ -383,6 +584,8 @@ void FACTOR(Evaluator& e, VALUE& v) {
                 EVAL_ERROR(e, message::kCloseExpected);
             }
         }
+    } else if (is_vector_function(static_cast<Function>(e.TOKEN_VALUE.INT))) {
+        vector_function(e, v);
     } else {
         const auto f = static_cast<Function>(e.TOKEN_VALUE.INT);
         NEXT_TOKEN(e);
@@ -413,6 +616,7 @@ void FACTOR(Evaluator& e, VALUE& v) {
             e.TOKEN_START = s2;
         }
     }
+    if (is_pov37(e) && !unary) components(e, v);
     --e.nesting;
 }
 
@@ -438,6 +642,10 @@ void TYPE_CHECK(Evaluator& e, VALUE& x, VALUE& y, char op) {
 }
 
 void APPLY_OPERATOR(Evaluator& e, VALUE a, VALUE b, char op, VALUE& r) {
+    if (is_pov37(e) && (a.KIND == 'V' || b.KIND == 'V')) {
+        apply_vector_operator(e, a, b, op, r);
+        return;
+    }
     if (is_pov37(e)) {
         apply_pov37_operator(e, as_real(a), as_real(b), op, r);
         return;
@@ -510,6 +718,7 @@ void APPLY_OPERATOR(Evaluator& e, VALUE a, VALUE b, char op, VALUE& r) {
 
 void APPLY_FUNCTION(Evaluator& e, Function f, VALUE& v, const VALUE& w) {
     if (is_pov37(e)) {
+        if (!number_here(e, v) || !number_here(e, w)) return;
         v = real(as_real(v));
         apply_pov37_function(e, f, v, as_real(w));
         return;

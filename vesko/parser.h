@@ -13,6 +13,16 @@ namespace vesko {
 // part read has been assigned. Every other report leaves result unchanged.
 bool EVALUATE(Evaluator& e, std::string_view text, double& result);
 
+// A declaration's value in the pov37 dialects: a number, a vector, or a
+// colour (a colour keyword first), which keeps five components in single
+// precision as POV-Ray keeps them. False after a report (none is shown
+// where screen is unset).
+bool evaluate_value(Evaluator& e, std::string_view text, VALUE& result);
+
+// "color", "rgb EXPRESSION" (rgbf, rgbt, rgbft) and the named components
+// ("red 0.2 green 0.3") that a colour declaration is made of.
+void colour_expression(Evaluator& e, VALUE& v);
+
 void EXPRESSION(Evaluator& e, VALUE& v);
 
 // The pov37 dialects' expression in brackets: sums compared ("<", "<=",

@@ -51,6 +51,25 @@ std::string entering_text(double x) {
     return x < 0.0 ? "(-" + magnitude + ")" : magnitude;
 }
 
+// A name's value as it enters an expression: a vector or colour as
+// "<a, b, c>", its components read back as the same doubles.
+std::string entering_text(const Pov37Name& name) {
+    const VALUE* vector = name.vector.get();
+    if (vector == nullptr) return entering_text(name.value);
+    std::string text = "<";
+    for (int i = 0; i < vector->PARTS; ++i) {
+        if (i > 0) text += ',';
+        text += platform::shortest_number(vector->PART[i]);
+    }
+    return text + ">";
+}
+
+// The entry a declaration's computed value gives.
+Pov37Name computed_name(bool known, const VALUE& value) {
+    if (known && value.KIND == 'V') return Pov37Name{true, Defined::yes, 0.0, VectorParts(value)};
+    return Pov37Name{known, Defined::yes, value.KIND == 'I' ? value.INT : value.REAL, {}};
+}
+
 // The double of a NUMBER; false for one beyond the doubles' range either
 // way (1e400, 1e-400), whose value in POV-Ray is not certain.
 bool number_value(std::string_view number, double& x) {
@@ -87,7 +106,7 @@ void set_name(Pov37Pass& pass, std::string_view name, const Pov37Name& entry) {
 }
 
 void set_name(Pov37Pass& pass, std::string_view name, bool known, double value) {
-    set_name(pass, name, Pov37Name{known, Defined::yes, value});
+    set_name(pass, name, Pov37Name{known, Defined::yes, value, {}});
 }
 
 // The entry of a name as the table holds it, if any.
@@ -119,7 +138,7 @@ void settle(Pov37Pass& pass, std::string_view name, const std::optional<Pov37Nam
         if (before) {
             set_name(pass, name, *before);
         } else if (pass.names.contains(std::string(name))) {
-            set_name(pass, name, Pov37Name{false, Defined::no, 0.0});
+            set_name(pass, name, Pov37Name{false, Defined::no, 0.0, {}});
         }
         return;
     }
@@ -153,7 +172,7 @@ bool user_name(const Pov37Pass& pass, const std::string& word) {
 // The value of a declaration's own expression, when vesko can compute it
 // for certain with POV-Ray's meaning: names spelt exactly, comments left
 // out, nothing shown.
-bool computed_value(Vesko& v, std::string_view value, double& result) {
+bool computed_value(Vesko& v, std::string_view value, VALUE& result) {
     std::string working = code_of(value, 0);
     std::replace(working.begin(), working.end(), '\t', ' ');
     const Pov37Pass& pass = v.pov37;
@@ -162,7 +181,7 @@ bool computed_value(Vesko& v, std::string_view value, double& result) {
             if (is_pov37_word(word) && !user_name(pass, word)) return Found::kept;
             const Pov37Name* found = declared_name(pass, word);
             if (found == nullptr || !found->known) return Found::stop;
-            text = entering_text(found->value);
+            text = entering_text(*found);
             return Found::replaced;
         });
     if (!substituted || v.evaluator.EVAL_FAILED) return false;
@@ -170,18 +189,25 @@ bool computed_value(Vesko& v, std::string_view value, double& result) {
     std::ostream* const screen = e.screen;
     e.screen = nullptr;
     e.dialect = Dialect::pov37_pov_only;
-    const bool assigned = EVALUATE(e, working, result);
-    const bool computed = assigned && !e.EVAL_FAILED;
+    const bool computed = evaluate_value(e, working, result);
     e.dialect = Dialect::pov37;
     e.screen = screen;
     return computed;
+}
+
+// A number's value, when vesko can compute it for certain.
+bool computed_number(Vesko& v, std::string_view value, double& result) {
+    VALUE x;
+    if (!computed_value(v, value, x) || x.KIND == 'V') return false;
+    result = x.KIND == 'I' ? x.INT : x.REAL;
+    return true;
 }
 
 // The value of a bracketed condition, "(A < 2)", when vesko can compute it.
 // In a body it depends on parameters or changes from one run to the next.
 bool condition_value(Vesko& v, std::string_view rest, double& result) {
     const std::string_view condition = bracketed(rest);
-    return v.pov37.bodies == 0 && !condition.empty() && computed_value(v, condition, result);
+    return v.pov37.bodies == 0 && !condition.empty() && computed_number(v, condition, result);
 }
 
 // POV-Ray's truth: a magnitude beyond its epsilon.
@@ -256,7 +282,7 @@ void close_block(Pov37Pass& pass) {
     const size_t index = pass.blocks.size() - 1;
     while (!pass.saved_locals.empty() && pass.saved_locals.back().block == index) {
         const SavedName& saved = pass.saved_locals.back();
-        set_name(pass, saved.name, saved.entry.value_or(Pov37Name{false, Defined::no, 0.0}));
+        set_name(pass, saved.name, saved.entry.value_or(Pov37Name{false, Defined::no, 0.0, {}}));
         pass.saved_locals.pop_back();
     }
     pass.blocks.pop_back();
@@ -304,7 +330,7 @@ void next_case(Vesko& v, Pov37Block& block, const Directive& d, const std::strin
     double high = 0.0;
     bool computed = !group.empty();
     if (computed && word == "CASE") {
-        computed = computed_value(v, group, low);
+        computed = computed_number(v, group, low);
         high = low;
     } else if (computed) {
         // "(low, high)": split at the comma outside brackets.
@@ -315,8 +341,8 @@ void next_case(Vesko& v, Pov37Block& block, const Directive& d, const std::strin
             depth += inner[p] == '(' ? 1 : inner[p] == ')' ? -1 : 0;
             if (inner[p] == ',' && depth == 0) comma = p;
         }
-        computed = comma != std::string_view::npos && computed_value(v, in_brackets(inner.substr(0, comma)), low) &&
-                   computed_value(v, in_brackets(inner.substr(comma + 1)), high);
+        computed = comma != std::string_view::npos && computed_number(v, in_brackets(inner.substr(0, comma)), low) &&
+                   computed_number(v, in_brackets(inner.substr(comma + 1)), high);
     }
     if (!computed) {
         set_state(pass, block, State::unknown);
@@ -345,14 +371,14 @@ void declare_from(Vesko& v, const Directive& d, bool local) {
     const std::string text =
         "#declare" + std::string(d.rest.substr(0, semicolon == std::string_view::npos ? d.rest.size() : semicolon + 1));
     const Pov37Line line = read_pov37_line(text);
-    double value = 0.0;
+    VALUE value{'R', 0, 0.0};
     bool known = false;
     if (semicolon != std::string_view::npos && line.kind == Pov37Line::Kind::number) {
-        known = number_value(line.number, value);
+        known = number_value(line.number, value.REAL);
     } else if (semicolon != std::string_view::npos && line.kind == Pov37Line::Kind::computed) {
         known = pass.bodies == 0 && computed_value(v, line.value, value);
     }
-    settle(pass, name, entry_of(pass, name), Pov37Name{known, Defined::yes, value}, local);
+    settle(pass, name, entry_of(pass, name), computed_name(known, value), local);
 }
 
 void read_include(Vesko& v, const Directive& d);
@@ -372,7 +398,7 @@ void follow_directives(Vesko& v, const Pov37Line& line, const LineScan& scan) {
             leading = false;
         } else if (word == "UNDEF") {
             const std::string_view name = first_name(d.rest);
-            if (!name.empty()) settle(pass, name, entry_of(pass, name), Pov37Name{false, Defined::no, 0.0}, false);
+            if (!name.empty()) settle(pass, name, entry_of(pass, name), Pov37Name{false, Defined::no, 0.0, {}}, false);
         } else if (word == "READ") {
             // #read (File, Var1, Var2, ...): every variable after the file.
             std::string_view rest = d.rest.substr(0, d.rest.find(')'));
@@ -423,7 +449,7 @@ bool rewrite_number(Vesko& v, const Pov37Line& line) {
         // POV-Ray reads an included file's numbers as they stand.
         double value = 0.0;
         const bool known = number_value(line.number, value);
-        settle(v.pov37, line.name, entry_of(v.pov37, line.name), Pov37Name{known, Defined::yes, value}, line.local);
+        settle(v.pov37, line.name, entry_of(v.pov37, line.name), Pov37Name{known, Defined::yes, value, {}}, line.local);
         return true;
     }
     if (line.unclosed) return FATAL_ERROR(v.fatal, FatalCode::kNoBrackets, "");
@@ -444,7 +470,7 @@ bool rewrite_number(Vesko& v, const Pov37Line& line) {
             known = true;
         }
     }
-    settle(v.pov37, line.name, before, Pov37Name{known, Defined::yes, value}, line.local);
+    settle(v.pov37, line.name, before, Pov37Name{known, Defined::yes, value, {}}, line.local);
     emit(v, written_pov37_line(line, written));
     return true;
 }
@@ -476,10 +502,10 @@ bool handle_line(Vesko& v, const std::string& text, int depth, const Pov37Line& 
             break;
         case Pov37Line::Kind::computed: {
             emit(v, text);
-            double value = 0.0;
+            VALUE value;
             // In a body it depends on parameters or runs many times.
             const bool known = pass.bodies == 0 && pass.skipping == 0 && computed_value(v, line.value, value);
-            settle(pass, line.name, entry_of(pass, line.name), Pov37Name{known, Defined::yes, value}, line.local);
+            settle(pass, line.name, entry_of(pass, line.name), computed_name(known, value), line.local);
             break;
         }
     }
@@ -541,9 +567,9 @@ bool release_held(Vesko& v, bool computed) {
             }
             emit(v, held.text);
             const std::string_view name = line.declared.empty() ? line.name : line.declared;
-            double result = 0.0;
+            VALUE result;
             const bool known = computed && pass.bodies == 0 && pass.skipping == 0 && computed_value(v, value, result);
-            settle(pass, name, entry_of(pass, name), Pov37Name{known, Defined::yes, result}, line.local);
+            settle(pass, name, entry_of(pass, name), computed_name(known, result), line.local);
             follow_directives(v, line, scan);
         }
     }
@@ -804,7 +830,7 @@ bool substitute_names(Vesko& v, std::string& text) {
             FATAL_ERROR(fatal, FatalCode::kUndeclared, word);
             return Found::stop;
         }
-        value = entering_text(found->second.value);
+        value = entering_text(found->second);
         return Found::replaced;
     });
 }

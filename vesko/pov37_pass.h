@@ -4,12 +4,15 @@
 // byte for byte with its own line end, text in UTF-8.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "vesko/evaluator.h"
 
 namespace vesko {
 
@@ -18,11 +21,32 @@ struct Vesko;
 // Whether POV-Ray has a name declared at a line.
 enum class Defined : unsigned char { no, yes, maybe };
 
+// The components of a vector or colour value, held apart so that a
+// number's entry stays as small as it was; copied with the entry.
+class VectorParts {
+public:
+    VectorParts() = default;
+    explicit VectorParts(const VALUE& v) : value_(std::make_unique<VALUE>(v)) {}
+    VectorParts(const VectorParts& other) : value_(other.value_ ? std::make_unique<VALUE>(*other.value_) : nullptr) {}
+    VectorParts& operator=(const VectorParts& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<VALUE>(*other.value_) : nullptr;
+        return *this;
+    }
+    VectorParts(VectorParts&&) noexcept = default;
+    VectorParts& operator=(VectorParts&&) noexcept = default;
+    ~VectorParts() = default;
+    const VALUE* get() const { return value_.get(); }
+
+private:
+    std::unique_ptr<VALUE> value_;
+};
+
 // What vesko knows of one name, spelt exactly.
 struct Pov37Name {
     bool known = false;  // false: declared in a way vesko cannot value
     Defined defined = Defined::yes;
     double value = 0.0;
+    VectorParts vector;  // a known vector's or colour's value; none for a number
 };
 
 // A line read but not yet handled: a declaration without ";" waits for the

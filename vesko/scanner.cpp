@@ -1,11 +1,13 @@
 #include "vesko/scanner.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/float_chars.h"
+#include "vesko/vector_value.h"
 
 namespace vesko {
 namespace {
@@ -86,8 +88,15 @@ void scan_pov37_word(Evaluator& e, char previous) {
     }
     if (pov != nullptr) {
         e.TOKEN = pov->token;
-        e.TOKEN_VALUE = pov->token == 'N' ? VALUE{'R', 0, pov->value}
-                                          : VALUE{'I', static_cast<int32_t>(pov->function), 0.0};
+        if (pov->parts > 0) {
+            std::array<double, kMaxParts> part{};
+            part[pov->code] = 1.0;
+            e.TOKEN_VALUE = vector_value(pov->parts, part);
+        } else if (pov->token == 'N') {
+            e.TOKEN_VALUE = VALUE{'R', 0, pov->value};
+        } else {
+            e.TOKEN_VALUE = VALUE{'I', pov->token == 'K' ? pov->code : static_cast<int32_t>(pov->function), 0.0};
+        }
         return;
     }
     const size_t index = keyword_index(upper(word));
@@ -158,6 +167,15 @@ void NEXT_TOKEN(Evaluator& e) {
     const char c = e.SOURCE[e.SCAN_POS];
     if (is_digit(c) || (is_pov37(e) && c == '.' && is_digit(e.SOURCE[e.SCAN_POS + 1]))) {
         SCAN_NUMBER(e);
+    } else if (is_pov37(e) && c == '.' && is_letter(e.SOURCE[e.SCAN_POS + 1])) {
+        // A component: ".x", ".red", ".gray".
+        size_t end = e.SCAN_POS + 1;
+        while (is_letter(e.SOURCE[end]) || is_digit(e.SOURCE[end]) || e.SOURCE[end] == '_') ++end;
+        const int index = component_index(std::string_view(e.SOURCE).substr(e.SCAN_POS + 1, end - e.SCAN_POS - 1));
+        e.TOKEN = '.';
+        e.TOKEN_VALUE = VALUE{'I', index, 0.0};
+        e.SCAN_POS = end;
+        if (index < 0) EVAL_ERROR(e, message::kNoComponent);
     } else if (is_letter(c)) {
         if (is_pov37(e)) {
             scan_pov37_word(e, previous);

@@ -23,16 +23,20 @@ enum class Function : int32_t {
     ABS = 1, ARCTAN, COS, EXP, FRAC, TRUNC, LOG, LN, ROUND, SIN, SQR, SQRT, TAN,
     ACOS, ACOSH, ASIN, ASINH, ATAN, ATAN2, ATANH, CEIL, COSH, DEGREES, DIV, FLOOR, INT,
     MAX, MIN, MOD, POW, RADIANS, SINH, TANH,
+    // POV-Ray's vector functions.
+    VLENGTH, VDOT, VCROSS, VNORMALIZE, VROTATE, VAXIS_ROTATE,
 };
 
-// POV-Ray's float functions and constants that the pov37 dialects know, in
-// lower case as POV-Ray spells them (the shared names abs, cos, exp, ln,
-// log, sin, sqrt, tan, mod, div and pi included).
+// POV-Ray's float and vector functions, constants and colour keywords that
+// the pov37 dialects know, in lower case as POV-Ray spells them (the shared
+// names abs, cos, exp, ln, log, sin, sqrt, tan, mod, div and pi included).
 struct PovWord {
     std::string_view word;
-    char token;      // 'F' or 'N'
+    char token;      // 'F', 'N' or 'K'
     Function function = Function::ABS;
     double value = 0.0;  // of a constant
+    int parts = 0;       // of a vector constant (x, y, z, u, v): its components
+    int code = 0;        // a vector constant's axis, a colour keyword's ColourWord
 };
 inline constexpr PovWord POV_WORDS[] = {
     {"abs", 'F', Function::ABS},         {"acos", 'F', Function::ACOS},   {"acosh", 'F', Function::ACOSH},
@@ -48,6 +52,17 @@ inline constexpr PovWord POV_WORDS[] = {
     {"pi", 'N', Function::ABS, 3.14159265358979323846},
     {"true", 'N', Function::ABS, 1.0},   {"yes", 'N', Function::ABS, 1.0}, {"on", 'N', Function::ABS, 1.0},
     {"false", 'N', Function::ABS, 0.0},  {"no", 'N', Function::ABS, 0.0},  {"off", 'N', Function::ABS, 0.0},
+    {"vlength", 'F', Function::VLENGTH}, {"vdot", 'F', Function::VDOT},   {"vcross", 'F', Function::VCROSS},
+    {"vnormalize", 'F', Function::VNORMALIZE}, {"vrotate", 'F', Function::VROTATE},
+    {"vaxis_rotate", 'F', Function::VAXIS_ROTATE},
+    {"x", 'N', Function::ABS, 0.0, 3, 0}, {"y", 'N', Function::ABS, 0.0, 3, 1}, {"z", 'N', Function::ABS, 0.0, 3, 2},
+    {"u", 'N', Function::ABS, 0.0, 2, 0}, {"v", 'N', Function::ABS, 0.0, 2, 1},
+    {"color", 'K', Function::ABS, 0.0, 0, 0},    {"colour", 'K', Function::ABS, 0.0, 0, 0},
+    {"rgb", 'K', Function::ABS, 0.0, 0, 1},      {"rgbf", 'K', Function::ABS, 0.0, 0, 2},
+    {"rgbt", 'K', Function::ABS, 0.0, 0, 3},     {"rgbft", 'K', Function::ABS, 0.0, 0, 4},
+    {"red", 'K', Function::ABS, 0.0, 0, 5},      {"green", 'K', Function::ABS, 0.0, 0, 6},
+    {"blue", 'K', Function::ABS, 0.0, 0, 7},     {"filter", 'K', Function::ABS, 0.0, 0, 8},
+    {"transmit", 'K', Function::ABS, 0.0, 0, 9},
 };
 
 // True when word is one of KEYWORDS, compared exactly.

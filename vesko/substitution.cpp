@@ -44,6 +44,12 @@ bool substitute_words(Evaluator& e, std::string& text, WordSyntax syntax, const 
             p = number_end(text, p);
             continue;
         }
+        if (syntax == WordSyntax::pov37 && c == '.' && p + 1 < text.size() && is_word_start(text[p + 1])) {
+            // A component, ".x" or ".red": no name.
+            ++p;
+            while (p < text.size() && is_word_char(syntax, text[p])) ++p;
+            continue;
+        }
         if (!is_word_start(c)) {
             ++p;
             continue;

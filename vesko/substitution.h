@@ -27,7 +27,8 @@ enum class WordSyntax {
     // A letter or "_", then letters, digits and "_", as POV-Ray's names. A
     // number (digits, a point, an exponent such as 1e-3) is passed whole,
     // with whatever letters are glued to it, so that no name is read inside
-    // it and no value is glued to its digits.
+    // it and no value is glued to its digits. A word after "." is a
+    // component (".x", ".red") and no name.
     pov37,
 };
 

@@ -264,7 +264,20 @@ TEST(Parser, ReportsPovRaysErrors) {
         {"abs(1, 2)", "abs(1 _ ,\nERREUR: Symbole ) attendu\n"},
         {"Max(1, 2)", " _ M\nERREUR: Identificateur inconnu\n"},
         {"mod 2", " _ m\nERREUR: Terme attendu\n"},
-        {"x", " _ x\nERREUR: Identificateur inconnu\n"},
+        {"t", " _ t\nERREUR: Identificateur inconnu\n"},
+        // Vectors where POV-Ray takes numbers, and vectors it does not know.
+        {"abs(<1, 2>)", "abs( _ <\nERREUR: Nombre attendu, vecteur trouvé\n"},
+        {"(x < 1)", "(x < 1 _ )\nERREUR: Nombre attendu, vecteur trouvé\n"},
+        {"<1, <2, 3>>", "<1, <2, 3> _ >\nERREUR: Nombre attendu, vecteur trouvé\n"},
+        {"<1>", "<1> _ %\nERREUR: Vecteur de 2 à 5 composantes attendu\n"},
+        {"<1, 2, 3, 4, 5, 6>", "<1, 2, 3, 4, 5, 6 _ >\nERREUR: Vecteur de 2 à 5 composantes attendu\n"},
+        {"<1, 2", "<1, 2 _ %\nERREUR: Symbole > attendu\n"},
+        {"<1, 2>.z", "<1, 2> _ .\nERREUR: Composante inconnue\n"},
+        {"<1, 2>.w", "<1, 2> _ .\nERREUR: Composante inconnue\n"},
+        {"vlength(<1, 2, 3, 4>)", "vlength(<1, 2, 3, 4> _ )\nERREUR: Vecteur de 2 ou 3 composantes attendu\n"},
+        {"vnormalize(0)", "vnormalize( _ 0\nERREUR: Vecteur nul\n"},
+        {"<1, 2> / 0", "<1, 2> /  _ 0\nERREUR: Division par zéro\n"},
+        {"rgb 1", " _ r\nERREUR: Terme attendu\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compute(c.text, Dialect::pov37).screen, c.screen) << c.text;

@@ -93,6 +93,50 @@ const Case kCases[] = {
      {{"B", 7}, {"Own", 1}, {"Written", 0}},
      {{"sizes.inc", "#declare Base = 3;\n#local Own = 5;\n#declare Written = 0; //[Base]\n#include \"more.inc\"\n"},
       {"more.inc", "#ifndef (Nested) #declare Nested = Base - 2; #end\n"}}},
+    // Vectors: their operators component by component, a number promoted to
+    // every component, a shorter vector with zeros; an expression comment
+    // still gives a number.
+    {"a vector's length and component", {"#declare V = <3, 4, 0>;", "#declare L = vlength(V);"},
+     {{"L + V.x", 8}, {"V*3", std::nullopt}, {"abs(V)", std::nullopt}}},
+    {"vectors promoted",
+     {"#declare A2 = <1, 2> + <1, 2, 3>;", "#declare A3 = <1, 2, 3> + 1;", "#declare S = 2;",
+      "#declare SV = S*<1, 2, 3> - <1, 1, 1>/2;", "#declare U = u + v*2;", "#declare A = 2*x + y - z;",
+      "#declare N = -<1, 2, 3>;", "#declare M = <1, 2, 3> * <2, 3, 4>;", "#declare B = !<1, 0, 3>;"},
+     {{"A2.x + A2.y*10 + A2.z*100", 342}, {"A3.z", 4}, {"SV.z", 5.5}, {"U.u + U.v*10", 21},
+      {"A.x + A.y*10 + A.z*100", -88}, {"N.y", -2}, {"M.z", 12}, {"B.x + B.y*10 + B.z*100", 10}}},
+    {"components", {"#declare W = <0.2, 0.4, 0.6, 0.1>;", "#declare W2 = W.x*2 + <1, 2, 3>.z;"},
+     {{"W.x + W.z", 0.80000000000000004}, {"W.filter + W.t", 0.2}, {"W.red", 0.2}, {"W2", 3.4},
+      {"vcross(<1, 2, 3>, <4, 5, 7>).z", -3}, {"(<1, 2, 3>*2).y", 4}, {"x.y + y.y", 1},
+      {"W.transmit", std::nullopt}, {"<1, 2>.z", std::nullopt}}},
+    // Colours: five components, each kept in single precision.
+    {"colours in single precision",
+     {"#declare C = rgb <0.2, 0.4, 0.6>;", "#declare D = C * C;", "#declare E = C + 0.1;",
+      "#declare V5 = <0.2, 0.4, 0.6, 0.1, 0.2>;"},
+     {{"C.red + C.blue", 0.80000002682209015}, {"C.gray", 0.36340000711381432}, {"C.x", 0.20000000298023224},
+      {"C.filter + C.transmit", 0}, {"D.red", 0.04000000283122063}, {"E.filter", 0.10000000149011612},
+      {"V5.x + V5.z", 0.80000002682209015}, {"V5.transmit", 0.20000000298023224}}},
+    {"colour keywords",
+     {"#declare C = rgb <0.2, 0.4, 0.6>;", "#declare R1 = rgb 0.5;", "#declare R2 = rgbf 0.5;",
+      "#declare R3 = rgbt <0.1, 0.2, 0.3, 0.4>;", "#declare R4 = rgbft 0.5;", "#declare R5 = rgbf <1, 2, 3, 4, 5>;",
+      "#declare R6 = rgb <0.1, 0.2>;", "#declare K1 = color red 0.2 + 0.1 green 1;",
+      "#declare K2 = colour C blue 0.9;", "#declare K3 = color 0.3;", "#declare K4 = color rgb 1 transmit 0.1 filter 0.2;",
+      "#declare K5 = red 0.5;"},
+     {{"R1.green + R1.filter", 0.5}, {"R2.filter*10 + R2.transmit", 5}, {"R3.transmit", 0.40000000596046448},
+      {"R3.filter", 0}, {"R4.filter + R4.transmit", 1}, {"R5.transmit", 5}, {"R6.green", 0.20000000298023224},
+      {"R6.blue", 0}, {"K1.red", 0.30000001192092896}, {"K1.blue", 0}, {"K2.blue", 0.89999997615814209},
+      {"K2.red", 0.20000000298023224}, {"K3.filter", 0.30000001192092896}, {"K4.transmit", 0.10000000149011612},
+      {"K4.filter", 0.20000000298023224}, {"K5.red", 0.5}}},
+    // The vector functions, angles in degrees.
+    {"vector functions",
+     {"#declare W3 = vrotate(<1, 2, 3>, <10, 20, 30>);", "#declare W4 = vaxis_rotate(<1, 2, 3>, <1, 1, 0>, 33);",
+      "#declare W5 = vcross(<1, 2, 3>, <4, 5, 7>);", "#declare W6 = vnormalize(<1, 2, 3>);",
+      "#declare W7 = vrotate(x, <0, 0, 90>);", "#declare C = rgb 1;"},
+     {{"W3.x", 1.06742537939898652}, {"W3.y", 2.28905948262061676}, {"W3.z", 2.76058141420237124},
+      {"W4.x", 2.23601858090135774}, {"W4.y", 0.76398141909864248}, {"W4.z", 2.90112965879429519},
+      {"W5.x + W5.y*10 + W5.z*100", -251}, {"vdot(<1, 2, 3>, <4, 5, 7>)", 35}, {"W6.x", 0.26726124191242440},
+      {"W6.y", 0.53452248382484879}, {"W6.z", 0.80178372573727319}, {"W7.x", 6.123233995736766e-17}, {"W7.y", 1},
+      {"vlength(2)", 3.46410161513775439}, {"vlength(<3, 4>)", 5}, {"vdot(<1, 2>, <3, 4>)", 11},
+      {"vlength(<1, 2, 3, 4>)", std::nullopt}, {"vdot(C, C)", std::nullopt}}},
 };
 
 const RunOptions kFollowing{.pov37 = true, .includes = true};
@@ -213,6 +257,17 @@ TEST_F(PovRayValuesTest, NamesComeFromPovRaysOwnLibrary) {
     EXPECT_EQ(probe_value(r.file, 0), std::nullopt);
     EXPECT_NE(r.file.find("#declare X = 9; //[Norm*2 + 1]"), std::string::npos) << r.file;
     EXPECT_EQ(r.screen.find("ATTENTION"), std::string::npos) << r.screen;
+}
+
+// golds.inc derives its colours' darkness from their components, which
+// POV-Ray holds in single precision: str(D_GoldA, 0, 17) is 0.39099999020497000.
+TEST_F(PovRayValuesTest, LibraryColoursInSinglePrecision) {
+    if (!std::filesystem::exists("/usr/share/povray-3.7/include/golds.inc")) GTEST_SKIP() << "no POV-Ray library";
+    const Run r = run("#include \"golds.inc\"\n#declare X = 0; //[D_GoldA]\n#declare Y = 0; //[R_GoldA.red]\n", "case.inc",
+                      kFollowing);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.file.find("#declare X = 0.39099999020497; //[D_GoldA]"), std::string::npos) << r.file;
+    EXPECT_NE(r.file.find("#declare Y = 0.550000011920929; //[R_GoldA.red]"), std::string::npos) << r.file;
 }
 
 // POV-Ray computes each expression on the file as written, and the same on

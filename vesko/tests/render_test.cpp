@@ -173,6 +173,38 @@ const std::map<std::string, std::string> kBranchExpected = {
     {"Glow", "0.85"}, {"Size", "0.22000000000000003"}, {"Gap", "0.55"}, {"Count", "3"},
 };
 
+// A lamp post whose sizes come from a vector's length and a colour's
+// components, the colour and a unit taken from a file it includes.
+const std::string kPaint = "// paint.inc\n#declare Paint = rgb <0.15, 0.35, 0.85>;\n#declare Unit = 0.25;\n";
+
+const std::string kVectorInclude =
+    "// post.inc\n"
+    "#include \"paint.inc\"\n"
+    "#declare Arm = <0.3, 0.4, 0> * 1;\n"
+    "#declare Reach = vlength(Arm);\n"
+    "#declare Shade = Paint * 0.8 + <0, 0, 0.1>;\n"
+    "#declare Post_H = 0; //[Reach * 2 + Unit]\n"
+    "#declare Post_X = 0; //[vrotate(Arm, <0, 0, 90>).x]\n"
+    "#declare Lamp_R = 0; //[Reach * Paint.blue / 2]\n"
+    "#declare Lamp_G = 0; //[Shade.green]\n"
+    "#declare Lamp_B = 0; //[Shade.blue]\n"
+    "#declare Light = 0; //[Paint.gray + 0.5]\n";
+
+const std::string kVectorScene =
+    "#version 3.7;\n"
+    "global_settings { assumed_gamma 1.0 }\n"
+    "@include@\n"
+    "camera { location <0, 1.1, -3> look_at <0, 0.7, 0> }\n"
+    "light_source { <-2, 4, -3> color rgb @Light@ }\n"
+    "plane { y, 0 pigment { checker rgb 0.9, rgb 0.4 } }\n"
+    "cylinder { <@Post_X@, 0, 0>, <@Post_X@, @Post_H@, 0>, 0.04 pigment { rgb 0.3 } }\n"
+    "sphere { <@Post_X@, @Post_H@ + @Lamp_R@, 0>, @Lamp_R@ pigment { rgb <0.1, @Lamp_G@, @Lamp_B@> } }\n";
+
+const std::map<std::string, std::string> kVectorExpected = {
+    {"Post_H", "1.25"}, {"Post_X", "-0.4"}, {"Lamp_R", "0.21250000596046448"}, {"Lamp_G", "0.2800000011920929"},
+    {"Lamp_B", "0.7800000309944153"}, {"Light", "0.8476000009775162"},
+};
+
 class RenderTest : public test::InTempDir {
 protected:
     // Processes include, checks the values written and renders scene from
@@ -234,6 +266,15 @@ TEST_F(RenderTest, BranchesAndContinuedDeclarationsRenderLikeTheLiteralValues) {
     renders_like_literal_values("room.inc", kBranchInclude, kBranchScene, kBranchExpected);
     EXPECT_NE(read_file("room.inc").find("#declare Ball_R = 0.34\n  // a little smaller when there are many:\n"),
               std::string::npos);
+}
+
+// Sizes from a vector's length, a rotated vector's component and a colour's
+// single-precision components, with a constant of an included file: the
+// scene renders as with the values typed in.
+TEST_F(RenderTest, VectorsAndColoursRenderLikeTheLiteralValues) {
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    write_file("paint.inc", kPaint);
+    renders_like_literal_values("post.inc", kVectorInclude, kVectorScene, kVectorExpected);
 }
 
 }  // namespace
