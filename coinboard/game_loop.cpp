@@ -205,7 +205,8 @@ void computer_turn(GameLoop& g) {
     g.cursor_row = row;
     if (e.MOVE_COUNT == moves_before) return;
     const int s = e.HISTORY[e.MOVE_COUNT];
-    show_note(g, "ORDI prend " + square_name(square_col(s), square_row(s)) + " : " + COIN_LABEL[before[s]]);
+    show_note(g, side_name(e, kOtherSide[e.SIDE]) + " prend " + square_name(square_col(s), square_row(s)) + " : " +
+                     COIN_LABEL[before[s]]);
 }
 
 // The end message's key: R, S and O act on the finished board (which

@@ -89,6 +89,7 @@ std::vector<std::string> move_list_lines(const Engine& e) {
         board[s] = kEmpty;
         lines.push_back(line);
     }
+    if (GAME_OVER(e)) lines.push_back(result_text(e));
     return lines;
 }
 

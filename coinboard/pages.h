@@ -14,7 +14,8 @@ namespace coinboard {
 void show_help(platform::Console& con);
 
 // One line per move played: its number, the side, the square, the coin
-// and both scores after it.
+// and both scores after it; for a finished game a last line with both
+// totals and the winner.
 std::vector<std::string> move_list_lines(const Engine& e);
 
 // The list, a page at a time: the arrows, PgUp and PgDn scroll, Esc leaves.

@@ -192,7 +192,7 @@ type_line g 1
 wait_for g "Temps (s):"
 type_line g 0
 wait_for g "J'ai .*< Appuyez sur une touche... >" 30
-line g 2 | grep -q " ORDI      ORDI" || fail "both panels should say ORDI: $(line g 2)"
+line g 2 | grep -q "ORDI 1    ORDI 2" || fail "the panels should say ORDI 1 and ORDI 2: $(line g 2)"
 echo "--- the end of a game between two computers ---"
 screen g
 keys g f
