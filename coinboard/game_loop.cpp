@@ -1,18 +1,22 @@
 #include "coinboard/game_loop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "coinboard/engine/computer.h"
 #include "coinboard/dialogue.h"
 #include "coinboard/pages.h"
+#include "coinboard/results.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
 #include "platform/cp437.h"
+#include "platform/user_data.h"
 
 namespace coinboard {
 
@@ -27,6 +31,7 @@ void cursor_to_marker(GameLoop& g) {
 constexpr char kHelpKey = static_cast<char>(platform::scan::kF1);
 constexpr char kMoveListKey = static_cast<char>(platform::scan::kF1 + 1);
 constexpr char kRedoKey = static_cast<char>(platform::scan::kF1 + 2);
+constexpr char kResultsKey = static_cast<char>(platform::scan::kF1 + 3);
 
 // The arrows' second codes, and the same letters typed, step like the keypad.
 char map_arrow(char key) {
@@ -74,11 +79,19 @@ void note_moves(GameLoop& g) {
     if (e.MOVE_COUNT > g.redo_count || !same_moves(e.HISTORY, g.redo_moves, e.MOVE_COUNT)) forget_redo(g);
 }
 
+// A game dealt or loaded has no part in the record until a move of it is
+// played.
+void new_result(GameLoop& g) {
+    g.result_due = false;
+    g.result_added = false;
+}
+
 void deal(GameLoop& g) {
     NEW_GAME(g.engine);
     cursor_to_marker(g);
     forget_redo(g);
     keep_moves(g);
+    new_result(g);
     show_note(g, "F1 : aide");
 }
 
@@ -119,7 +132,10 @@ void play_cursor(GameLoop& g) {
     const uint8_t moves_before = e.MOVE_COUNT;
     PLAY_HUMAN(e, g.cursor_col, g.cursor_row);
     static const std::string cannot_take = platform::utf8_to_cp437("Cette case ne peut pas être prise.");
-    if (e.MOVE_COUNT == moves_before) show_note(g, cannot_take);
+    if (e.MOVE_COUNT == moves_before)
+        show_note(g, cannot_take);
+    else
+        g.result_due = true;
 }
 
 // A click on one of the squares next to the marker brings the cursor
@@ -171,6 +187,7 @@ void human_turn(GameLoop& g) {
             if (ASK_LOAD(e, g.console, g.cursor_col, g.cursor_row)) {
                 forget_redo(g);
                 keep_moves(g);
+                new_result(g);
             }
             break;
         case 'N':
@@ -186,6 +203,10 @@ void human_turn(GameLoop& g) {
             after_page(g);
             break;
         case kRedoKey: redo(g); break;
+        case kResultsKey:
+            show_results(g.console, g.results_dir);
+            after_page(g);
+            break;
         default: break;
     }
 }
@@ -204,6 +225,7 @@ void computer_turn(GameLoop& g) {
     g.cursor_col = col;
     g.cursor_row = row;
     if (e.MOVE_COUNT == moves_before) return;
+    g.result_due = true;
     const int s = e.HISTORY[e.MOVE_COUNT];
     show_note(g, side_name(e, kOtherSide[e.SIDE]) + " prend " + square_name(square_col(s), square_row(s)) + " : " +
                      COIN_LABEL[before[s]]);
@@ -214,17 +236,31 @@ void computer_turn(GameLoop& g) {
 void end_of_game(GameLoop& g) {
     Engine& e = g.engine;
     g.note.clear();
+    add_to_results(g);
     g.last_key = END_MESSAGE(e, g.console);
     switch (g.last_key) {
         case 'R': take_back(g); break;
         case 'S': save(g); break;
         case 'O': OPTIONS(e, g.console); break;
         case 'F': break;
+
         default: deal(g); break;
     }
 }
 
 }  // namespace
+
+std::string results_error_text(int error) {
+    switch (error) {
+        case 0: return "pas de dossier (HOME)";
+        case EACCES: case EPERM: case EROFS: return "accès refusé";
+        case ENOSPC: case EDQUOT: return "disque plein";
+        case EWOULDBLOCK: return "fichier occupé";
+        case EFBIG: return "fichier trop long";
+        case EIO: return "erreur d'écriture";
+        default: return "chemin refusé";
+    }
+}
 
 std::string square_name(int col, int row) {
     return std::string(1, static_cast<char>('A' + col - 1)) + static_cast<char>('0' + row);
@@ -277,6 +313,30 @@ void redo(GameLoop& g) {
         play_move(e, g.redo_moves[e.MOVE_COUNT + 1]);
     } while (e.IS_COMPUTER[e.SIDE] && e.MOVE_COUNT < g.redo_count);
     cursor_to_marker(g);
+    g.result_due = true;
+}
+
+void add_to_results(GameLoop& g) {
+    if (!g.keep_results || !g.result_due || g.result_added) return;
+    g.result_added = true;
+    int error = ENOENT;
+    int damaged = 0;
+    if (!g.results_dir.empty())
+        error = add_result(g.results_dir, finished_game(g.engine, std::chrono::system_clock::now()), damaged);
+    std::string said;
+    if (error != 0 && !g.told_unwritable) {
+        g.told_unwritable = true;
+        said = "Résultat non gardé : " + results_error_text(g.results_dir.empty() ? 0 : error);
+    } else if (error == 0 && damaged > 0 && !g.told_damaged) {
+        g.told_damaged = true;
+        said = "Résultats : " + std::to_string(damaged) + (damaged == 1 ? " ligne abîmée gardée" : " lignes abîmées gardées");
+    }
+    if (said.empty()) return;
+    const std::string tail = "  < Appuyez sur une touche... >";
+    said = platform::utf8_to_cp437(said);
+    if (said.size() + tail.size() <= kLine22Width) said += tail;
+    show_on_line22(g.console, said);
+    if (g.console.read_key() == 0) g.console.read_key();  // an extended key is one key
 }
 
 bool unsaved(const GameLoop& g) {
@@ -322,10 +382,12 @@ void GAME_LOOP(GameLoop& g) {
     } while (g.last_key != 'F');
 }
 
-int play(Engine& e, platform::Console& con) {
+int play(Engine& e, platform::Console& con, std::optional<std::string> results_dir) {
     set_defaults(e);
     DRAW_SCREEN(con);
     GameLoop g{e, con};
+    g.keep_results = results_dir.has_value();
+    g.results_dir = results_dir.value_or("");
     deal(g);
     GAME_LOOP(g);
     restore_cursor(con);
@@ -343,7 +405,7 @@ int run_console(uint32_t seed, unsigned threads, bool mouse) {
     Engine e;
     e.random.seed(seed);
     e.threads = threads;
-    return play(e, *con);
+    return play(e, *con, platform::user_data_dir("coinboard"));
 }
 
 }  // namespace coinboard

@@ -13,6 +13,10 @@ bin=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 work=$(mktemp -d)
+# Finished games are recorded in the test's own folder, never in the home
+# directory of whoever runs the tests.
+export XDG_DATA_HOME="$work/data"
+export HOME="$work/home"
 sock="coinboard_e2e_$$"
 tm() { tmux -L "$sock" "$@"; }
 cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
