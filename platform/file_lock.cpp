@@ -21,11 +21,23 @@ void FileLock::release() {
 
 int FileLock::acquire(const std::string& path, std::chrono::milliseconds patience) {
     release();
+    // The folder is found as the files module finds one (through the
+    // user's links); the lock file itself is never a link. A FIFO would not
+    // block the open for reading and writing; what is not a regular file
+    // is refused before it is used.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     ResolvedName place;
-    if (const int error = resolve_name(path, place); error != 0) return error;
-    // Never through a link, and a FIFO would not block the open for reading
-    // and writing; what is not a regular file is refused before it is used.
-    const int fd = ::openat(place.dir, place.name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    int dir = AT_FDCWD;
+    if (folder.empty()) {
+        name = "/" + name;
+    } else if (folder != ".") {
+        if (const int error = resolve_name(folder, place); error != 0) return error;
+        dir = place.dir;
+        name = place.name + "/" + name;
+    }
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
