@@ -6,6 +6,7 @@
 #include "coinboard/game_file.h"
 #include "coinboard/screen.h"
 #include "platform/cp437.h"
+#include "platform/file_errors.h"
 #include "platform/runtime.h"
 
 namespace coinboard {
@@ -24,14 +25,35 @@ int digit_value(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The prompt on line 22, then the line typed after it, shown as it is
+// typed with the text cursor visible (the game hides it otherwise); a long
+// line scrolls within line 22. Nothing when Esc leaves the prompt.
+std::optional<std::string> ask_line(platform::Console& con, std::string_view prompt) {
+    show_on_line22(con, prompt);
+    con.goto_xy(kLine22X + static_cast<int>(prompt.size()), kLine22Y);
+    const int start_line = con.cursor_start_line();
+    const int end_line = con.cursor_end_line();
+    con.set_cursor_shape(platform::Console::kNormalCursorStart, platform::Console::kNormalCursorEnd);
+    std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
+    con.set_cursor_shape(start_line, end_line);
+    return typed;
+}
+
 // Nothing when Esc leaves the prompt.
 std::optional<std::string> read_file_name(platform::Console& con) {
     static const std::string prompt = platform::utf8_to_cp437("Nom du fichier (8 caractères sans extension) : ");
-    show_on_line22(con, prompt);
-    const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
+    const std::optional<std::string> typed = ask_line(con, prompt);
     if (!typed) return std::nullopt;
     // Typed in code page 437; the file system names files in UTF-8.
     return platform::cp437_to_utf8(*typed);
+}
+
+// Why a save name is refused before anything is written, or empty.
+std::string refused_save_name(const std::string& name) {
+    if (name.find_first_not_of(' ') == std::string::npos) return "Nom vide : la partie n'est pas sauvée.";
+    // "a/" would save the hidden file "a/.PRT".
+    if (name.back() == '/') return "Nom terminé par / : la partie n'est pas sauvée.";
+    return {};
 }
 
 }  // namespace
@@ -119,10 +141,8 @@ bool parse_integer(std::string_view line, int& value) {
 
 std::optional<uint8_t> ask_depth(platform::Console& con) {
     for (;;) {
-        blank_line22(con);
-        show_on_line22(con, "Profondeur: ");
         int value = 0;
-        const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
+        const std::optional<std::string> typed = ask_line(con, "Profondeur: ");
         if (!typed) return std::nullopt;
         // A mistyped entry, or one whose low 8 bits are 0, is asked again.
         if (parse_integer(*typed, value) && (value & 0xFF) != 0) return static_cast<uint8_t>(value & 0xFF);
@@ -131,10 +151,8 @@ std::optional<uint8_t> ask_depth(platform::Console& con) {
 
 std::optional<uint16_t> ask_time_limit(platform::Console& con) {
     for (;;) {
-        blank_line22(con);
-        show_on_line22(con, "Temps (s): ");
         int value = 0;
-        const std::optional<std::string> typed = con.read_line_or_escape(kEchoLastColumn);
+        const std::optional<std::string> typed = ask_line(con, "Temps (s): ");
         if (!typed) return std::nullopt;
         // Enter alone keeps the game as it always played: no limit.
         if (typed->find_first_not_of(" \t") == std::string::npos) return 0;
@@ -146,20 +164,20 @@ bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
     const std::optional<std::string> name = read_file_name(con);
     blank_line22(con);
     if (!name) return false;
-    // An empty name would make the hidden file ".PRT".
-    if (name->empty()) {
-        note = platform::utf8_to_cp437("Nom vide : la partie n'est pas sauvée.");
+    if (const std::string refused = refused_save_name(*name); !refused.empty()) {
+        note = platform::utf8_to_cp437(refused);
         return false;
     }
-    if (const int error = SAVE_GAME(e, *name); error != 0) {
-        show_file_error(con, error);
+    const std::string file = game_file_name(*name);
+    if (const int error = save_game_file(e, file); error != 0) {
+        show_until_key(con, save_error_text(error));
         return false;
     }
-    note = platform::utf8_to_cp437("Partie sauvée : " + *name + ".PRT");
+    note = platform::utf8_to_cp437("Partie sauvée : " + file);
     return true;
 }
 
-bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
+bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row, std::string& note) {
     const std::optional<std::string> name = read_file_name(con);
     if (!name) {
         blank_line22(con);
@@ -173,9 +191,28 @@ bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row) {
     } else {
         col = new_col;
         row = new_row;
+        note = platform::utf8_to_cp437("Partie chargée : " + game_file_name(*name));
     }
     blank_line22(con);
     return error == 0;
+}
+
+std::string with_any_key(const std::string& text) {
+    static const std::string tail = "  < Appuyez sur une touche... >";
+    // The longest lines leave no room for it; any key goes on all the same.
+    if (text.size() + tail.size() <= kLine22Width) return text + tail;
+    if (text.size() > kLine22Width) return text.substr(0, kLine22Width - 3) + "...";
+    return text;
+}
+
+std::string save_error_text(int error) {
+    return with_any_key(platform::utf8_to_cp437("Partie non sauvée : " + platform::file_reason(error)));
+}
+
+void show_until_key(platform::Console& con, const std::string& text) {
+    show_on_line22(con, text);
+    if (con.read_key() == 0) con.read_key();  // an extended key is one key
+    blank_line22(con);
 }
 
 std::string file_error_text(int number) {
@@ -192,10 +229,6 @@ std::string file_error_text(int number) {
     return platform::utf8_to_cp437("Erreur " + std::to_string(number) + " : " + what + "  < Appuyez sur une touche... >");
 }
 
-void show_file_error(platform::Console& con, int number) {
-    show_on_line22(con, file_error_text(number));
-    if (con.read_key() == 0) con.read_key();  // an extended key is one key
-    blank_line22(con);
-}
+void show_file_error(platform::Console& con, int number) { show_until_key(con, file_error_text(number)); }
 
 }  // namespace coinboard

@@ -39,20 +39,32 @@ std::optional<uint8_t> ask_depth(platform::Console& con);
 inline constexpr int kMaxTimeLimit = 3600;
 std::optional<uint16_t> ask_time_limit(platform::Console& con);
 
-// The prompt for a file name, then the save; a failure shows its line.
-// Esc at the prompt writes nothing, and neither does an empty name. True
-// when the game was saved; note becomes the line to show then ("Partie
-// sauvée : NAME.PRT") or the reason an empty name was refused.
+// The prompt for a file name, then the save. Esc at the prompt writes
+// nothing; a name of blanks only or one that ends in "/" is refused, and
+// note then says why. A name that ends in ".PRT" in any case gets no
+// second one (game_file_name). A failed save shows its reason until a key
+// is pressed. True when the game was saved; note then becomes "Partie
+// sauvée : NAME.PRT".
 bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note);
 
 // The prompt for a file name, then the load; on success col and row become
-// the marker's, on a failure or Esc the game and the cursor stay as they
-// were. True when a game was loaded.
-bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row);
+// the marker's and note "Partie chargée : NAME.PRT", on a failure or Esc
+// the game and the cursor stay as they were. True when a game was loaded.
+bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row, std::string& note);
 
-// The French line for a failed file operation with its run-time error
-// number, shown on line 22 until a key is pressed.
+// The French line for a failed load with its run-time error number, shown
+// on line 22 until a key is pressed.
 std::string file_error_text(int number);
 void show_file_error(platform::Console& con, int number);
+
+// The line for a failed save: the file module's reason for what failed.
+std::string save_error_text(int error);
+
+// The text and "< Appuyez sur une touche... >" when both fit line 22; a
+// text too long for it is cut.
+std::string with_any_key(const std::string& text);
+
+// A line on line 22 until a key is pressed; line 22 is blank after it.
+void show_until_key(platform::Console& con, const std::string& text);
 
 }  // namespace coinboard

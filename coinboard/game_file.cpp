@@ -1,5 +1,6 @@
 #include "coinboard/game_file.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -45,16 +46,32 @@ int check_game(const uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+std::string game_file_name(const std::string& name) {
+    static constexpr std::string_view kExtension = ".PRT";
+    if (name.size() >= kExtension.size()) {
+        const std::string_view end = std::string_view(name).substr(name.size() - kExtension.size());
+        bool same = true;
+        for (std::size_t i = 0; i < end.size(); ++i)
+            same = same && std::toupper(static_cast<unsigned char>(end[i])) == kExtension[i];
+        if (same) return name;
+    }
+    return name + std::string(kExtension);
+}
+
 int SAVE_GAME(const Engine& e, const std::string& name) {
+    const int error = save_game_file(e, game_file_name(name));
+    return error == 0 ? 0 : platform::file_error_number(error);
+}
+
+int save_game_file(const Engine& e, const std::string& path) {
     std::vector<uint8_t> bytes(e.START_BOARD.begin() + 1, e.START_BOARD.end());
     bytes.push_back(e.MOVE_COUNT);
     for (int i = 1; i <= e.MOVE_COUNT; ++i) bytes.push_back(e.HISTORY[i]);
 
     // A failed save never loses the previous game: the file is replaced
     // whole, keeping its mode, or not at all.
-    const int error = platform::replace_file(name + ".PRT", "coinboard",
-                                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return error == 0 ? 0 : platform::file_error_number(error);
+    return platform::replace_file(path, "coinboard",
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 int load_game_bytes(Engine& e, const uint8_t* data, std::size_t size) {
@@ -79,7 +96,7 @@ int load_game_file(Engine& e, const std::string& path) {
 }
 
 int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row) {
-    int error = load_game_file(e, name + ".PRT");
+    int error = load_game_file(e, game_file_name(name));
     if (error != 0) return error;
     col = e.MARKER_COL;
     row = e.MARKER_ROW;

@@ -15,11 +15,21 @@ namespace coinboard {
 // illegal move.
 inline constexpr int kMalformedGameFile = 154;
 
-// Writes the game to name + ".PRT", replacing the file only once the new
-// one is complete. Returns 0, or the run-time error number of the failure.
+// The file a typed name stands for: name + ".PRT", or the name itself when
+// it already ends in ".PRT" in any case ("abc.prt" stays "abc.prt").
+std::string game_file_name(const std::string& name);
+
+// Writes the game to game_file_name(name), replacing the file only once
+// the new one is complete. Returns 0, or the run-time error number of the
+// failure.
 int SAVE_GAME(const Engine& e, const std::string& name);
 
-// Reads name + ".PRT", checks it whole and replays it; returns 0 and the
+// The same for a file named by its whole path; returns 0 or the error of
+// platform/replacement.h (an errno value or a refusal), which
+// platform::file_reason words in French.
+int save_game_file(const Engine& e, const std::string& path);
+
+// Reads game_file_name(name), checks it whole and replays it; returns 0 and the
 // marker's column and row, or the run-time error number of platform/runtime.h
 // (error::kFileNotFound, error::kReadPastEnd for a file too short...) or
 // kMalformedGameFile, with the game untouched.

@@ -95,10 +95,12 @@ void deal(GameLoop& g) {
     show_note(g, "F1 : aide");
 }
 
+constexpr const char* kAbandonQuestion = "Abandonner la partie en cours ? (O/N)";
+
 // N and F lose the moves played since the last save or load: asked first.
 bool may_abandon(GameLoop& g) {
     if (!unsaved(g)) return true;
-    show_on_line22(g.console, "Abandonner la partie en cours ? (O/N)");
+    show_on_line22(g.console, kAbandonQuestion);
     const char key = read_upper_key(g.console);
     if (key == 0) g.console.read_key();
     blank_line22(g.console);
@@ -116,6 +118,34 @@ void save(GameLoop& g) {
     std::string note;
     if (ASK_SAVE(g.engine, g.console, note)) keep_moves(g);
     if (!note.empty()) show_note(g, note);
+}
+
+// C: a game with moves since the last save or load is asked about first,
+// unless it is over.
+void load(GameLoop& g, bool ask) {
+    if (ask && !may_abandon(g)) return;
+    std::string note;
+    if (ASK_LOAD(g.engine, g.console, g.cursor_col, g.cursor_row, note)) {
+        forget_redo(g);
+        keep_moves(g);
+        new_result(g);
+        show_note(g, note);
+    }
+}
+
+// Where nothing waits for the player (the computers play on, or the end
+// message comes back), a save's or a load's note stays until a key.
+void note_until_key(GameLoop& g) {
+    if (g.note.empty()) return;
+    show_until_key(g.console, with_any_key(g.note));
+    g.note.clear();
+}
+
+// A key in the console's form: a character upper-cased, or kExtendedKey
+// plus the second code of an extended key.
+int read_whole_key(platform::Console& con) {
+    const char key = read_upper_key(con);
+    return key == 0 ? platform::kExtendedKey + con.read_key() : static_cast<uint8_t>(key);
 }
 
 // A page over the whole screen: the screen's frame is drawn again after it,
@@ -183,13 +213,7 @@ void human_turn(GameLoop& g) {
         case 'R': take_back(g); break;
         case 'O': OPTIONS(e, g.console); break;
         case 'S': save(g); break;
-        case 'C':
-            if (ASK_LOAD(e, g.console, g.cursor_col, g.cursor_row)) {
-                forget_redo(g);
-                keep_moves(g);
-                new_result(g);
-            }
-            break;
+        case 'C': load(g, true); break;
         case 'N':
         case 'F':
             if (!may_abandon(g)) g.last_key = ' ';
@@ -231,20 +255,92 @@ void computer_turn(GameLoop& g) {
                      COIN_LABEL[before[s]]);
 }
 
-// The end message's key: R, S and O act on the finished board (which
-// shows the message again), F leaves, any other key deals again.
+bool is_arrow_or_click(char code) {
+    using namespace platform::scan;
+    switch (static_cast<uint8_t>(code)) {
+        case kUp: case kDown: case kLeft: case kRight: case kClick: return true;
+        default: return false;
+    }
+}
+
+// In a game between two computers, the keys typed during a move once it is
+// played: F and N (after the question), O, S, C, F1, F2 and F4 act, in
+// the order typed; the others are dropped (Esc has stopped the search it
+// was typed in).
+void between_moves(GameLoop& g) {
+    platform::Console& con = g.console;
+    while (g.last_key != 'F' && g.last_key != 'N' && con.key_pressed()) {
+        char key = read_upper_key(con);
+        if (key == 0) key = read_upper_key(con);
+        switch (key) {
+            case 'N':
+            case 'F':
+                if (may_abandon(g)) g.last_key = key;
+                break;
+            case 'O': OPTIONS(g.engine, con); break;
+            case 'S':
+                save(g);
+                note_until_key(g);
+                break;
+            case 'C':
+                load(g, true);
+                note_until_key(g);
+                break;
+            case kHelpKey:
+                show_help(con);
+                after_page(g);
+                break;
+            case kMoveListKey:
+                show_move_list(g.engine, con);
+                after_page(g);
+                break;
+            case kResultsKey:
+                show_results(con, g.results_dir);
+                after_page(g);
+                break;
+            default: break;
+        }
+    }
+}
+
+// The end message's key, on the finished board: F1, F2 and F4 show their
+// pages, the arrows, a click, "?" and Esc nothing, and the message comes
+// back; R, S, O and C act (the message comes back unless a game was
+// loaded), F leaves, any other key deals again.
 void end_of_game(GameLoop& g) {
     Engine& e = g.engine;
     g.note.clear();
     add_to_results(g);
-    g.last_key = END_MESSAGE(e, g.console);
-    switch (g.last_key) {
+    const int key = END_MESSAGE(e, g.console);
+    const bool extended = key >= platform::kExtendedKey;
+    const char code = static_cast<char>(key & 0xFF);
+    g.last_key = extended ? ' ' : code;
+    switch (code) {
+        case kHelpKey:
+            show_help(g.console);
+            after_page(g);
+            break;
+        case kMoveListKey:
+            show_move_list(e, g.console);
+            after_page(g);
+            break;
+        case kResultsKey:  // this game counted already
+            show_results(g.console, g.results_dir);
+            after_page(g);
+            break;
+        case '?':
+        case platform::kEscapeKey: break;
         case 'R': take_back(g); break;
-        case 'S': save(g); break;
+        case 'S':
+            save(g);
+            note_until_key(g);
+            break;
         case 'O': OPTIONS(e, g.console); break;
+        case 'C': load(g, false); break;
         case 'F': break;
-
-        default: deal(g); break;
+        default:
+            if (!extended || !is_arrow_or_click(code)) deal(g);
+            break;
     }
 }
 
@@ -279,6 +375,10 @@ void hint(GameLoop& g) {
     if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
     g.cursor_col = col;
     g.cursor_row = row;
+    if (copy.LAST_STOPPED) {
+        show_note(g, "Conseil : " + square_name(col, row) + " (recherche interrompue)");
+        return;
+    }
     std::string value = eval_text(copy.LAST_EVAL);
     value.erase(0, value.find_first_not_of(' '));
     show_note(g, "Conseil : " + square_name(col, row) + "  (Eval " + value + ")");
@@ -336,7 +436,10 @@ void add_to_results(GameLoop& g) {
     said = platform::utf8_to_cp437(said);
     if (said.size() + tail.size() <= kLine22Width) said += tail;
     show_on_line22(g.console, said);
-    if (g.console.read_key() == 0) g.console.read_key();  // an extended key is one key
+    // As at the end message, only a key pressed once the line shows
+    // answers it; an extended key is one key.
+    while (g.console.key_pressed()) g.console.read_key();
+    if (g.console.read_key() == 0) g.console.read_key();
 }
 
 bool unsaved(const GameLoop& g) {
@@ -344,16 +447,16 @@ bool unsaved(const GameLoop& g) {
     return e.MOVE_COUNT != g.kept_count || !same_moves(e.HISTORY, g.kept_moves, e.MOVE_COUNT);
 }
 
-char END_MESSAGE(const Engine& e, platform::Console& con) {
+int END_MESSAGE(const Engine& e, platform::Console& con) {
     if (!e.IS_COMPUTER[0] && !e.IS_COMPUTER[1])
         show_on_line22(con, "Le jeu est fini !    < Appuyez sur une touche... >");
     else if ((e.IS_COMPUTER[0] && e.SCORE[0] > e.SCORE[1]) || (e.IS_COMPUTER[1] && e.SCORE[1] > e.SCORE[0]))
         show_on_line22(con, platform::utf8_to_cp437("J'ai gagné...  < Appuyez sur une touche... >"));
     else
         show_on_line22(con, "J'ai perdu...  < Appuyez sur une touche... >");
-    const char key = read_upper_key(con);
-    // An extended key is one key: its second code is not left for the game.
-    if (key == 0) con.read_key();
+    // Only a key pressed once the message shows answers it.
+    while (con.key_pressed()) con.read_key();
+    const int key = read_whole_key(con);
     blank_line22(con);
     return key;
 }
@@ -363,6 +466,8 @@ void GAME_LOOP(GameLoop& g) {
     platform::Console& con = g.console;
     do {
         note_moves(g);
+        // Leaving from the message of a terminal too small asks as F does.
+        con.set_leave_question(!GAME_OVER(e) && unsaved(g) ? kAbandonQuestion : "");
         DRAW_BOARD(e, con);
         DRAW_CURSOR(e, con, g.cursor_col, g.cursor_row);
         DRAW_PANELS(e, con);
@@ -372,6 +477,7 @@ void GAME_LOOP(GameLoop& g) {
             end_of_game(g);
         } else if (e.IS_COMPUTER[e.SIDE]) {
             computer_turn(g);
+            if (e.IS_COMPUTER[0] && e.IS_COMPUTER[1]) between_moves(g);
         } else {
             human_turn(g);
         }

@@ -52,9 +52,10 @@ struct GameLoop {
 // around the marker and on the board.
 void MOVE_CURSOR(const Engine& e, char key, int& col, int& row);
 
-// The result of the game on line 22; returns the key that dismissed it,
-// upper-cased (0 for an extended key, whose second code it takes too).
-char END_MESSAGE(const Engine& e, platform::Console& con);
+// The result of the game on line 22; returns the first key pressed once it
+// shows (keys typed before are dropped), a character upper-cased, or
+// platform::kExtendedKey plus an extended key's second code.
+int END_MESSAGE(const Engine& e, platform::Console& con);
 
 // "?": searches the position for the side to move with its own letter and
 // depth, as the computer would, on a copy of the engine; puts the cursor on
@@ -80,9 +81,11 @@ void add_to_results(GameLoop& g);
 // The short reason line 22 gives for a record not written (0: no folder).
 std::string results_error_text(int error);
 
-// Redraws, lets the computer play or reads the human's key, until "F". At
-// the end message R, S, O and F act on the finished board, F4 shows the
-// results; any other key deals a new game.
+// Redraws, lets the computer play or reads the human's key, until "F". In
+// a game between two computers the keys typed act between the moves. At
+// the end message F1, F2, F4, R, S, O, C and F act on the finished game,
+// the arrows, a click, "?" and Esc do nothing, and any other key deals a
+// new game.
 void GAME_LOOP(GameLoop& g);
 
 // The defaults, the screen, the first deal and the loop; the text cursor is

@@ -110,7 +110,8 @@ std::string result_text(const Engine& e) {
 
 void show_on_line22(platform::Console& con, std::string_view text) {
     con.goto_xy(kLine22X, kLine22Y);
-    con.write(text);
+    // A longer text (a note naming a long path) would run into line 23.
+    con.write(text.substr(0, kLine22Width));
     if (text.size() < kLine22Width) con.write(std::string(kLine22Width - text.size(), ' '));
 }
 
@@ -243,7 +244,8 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b) {
     const int depth = e.TIME_LIMIT[b] != 0 && e.LAST_DEPTH != 0 ? e.LAST_DEPTH : e.DEPTH[b];
     write_at(con, x + 60, 7, left_aligned("Prof:" + std::to_string(depth) + " ", kDepthField));
     write_at(con, x + 62, 9, "Eval");
-    write_at(con, x + 60, 10, left_aligned(eval_text(e.LAST_EVAL), kEvalField));
+    // A stopped search has counted, but its root value is no value.
+    write_at(con, x + 60, 10, left_aligned(e.LAST_STOPPED ? "    --" : eval_text(e.LAST_EVAL), kEvalField));
     write_at(con, x + 62, 12, "Noeuds");
     write_at(con, x + 61, 13, counter_text(e.NODES));
     write_at(con, x + 61, 15, "Branches");

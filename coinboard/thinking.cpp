@@ -126,8 +126,10 @@ bool think(Engine& e, platform::Console& con, const std::string& lead, const std
         con.flush();
     };
     e.stop = &stop;
+    con.set_escape_stops(true);
     search_watched(e, search, watch,
                    limit.count() > 0 ? deadline : std::chrono::steady_clock::time_point::max());
+    con.set_escape_stops(false);
     e.stop = nullptr;
     if (shown) blank_line22(con);
     return stopped;

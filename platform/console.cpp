@@ -197,6 +197,7 @@ bool MemoryConsole::take_waiting(int key, std::size_t skip) {
 }
 
 int MemoryConsole::next_key() {
+    if (keys_.empty() && on_wait) on_wait(*this);
     if (keys_.empty()) throw std::runtime_error("the key script has run out");
     if (on_key_read) on_key_read(*this);
     const int key = keys_.front();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -149,6 +150,13 @@ public:
     // Makes everything written so far visible; key reads do it themselves.
     virtual void flush() {}
 
+    // F, q and Esc at the message of a terminal that is too small: while
+    // Esc stops something (a search that watches for it), Esc there is that
+    // key; otherwise each leaves the program, after `question` (UTF-8,
+    // answered "O" to leave) when one is set.
+    void set_escape_stops(bool stops) { escape_stops_ = stops; }
+    void set_leave_question(std::string question) { leave_question_ = std::move(question); }
+
     const TextCell& cell(int x, int y) const { return cells_[index(x, y)]; }
     uint8_t attribute() const { return attribute_; }
     // The characters of one line (1 to 25) as code page 437 bytes.
@@ -170,6 +178,8 @@ protected:
     // take_waiting on a machine's queue of keys: removes the first key
     // after the skip first ones; true when there was one.
     static bool take_from(std::deque<int>& keys, int key, std::size_t skip);
+    bool escape_stops() const { return escape_stops_; }
+    const std::string& leave_question() const { return leave_question_; }
 
 private:
     void put(uint8_t character);
@@ -187,6 +197,8 @@ private:
     int pending_second_code_ = -1;
     int click_x_ = 0;
     int click_y_ = 0;
+    bool escape_stops_ = false;
+    std::string leave_question_;
 };
 
 // The in-memory machine for tests: keys come from a script, in the bytes
@@ -207,6 +219,10 @@ public:
     // Called each time the program looks for a waiting key without reading
     // (take_waiting_key): lets a test type while the program is busy.
     std::function<void(MemoryConsole&)> on_poll;
+    // Called when the program waits for a key and the script holds none:
+    // lets a test answer what the screen shows then, with keys that were
+    // not waiting before (the program may drop those).
+    std::function<void(MemoryConsole&)> on_wait;
 
 protected:
     int next_key() override;
@@ -226,7 +242,8 @@ private:
 // shown when the terminal has it: 80x24 is enough for a program that leaves
 // line 25 alone. While the terminal is smaller it shows a message asking for
 // a bigger window instead of the screen and reads no keys, except F, q and
-// Esc, which end the program (status 0). Ctrl-L and a resize draw the whole
+// Esc, which end the program (status 0) after the leave question when one
+// is set, and Esc while it stops something (set_escape_stops). Ctrl-L and a resize draw the whole
 // screen again. With `mouse`, and a terminal that reports the mouse, a click
 // of the first button arrives as a key (click_key); without it the terminal
 // keeps its own use of the mouse (selecting text).

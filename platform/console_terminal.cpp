@@ -175,6 +175,7 @@ public:
         }
         if (size_message_shown_) {
             size_message_shown_ = false;
+            asking_leave_ = false;
             clearok(stdscr, TRUE);
             dirty_.fill(true);
         }
@@ -247,7 +248,7 @@ private:
         attrset(colours_ ? COLOR_PAIR(7 * 8) : A_NORMAL);
         erase();
         mvaddstr(0, 0, text.c_str());
-        mvaddstr(1, 0, "(F, q ou Échap pour quitter)");
+        mvaddstr(1, 0, asking_leave_ ? leave_question().c_str() : "(F, q ou Échap pour quitter)");
         refresh();
     }
 
@@ -316,14 +317,32 @@ private:
             return;
         }
         // Keys typed at the size message are dropped, but the player can
-        // leave from it.
-        if (input.key == 'F' || input.key == 'f' || input.key == 'q' || input.key == 'Q' || input.key == kEscapeKey) {
-            // At once, as after "F": a search may still be running on
-            // another thread, which no clean-up of the process must meet.
-            restore_all();
-            std::fflush(nullptr);
-            std::_Exit(0);
+        // stop a search or leave from it.
+        if (asking_leave_) {
+            asking_leave_ = false;
+            if (input.key == 'O' || input.key == 'o') leave_now();
+            size_message_shown_ = false;
+            show_size_message();
+            return;
         }
+        if (input.key == kEscapeKey && escape_stops()) {
+            keys_.push_back(input.key);
+            return;
+        }
+        if (input.key == 'F' || input.key == 'f' || input.key == 'q' || input.key == 'Q' || input.key == kEscapeKey) {
+            if (leave_question().empty()) leave_now();
+            asking_leave_ = true;
+            size_message_shown_ = false;
+            show_size_message();
+        }
+    }
+
+    // At once, as after "F": a search may still be running on another
+    // thread, which no clean-up of the process must meet.
+    [[noreturn]] void leave_now() {
+        restore_all();
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
 
     KeyDecoder decoder_;
@@ -333,6 +352,7 @@ private:
     bool colours_ = false;
     bool bright_colours_ = false;
     bool size_message_shown_ = false;
+    bool asking_leave_ = false;  // the leave question stands on the size message
     int shown_lines_ = 0;
     int shown_cols_ = 0;
 };

@@ -46,6 +46,7 @@ void NEW_GAME(Engine& e) {
     e.BRANCHES = 0;
     e.LEAVES = 0;
     e.LAST_EVAL = 0;
+    e.LAST_STOPPED = false;
     for (int i = 12; i <= 100; ++i) {
         if (e.BOARD[i] != 0) continue;
         double r = e.random.next();

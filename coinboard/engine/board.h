@@ -87,6 +87,9 @@ struct Engine {
     uint64_t LEAVES = 0;
     int16_t LAST_EVAL = 0;
     uint8_t LAST_DEPTH = 0;  // the depth those figures were searched to
+    // Set when the last search was stopped before it completed (Esc with no
+    // time limit): the counters are what it counted, LAST_EVAL no value.
+    bool LAST_STOPPED = false;
 
     // Search control, set by whoever starts a search; not part of the game.
     const std::atomic<bool>* stop = nullptr;  // when it reads true, a running search unwinds promptly

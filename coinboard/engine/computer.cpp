@@ -47,6 +47,7 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row) {
     // A stopped search plays the best move whose value its root has
     // established, or, before the first, the first move of the list.
     e.LAST_EVAL = value;
+    e.LAST_STOPPED = e.stop != nullptr && e.stop->load(std::memory_order_relaxed);
     best = e.root_best;
     if (best == 0) {
         MoveList moves;

@@ -17,8 +17,8 @@ int16_t run_search(Engine& e, char letter, uint8_t depth, int& best);
 // ("I" below depth 8 becomes "A" for good), sets LAST_EVAL, plays the square
 // found and returns the new marker column and row. When e.stop ends the
 // search early, it plays root_best, or the first move of GEN_MOVES when the
-// root had established none (LAST_EVAL 0 then). A finished game is left as
-// it is.
+// root had established none (LAST_EVAL 0 then), and sets LAST_STOPPED. A
+// finished game is left as it is.
 void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
 
 // The move under a time limit: depths 1, 2, ... up to depth, each a whole

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "coinboard/engine/computer.h"
+#include "coinboard/game_file.h"
 #include "coinboard/pages.h"
 #include "coinboard/results.h"
 #include "coinboard/screen.h"
@@ -74,7 +76,10 @@ TEST(EndMessage, DependsOnTheSidesAndTheScores) {
         e.SCORE = {c.score0, c.score1};
         std::string shown;
         con.on_key_read = [&](MemoryConsole& m) { shown = m.line_text(22).substr(9, c.message.size()); };
-        con.push_keys("f");
+        // Keys typed before the message shows never answer it.
+        con.push_keys("x\r");
+        con.push_key(platform::kExtendedKey + ';');
+        con.on_wait = [](MemoryConsole& m) { m.push_keys("f"); };
         EXPECT_EQ(END_MESSAGE(e, con), 'F');
         EXPECT_EQ(shown, c.message) << c.computer0 << c.computer1 << " " << c.score0 << "-" << c.score1;
         EXPECT_EQ(con.line_text(22).substr(9, 50), std::string(50, ' '));
@@ -187,7 +192,7 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
             over_at_message = GAME_OVER(e);
         }
     };
-    con.push_keys("f");
+    con.on_wait = [](MemoryConsole& m) { m.push_keys("f"); };
     GAME_LOOP(g);
     EXPECT_TRUE(over_at_message);
     EXPECT_GT(moves_at_message, 10);
@@ -212,8 +217,16 @@ protected:
         con.push_keys("om");
         con.push_line("1");
         con.push_line("0");
+        // Each answer is typed when the program waits for it: keys typed
+        // before a message shows never answer it.
+        con.on_wait = [this](MemoryConsole& m) {
+            if (answers.empty()) return;
+            m.push_keys(std::string(1, answers.front()));
+            answers.erase(0, 1);
+        };
     }
     void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+    std::string answers;
     std::vector<GameResult> recorded() const {
         ResultsText r;
         EXPECT_EQ(read_results(g.results_dir + "/" + kResultsFileName, r), 0);
@@ -232,7 +245,7 @@ TEST_F(RecordedGames, AFinishedGameCountsOnceWithItsFirstResult) {
     };
     // R takes the end back and the computers end it again the same way;
     // x deals a second game, F leaves at its end.
-    con.push_keys("rxf");
+    answers = "rxf";
     GAME_LOOP(g);
     const std::vector<GameResult> games = recorded();
     ASSERT_EQ(games.size(), 2u);
@@ -251,7 +264,7 @@ TEST_F(RecordedGames, ARecordThatCannotBeWrittenIsSaidOnceAndTheGamesGoOn) {
     std::system(("touch '" + root + "/file'").c_str());
     std::vector<std::string> line22;
     con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, 70)); };
-    con.push_keys("kxf");
+    answers = "kxf";
     GAME_LOOP(g);
     // The warning before the first end message, none before the second.
     ASSERT_GE(line22.size(), 3u);
@@ -267,7 +280,7 @@ TEST_F(RecordedGames, DamagedLinesAreSaidOnceAndKept) {
     std::ofstream(root + "/" + kResultsFileName) << "abc\n";
     std::vector<std::string> line22;
     con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, 70)); };
-    con.push_keys("kxf");
+    answers = "kxf";
     GAME_LOOP(g);
     ASSERT_GE(line22.size(), 3u);
     const std::size_t n = line22.size();
@@ -309,6 +322,54 @@ TEST(MoveList, EndsWithTheResultOfAFinishedGame) {
     e.MOVE_COUNT--;  // one move less: not over, no result line
     REPLAY(e, e.MOVE_COUNT);
     EXPECT_EQ(move_list_lines(e).size(), e.MOVE_COUNT + 0u);
+}
+
+// Between two computers' moves the keys typed during a move act: F and N
+// after the question, O, S, C, F1 and F2; the others are dropped.
+TEST_F(ConsoleGame, KeysActBetweenTheMovesOfTwoComputers) {
+    const std::string dir = ::testing::TempDir();
+    const std::string f1 = std::string(1, '\0') + ";";
+    struct Case {
+        std::string keys;  // waiting when the first move has been played
+        int moves;         // when the game is left
+        bool humans;       // both sides set to human meanwhile
+    } cases[] = {
+        {"FnFo", 1, false},                           // kept once, then left
+        {"R?x\r8FO", 1, false},                      // only F acts
+        {"ohhFo", 1, true},                           // the options, then the human's turn
+        {f1 + "xFo", 1, false},                       // the help and back
+        {"s" + dir + "entre\rxF", 1, false},          // saved: F asks nothing
+        {"NnFo", 1, false},                           // N kept, F left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Engine e;
+        set_defaults(e);
+        e.random.seed(8);
+        NEW_GAME(e);
+        e.IS_COMPUTER = {true, true};
+        e.ALGORITHM = {kAlphaBetaLetter, kMinimaxLetter};
+        e.DEPTH = {1, 1};
+        MemoryConsole con;
+        GameLoop g(e, con);
+        con.push_keys(std::string_view(c.keys));
+        int asked = 0;
+        con.on_key_read = [&](MemoryConsole& m) {
+            if (m.line_text(22).find("Abandonner la partie en cours ? (O/N)") != std::string::npos) ++asked;
+        };
+        // At the human's turn after the options: F, then O to leave.
+        con.on_wait = [&](MemoryConsole& m) {
+            if (!e.IS_COMPUTER[0]) m.push_keys("Fo");
+        };
+        EXPECT_NO_THROW(GAME_LOOP(g));
+        EXPECT_EQ(g.last_key, 'F');
+        EXPECT_EQ(e.MOVE_COUNT, c.moves);
+        EXPECT_EQ(!e.IS_COMPUTER[0] && !e.IS_COMPUTER[1], c.humans);
+        EXPECT_EQ(con.keys_left(), 0u);
+        EXPECT_EQ(asked > 0, c.keys[0] != 's');
+    }
+    std::ifstream saved(dir + "entre.PRT", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(saved.tellg(), 113);
 }
 
 TEST(Play, StartsWithTheDefaultsAndPutsTheCursorBack) {
@@ -430,6 +491,25 @@ TEST_F(ConsoleGame, EscStopsALongSearchAndTheGameGoesOn) {
     EXPECT_EQ(con.line_text(22).substr(9, 56), std::string(56, ' '));
 }
 
+TEST_F(ConsoleGame, AHintStoppedByEscSaysSo) {
+    e.ALGORITHM[0] = kMinimaxLetter;
+    e.DEPTH[0] = 14;  // minutes of search
+    con.on_poll = [&](MemoryConsole& m) {
+        if (m.line_text(22).find("Je cherche un conseil...") == std::string::npos) return;
+        m.push_key(platform::kEscapeKey);
+        m.on_poll = nullptr;
+    };
+    std::string shown;
+    con.on_key_read = [&](MemoryConsole& m) {
+        if (m.keys_left() == 1) shown = m.line_text(22).substr(9, 40);
+    };
+    con.push_keys("?F");
+    GAME_LOOP(g);
+    const std::string expected = "Conseil : " + square_name(g.cursor_col, g.cursor_row) + " (recherche interrompue)";
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    EXPECT_EQ(e.MOVE_COUNT, 0);
+}
+
 // A game between two humans played to its end, move by move.
 Engine finished_game(uint64_t seed) {
     Engine e;
@@ -445,37 +525,68 @@ Engine finished_game(uint64_t seed) {
     return e;
 }
 
-// At the end message R, S, O and F act on the finished board; another key
-// deals again.
-TEST(EndOfGame, KeysActOnTheFinishedBoard) {
+// At the end message F1 and F2 show their pages and come back, the arrows,
+// a click, "?" and Esc do nothing, R, S, O and C act on the finished game,
+// F leaves, and any other key deals again. Keys typed before the message
+// never answer it.
+TEST(EndOfGame, KeysActOnTheFinishedGame) {
     const std::string dir = ::testing::TempDir();
+    Engine saved = finished_game(9);
+    saved.MOVE_COUNT = 2;
+    REPLAY(saved, 2);
+    ASSERT_EQ(SAVE_GAME(saved, dir + "deux"), 0);
+    const std::string ext(1, '\0');  // an extended key's two bytes, a click's too
     struct Case {
-        const char* keys;  // at the end message, and after
-        int moves_taken_back;
+        std::string keys;  // at the end message, and after
+        int moves_left;    // -1: the finished game's moves
         bool dealt_again;
     } cases[] = {
-        {"F", 0, false},
-        {"rFo", 1, false},     // taken back, then F asks: the game is not saved
-        {"s\x1B" "F", 0, false},  // the save prompt, left with Esc, then the end message again
-        {"ohhF", 0, false},    // the options, then the end message again
-        {"xF", 0, true},       // any other key deals a new board
+        {ext + "\xFF" "F", -1, false},  // a click does nothing
+        {"rFo", -2, false},        // taken back, then F asks: the game is not saved
+        {"s\x1B" "F", -1, false},  // the save prompt, left with Esc, then the end message again
+        {"s" + dir + "fini\r F", -1, false},  // saved: the note until a key, then the message
+        {"ohhF", -1, false},       // the options, then the end message again
+        {"c" + dir + "deux\rF", 2, false},  // loaded, nothing asked: that game goes on
+        {ext + ";xF", -1, false},  // the help, any key, the message again
+        {ext + "<\x1B" "F", -1, false},  // the move list, Esc, the message again
+        {ext + "H" + ext + "P" + ext + "K" + ext + "M?\x1B" "F", -1, false},  // nothing
+        {"xF", 0, true},           // any other key deals a new board
+        {"\rF", 0, true},
+        {"nF", 0, true},
     };
     for (const Case& c : cases) {
         Engine e = finished_game(4);
         const Engine over = e;
         MemoryConsole con;
         GameLoop g(e, con);
-        con.push_keys(c.keys);
-        GAME_LOOP(g);
-        EXPECT_EQ(con.keys_left(), 0u) << c.keys;
+        SCOPED_TRACE(c.keys);
+        con.push_keys("x");  // typed before the message: dropped
+        // One key at each wait, as a player answers what the screen shows.
+        std::size_t next = 0;
+        con.on_wait = [&](MemoryConsole& m) {
+            if (next >= c.keys.size()) return;
+            const auto key = static_cast<uint8_t>(c.keys[next++]);
+            if (key != 0) return m.push_key(key);
+            const auto code = static_cast<uint8_t>(c.keys[next++]);
+            if (code == platform::scan::kClick) return m.push_click(30, 9);
+            m.push_key(platform::kExtendedKey + code);
+        };
+        EXPECT_NO_THROW(GAME_LOOP(g));
+        EXPECT_EQ(next, c.keys.size());
         if (c.dealt_again) {
             EXPECT_EQ(e.MOVE_COUNT, 0) << c.keys;
             EXPECT_NE(e.BOARD, over.BOARD) << c.keys;
+        } else if (c.moves_left >= 0) {
+            EXPECT_EQ(e.START_BOARD, saved.START_BOARD) << c.keys;
+            EXPECT_EQ(e.MOVE_COUNT, c.moves_left) << c.keys;
         } else {
-            EXPECT_EQ(e.MOVE_COUNT, over.MOVE_COUNT - c.moves_taken_back) << c.keys;
+            EXPECT_EQ(e.MOVE_COUNT, over.MOVE_COUNT + 1 + c.moves_left) << c.keys;
             EXPECT_EQ(e.START_BOARD, over.START_BOARD) << c.keys;
         }
     }
+    Engine fini;
+    EXPECT_EQ(LOAD_GAME(fini, dir + "fini", saved.MARKER_COL, saved.MARKER_ROW), 0);
+    EXPECT_TRUE(GAME_OVER(fini));
 }
 
 // F3 plays the moves taken back again, in order, until a different move.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -62,6 +63,53 @@ TEST(Dialogue, SetupAcceptsLowerCaseAndSetsAlgorithmAndDepth) {
     EXPECT_EQ(prompts[3].substr(0, 60), "Profondeur: " + std::string(48, ' '));
     EXPECT_EQ(prompts[5].substr(0, 60), "Temps (s): " + std::string(49, ' '));
     EXPECT_EQ(line22(con), std::string(71, ' '));
+}
+
+// Every prompt shows the line after it as it is typed, with the text
+// cursor visible behind it; Backspace erases, and a line longer than the
+// room left scrolls within line 22, the last column kept free.
+TEST(Dialogue, EveryPromptShowsWhatIsTypedWithTheCursor) {
+    const std::string file_prompt = "Nom du fichier (8 caract\x8Ares sans extension) : ";
+    struct Case {
+        const char* what;
+        std::string prompt;
+        std::function<void(MemoryConsole&)> ask;
+    } cases[] = {
+        {"save", file_prompt, [](MemoryConsole& c) { Engine e; std::string note; ASK_SAVE(e, c, note); }},
+        {"load", file_prompt, [](MemoryConsole& c) { Engine e; int col = 5, row = 5; std::string note; ASK_LOAD(e, c, col, row, note); }},
+        {"depth", "Profondeur: ", [](MemoryConsole& c) { ask_depth(c); }},
+        {"time", "Temps (s): ", [](MemoryConsole& c) { ask_time_limit(c); }},
+    };
+    std::string long_line;
+    for (int i = 0; i < 90; ++i) long_line += static_cast<char>('a' + i % 26);
+    for (const Case& c : cases) {
+        const std::size_t room = 79 - 10 - c.prompt.size();  // the columns left before the cursor's
+        const std::pair<std::string, std::string> typings[] = {
+            {"ab\bcd", "acd"}, {"\b\bx", "x"}, {long_line, long_line.substr(long_line.size() - room)}};
+        for (const auto& [keys, shown] : typings) {
+            MemoryConsole con;
+            con.set_cursor_shape(32, 32);  // hidden, as the game keeps it
+            con.push_keys(keys);
+            con.push_key(platform::kEscapeKey);
+            std::string line;
+            bool visible = false;
+            int x = 0, y = 0;
+            con.on_key_read = [&](MemoryConsole& m) {
+                if (m.keys_left() != 1) return;  // Esc is read next
+                line = m.line_text(22);
+                visible = m.cursor_visible();
+                x = m.where_x();
+                y = m.where_y();
+            };
+            c.ask(con);
+            const std::string expected = c.prompt + shown;
+            EXPECT_EQ(line, std::string(9, ' ') + expected + std::string(71 - expected.size(), ' ')) << c.what << " " << keys;
+            EXPECT_TRUE(visible) << c.what;
+            EXPECT_EQ(x, 10 + static_cast<int>(expected.size())) << c.what << " " << keys;
+            EXPECT_EQ(y, 22) << c.what;
+            EXPECT_FALSE(con.cursor_visible()) << c.what;  // hidden again after
+        }
+    }
 }
 
 TEST(Dialogue, HumanKeepsTheSidesLetterAndDepth) {
@@ -172,7 +220,8 @@ TEST_F(GameFiles, SaveThenLoadGivesBackTheGameAndMovesTheCursor) {
     NEW_GAME(other);
     int col = 1, row = 1;
     con.push_line(name("partie"));
-    ASK_LOAD(other, con, col, row);
+    EXPECT_TRUE(ASK_LOAD(other, con, col, row, note));
+    EXPECT_EQ(note, "Partie charg\x82" "e : " + name("partie") + ".PRT");
     EXPECT_EQ(other.BOARD, saved.BOARD);
     EXPECT_EQ(other.SCORE, saved.SCORE);
     EXPECT_EQ(other.SIDE, 0);
@@ -200,7 +249,9 @@ TEST_F(GameFiles, AFailedLoadShowsTheErrorLineAndKeepsTheGame) {
         con.push_key(platform::kExtendedKey + 'S');  // an extended key counts as one key
         con.push_keys("x");
         int col = 3, row = 2;
-        ASK_LOAD(e, con, col, row);
+        std::string note;
+        EXPECT_FALSE(ASK_LOAD(e, con, col, row, note));
+        EXPECT_EQ(note, "");
         EXPECT_EQ(shown.substr(0, std::string(c.message).size()), c.message);
         EXPECT_EQ(shown.substr(std::string(c.message).size()), std::string(71 - std::string(c.message).size(), ' '));
         EXPECT_EQ(line22(con), std::string(71, ' '));
@@ -213,19 +264,70 @@ TEST_F(GameFiles, AFailedLoadShowsTheErrorLineAndKeepsTheGame) {
     }
 }
 
-TEST_F(GameFiles, AFailedSaveShowsTheErrorLine) {
-    std::string shown;
-    con.on_key_read = [&](MemoryConsole& m) {
-        if (m.keys_left() == 1) shown = line22(m);
+// What a typed name saves, or why nothing is saved: a name stays a path
+// as typed, ".PRT" is added unless it is there in any case, and a failure
+// says the file module's reason in the words of a save.
+TEST_F(GameFiles, SaveNamesAndTheirRefusals) {
+    std::filesystem::create_directories(dir / "dossier.PRT");
+    const std::string later = "  < Appuyez sur une touche... >";
+    struct Case {
+        std::string typed;
+        std::string file;     // the file saved, or "" when none is
+        std::string note;     // the note after the prompt, or
+        std::string waiting;  // the line shown until a key
+    } cases[] = {
+        {name("abc.PRT"), "abc.PRT", "Partie sauv\x82" "e : " + name("abc.PRT"), ""},
+        {name("Abc.pRt"), "Abc.pRt", "Partie sauv\x82" "e : " + name("Abc.pRt"), ""},
+        {name(" x "), " x .PRT", "Partie sauv\x82" "e : " + name(" x .PRT"), ""},
+        {"   ", "", "Nom vide : la partie n'est pas sauv\x82" "e.", ""},
+        {name("sous") + "/", "", "Nom termin\x82 par / : la partie n'est pas sauv\x82" "e.", ""},
+        {name("dossier"), "", "", "Partie non sauv\x82" "e : c'est un dossier" + later},
+        {name("pas/de/dossier"), "", "", "Partie non sauv\x82" "e : fichier ou dossier introuvable"},
+        // Typed in the current directory: the line keeps 255 characters,
+        // and with ".PRT" the name is longer than a directory entry.
+        {std::string(300, 'a'), "", "", "Partie non sauv\x82" "e : nom de fichier trop long"},
     };
-    con.push_line(name("pas/de/dossier"));
-    con.push_keys(" ");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    for (const Case& c : cases) {
+        std::string shown;
+        con.on_key_read = [&](MemoryConsole& m) {
+            if (m.keys_left() == 1) shown = line22(m);
+        };
+        con.push_line(c.typed);
+        con.push_keys(" ");
+        std::string note;
+        EXPECT_EQ(ASK_SAVE(e, con, note), !c.file.empty()) << c.typed;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir / c.file)) << c.typed;
+        }
+        EXPECT_EQ(note, c.note) << c.typed;
+        if (c.waiting.empty()) {
+            EXPECT_EQ(con.keys_left(), 1u) << c.typed;
+            con.read_key();
+        } else {
+            EXPECT_EQ(shown, c.waiting + std::string(71 - c.waiting.size(), ' ')) << c.typed;
+            EXPECT_EQ(con.keys_left(), 0u) << c.typed;
+        }
+        EXPECT_EQ(line22(con), std::string(71, ' ')) << c.typed;
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_FALSE(std::filesystem::exists(dir / "sous"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "abc.PRT.PRT"));
+}
+
+// A name that ends in ".PRT" loads that file.
+TEST_F(GameFiles, ALoadNameEndingInPrtGetsNoSecondOne) {
+    PLAY_HUMAN(e, 5, 4);
+    ASSERT_EQ(SAVE_GAME(e, name("deja")), 0);
+    Engine other;
+    NEW_GAME(other);
+    int col = 0, row = 0;
     std::string note;
-    EXPECT_FALSE(ASK_SAVE(e, con, note));
-    EXPECT_EQ(note, "");
-    EXPECT_EQ(shown.substr(0, 7), "Erreur ");
-    EXPECT_NE(shown.find("< Appuyez sur une touche... >"), std::string::npos);
-    EXPECT_EQ(line22(con), std::string(71, ' '));
+    con.push_line(name("deja.prt").substr(0, name("deja").size()) + ".PRT");
+    EXPECT_TRUE(ASK_LOAD(other, con, col, row, note));
+    EXPECT_EQ(other.MOVE_COUNT, 1);
+    EXPECT_EQ(note, "Partie charg\x82" "e : " + name("deja.PRT"));
 }
 
 TEST_F(GameFiles, AnEmptyNameIsRefusedWithItsReason) {
@@ -301,7 +403,7 @@ TEST_F(GameFiles, EscAtTheFileNameWritesAndReadsNothing) {
     int col = 2, row = 3;
     con.push_keys(name("partie"));
     con.push_key(platform::kEscapeKey);
-    ASK_LOAD(other, con, col, row);
+    ASK_LOAD(other, con, col, row, note);
     EXPECT_EQ(other.BOARD, other_board);
     EXPECT_EQ(other.MOVE_COUNT, 0);
     EXPECT_EQ(col, 2);

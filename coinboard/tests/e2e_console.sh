@@ -39,11 +39,12 @@ wait_for() {
     return 1
 }
 
-# Waits until the program in session $1 has ended and written its status.
+# Waits until the program in session $1 has ended and written its status,
+# and the shell after it the terminal's modes.
 wait_exit() {
     local end=$((SECONDS + ${2:-10}))
     while ((SECONDS < end)); do
-        [ -s "$work/$1.status" ] && return 0
+        [ -s "$work/$1.status" ] && [ -s "$work/$1.stty" ] && return 0
         sleep 0.2
     done
     fail "$1 did not end"
@@ -164,12 +165,15 @@ fi
 line g 22 | grep -q "^         Partie sauvée : partie.PRT *$" || fail "no save confirmation: $(line g 22)"
 
 # Back to the start, then "C" loads the saved game: the same board again.
+# The moves taken back are asked about first.
 keys g r
 sleep 0.5
 keys g c
+wait_for g "Abandonner la partie en cours ? (O/N)"
+keys g o
 wait_for g "Nom du fichier"
 type_line g partie
-sleep 0.5
+wait_for g "^         Partie chargée : partie.PRT *$"
 [ "$(board g)" = "$saved_board" ] || { fail "the loaded board differs from the saved one"; board g; }
 
 # A missing file: the error line waits for a key, then the game goes on.
@@ -510,6 +514,8 @@ while read -r key expect; do
         s) keys "$k" s
            wait_for "$k" "$expect"
            type_line "$k" fini
+           wait_for "$k" "Partie sauvée : fini.PRT  < Appuyez sur une touche... >" 5
+           keys "$k" x  # the note's key; the end message comes back
            wait_for "$k" "J'ai .*< Appuyez" 5
            [ -f "$work/fini.PRT" ] || fail "S at the end saved nothing"
            [ "$(board "$k")" = "$finished" ] || fail "S at the end changed the board" ;;
@@ -747,6 +753,22 @@ results_case() {
     winner=$(awk -v a="$s1" -v b="$s2" 'BEGIN { print (a > b) ? "ORDI 1 gagne" : (a < b) ? "ORDI 2 gagne" : "Partie nulle" }')
     [ "$(state "$k" 20)" = "Fin : $s1 - $s2" ] || fail "$k: line 20 '$(state "$k" 20)' for $s1 $s2"
     [ "$(state "$k" 21)" = "$winner" ] || fail "$k: line 21 '$(state "$k" 21)', not $winner"
+    # F2 at the message: the list ends with the result; F4 shows this game.
+    keys "$k" F2
+    if wait_for "$k" "Coups de la partie" 5; then
+        local result="ORDI 1 $s1 - ORDI 2 $s2 : $(echo "$winner" | sed 's/Partie nulle/partie nulle/')"
+        [ "$(screen "$k" | sed -n '3,23p' | grep -v '^ *$' | tail -1)" = "  $result" ] ||
+            { fail "$k: the list's last line is not '$result'"; screen "$k"; }
+        keys "$k" Escape
+        wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 5
+    fi
+    if [ "$kept" != - ]; then
+        keys "$k" F4
+        wait_for "$k" "sultats des parties" 5 &&
+            { line "$k" 3 | grep -q "^  AlphaBeta 1         Minimax 1                 1 " || fail "$k: F4 at the end shows '$(line "$k" 3)'"; }
+        keys "$k" Escape
+        wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 5
+    fi
     # x deals a second game; its end says nothing more about the record.
     local first
     first=$(board "$k")

@@ -118,13 +118,17 @@ TEST(Panel, EvalShowsTenthsOrTheDecidedEnds) {
     struct Case {
         int16_t eval;
         const char* shown;
+        bool stopped = false;
     } cases[] = {{0, "   0.0"},      {125, "  12.5"},   {-5, "  -0.5"},  {-1234, "-123.4"},
                  {16499, "1649.9"},  {16500, "  Vict"}, {16503, "  Vict"}, {-16499, "-1649.9"},
-                 {-16500, "  D\x82" "f."}};
+                 {-16500, "  D\x82" "f."},
+                 // A search stopped before its end has no value to show.
+                 {0, "    --  ", true}, {-1234, "    --  ", true}};
     for (const Case& c : cases) {
         Engine e;
         MemoryConsole con;
         e.LAST_EVAL = c.eval;
+        e.LAST_STOPPED = c.stopped;
         e.SIDE = 0;  // side 1, a computer, has just played
         DRAW_PANEL(e, con, 1);
         EXPECT_EQ(text_at(con, 70, 10, std::string(c.shown).size()), c.shown) << c.eval;

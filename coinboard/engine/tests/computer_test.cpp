@@ -182,6 +182,7 @@ TEST(ComputerStop, StoppedBeforeItStartsPlaysTheFirstMove) {
         EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter;
         EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1) << letter;
         EXPECT_EQ(e.LAST_EVAL, 0) << letter;
+        EXPECT_TRUE(e.LAST_STOPPED) << letter;
         EXPECT_LE(e.NODES, 2u) << letter;
         expect_consistent(e);
     }
@@ -209,6 +210,7 @@ TEST(ComputerStop, StopsADeepSearchPromptlyWithALegalMove) {
         EXPECT_TRUE(is_move(before, e.HISTORY[e.MOVE_COUNT])) << letter;
         EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1) << letter;
         EXPECT_GT(e.NODES, 0u) << letter;
+        EXPECT_TRUE(e.LAST_STOPPED) << letter;
         expect_consistent(e);
     }
 }
@@ -230,6 +232,7 @@ TEST(TimedMove, UnstoppedFindsWhatTheSetDepthFinds) {
             EXPECT_EQ(e.ALGORITHM, untimed.ALGORITHM) << letter << " depth " << int(depth);
             EXPECT_EQ(e.LAST_DEPTH, depth);
             EXPECT_EQ(e.HISTORY, untimed.HISTORY);
+            EXPECT_FALSE(e.LAST_STOPPED);
         }
     }
 }
@@ -258,9 +261,11 @@ TEST(TimedMove, StoppedPlaysTheDeepestCompletedDepth) {
                 GEN_MOVES(before, before.MARKER, moves);
                 EXPECT_EQ(e.LAST_DEPTH, 1);
                 EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter;
+                EXPECT_TRUE(e.LAST_STOPPED) << "no depth completed";
                 continue;
             }
             ASSERT_GT(e.LAST_DEPTH, 1) << letter;
+            EXPECT_FALSE(e.LAST_STOPPED) << "a completed depth's figures";
             ASSERT_LT(e.LAST_DEPTH, 60) << letter;
             Engine at_depth = before;
             at_depth.stop = nullptr;
