@@ -16,6 +16,7 @@
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
 #include "platform/cp437.h"
+#include "platform/file_errors.h"
 #include "platform/user_data.h"
 
 namespace coinboard {
@@ -354,6 +355,13 @@ std::string results_error_text(int error) {
         case EWOULDBLOCK: return "fichier occupé";
         case EFBIG: return "fichier trop long";
         case EIO: return "erreur d'écriture";
+        case EISDIR:
+        case platform::refusal::kFifo:
+        case platform::refusal::kSocket:
+        case platform::refusal::kBlockDevice:
+        case platform::refusal::kCharDevice:
+        case platform::refusal::kOther: return "pas un fichier";
+        case platform::refusal::kForeignLink: return "lien d'un autre";
         default: return "chemin refusé";
     }
 }

@@ -731,6 +731,7 @@ results_case() {
         damaged) mkdir -p "$dir/coinboard"
                  printf 'pas une partie\n\xff\xfe\r\n2027-01-04T18:30:12Z H I:10:0 50.2' > "$file" ;;
         file) rm -rf "$dir"; echo x > "$dir" ;;  # a file where the folder would be
+        fifo) mkdir -p "$dir/coinboard"; mkfifo "$file" ;;
         link) mkdir -p "$work/res_${name}_elsewhere"; ln -s "$work/res_${name}_elsewhere" "$dir/coinboard"
               file="$work/res_${name}_elsewhere/resultats.txt" ;;
     esac
@@ -777,7 +778,7 @@ results_case() {
     until [ "$(board "$k")" != "$first" ] && line "$k" 22 | grep -q "J'ai " || ((SECONDS > end)); do sleep 0.2; done
     wait_for "$k" "^         J'ai .*< Appuyez sur une touche... >" 1 || return
     if [ "$kept" = - ]; then
-        [ -e "$file" ] && fail "$k: a record was written"
+        [ -f "$file" ] && fail "$k: a record was written"
     else
         [ "$(grep -ac ' A:1:0 M:1:0 ' "$file")" = 2 ] || { fail "$k: the record holds"; cat -A "$file"; }
         grep -aq "^20[0-9-]*T[0-9:]*Z A:1:0 M:1:0 $s1 $s2\$" "$file" || fail "$k: no line for $s1 - $s2"
@@ -803,6 +804,7 @@ done <<'EOF'
 fresh fresh - 0
 damaged damaged Résultats_:_3_lignes_abîmées_gardées 3
 file file Résultat_non_gardé_:_chemin_refusé -
+fifo fifo Résultat_non_gardé_:_pas_un_fichier -
 link link - 0
 EOF
 
