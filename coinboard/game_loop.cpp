@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "coinboard/engine/computer.h"
 #include "coinboard/dialogue.h"
@@ -149,11 +150,31 @@ int read_whole_key(platform::Console& con) {
     return key == 0 ? platform::kExtendedKey + con.read_key() : static_cast<uint8_t>(key);
 }
 
-// A page over the whole screen: the screen's frame is drawn again after it,
-// the board, the panels and the note by the loop.
-void after_page(GameLoop& g) {
-    DRAW_SCREEN(g.console);
-    if (!g.note.empty()) show_on_line22(g.console, g.note);
+// A page over the whole screen, then the screen as it was under it: the
+// figures a computer's panel keeps from its previous move cannot be drawn
+// again from the engine. Line 25, which the game leaves alone, stays as the
+// page left it (writing its last cell would scroll the screen).
+template <class Page>
+void over_page(GameLoop& g, Page page) {
+    platform::Console& con = g.console;
+    constexpr int kLines = platform::kConsoleLines - 1;
+    std::vector<platform::TextCell> kept;
+    for (int y = 1; y <= kLines; ++y)
+        for (int x = 1; x <= platform::kConsoleColumns; ++x) kept.push_back(con.cell(x, y));
+    const platform::TextCell colours{' ', con.attribute()};
+    page();
+    const auto use = [&](const platform::TextCell& c) {
+        con.text_color(c.attribute & 0x8F);
+        con.text_background(c.background());
+    };
+    for (int y = 1; y <= kLines; ++y)
+        for (int x = 1; x <= platform::kConsoleColumns; ++x) {
+            const platform::TextCell& c = kept[static_cast<std::size_t>((y - 1) * platform::kConsoleColumns + x - 1)];
+            con.goto_xy(x, y);
+            use(c);
+            con.write(std::string(1, static_cast<char>(c.character)));
+        }
+    use(colours);
 }
 
 // Enter, or a second click: the square under the cursor, or a line saying
@@ -220,17 +241,14 @@ void human_turn(GameLoop& g) {
             if (!may_abandon(g)) g.last_key = ' ';
             break;
         case kHelpKey:
-            show_help(g.console);
-            after_page(g);
+            over_page(g, [&] { show_help(g.console); });
             break;
         case kMoveListKey:
-            show_move_list(e, g.console);
-            after_page(g);
+            over_page(g, [&] { show_move_list(e, g.console); });
             break;
         case kRedoKey: redo(g); break;
         case kResultsKey:
-            show_results(g.console, g.results_dir);
-            after_page(g);
+            over_page(g, [&] { show_results(g.console, g.results_dir); });
             break;
         default: break;
     }
@@ -288,16 +306,13 @@ void between_moves(GameLoop& g) {
                 note_until_key(g);
                 break;
             case kHelpKey:
-                show_help(con);
-                after_page(g);
+                over_page(g, [&] { show_help(con); });
                 break;
             case kMoveListKey:
-                show_move_list(g.engine, con);
-                after_page(g);
+                over_page(g, [&] { show_move_list(g.engine, con); });
                 break;
             case kResultsKey:
-                show_results(con, g.results_dir);
-                after_page(g);
+                over_page(g, [&] { show_results(con, g.results_dir); });
                 break;
             default: break;
         }
@@ -318,16 +333,13 @@ void end_of_game(GameLoop& g) {
     g.last_key = extended ? ' ' : code;
     switch (code) {
         case kHelpKey:
-            show_help(g.console);
-            after_page(g);
+            over_page(g, [&] { show_help(g.console); });
             break;
         case kMoveListKey:
-            show_move_list(e, g.console);
-            after_page(g);
+            over_page(g, [&] { show_move_list(e, g.console); });
             break;
         case kResultsKey:  // this game counted already
-            show_results(g.console, g.results_dir);
-            after_page(g);
+            over_page(g, [&] { show_results(g.console, g.results_dir); });
             break;
         case '?':
         case platform::kEscapeKey: break;

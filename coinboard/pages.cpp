@@ -62,16 +62,16 @@ void show_help(platform::Console& con) {
         "Échap             l'ordinateur joue tout de suite ; quitte une question",
         "R, Inser          reprendre le dernier coup",
         "F3                rejouer un coup repris",
-        "F2                la liste des coups, et le résultat d'une partie finie",
-        "F4, >             les résultats des parties finies, par réglages des",
-        "                  joueurs (~/.local/share/coinboard/resultats.txt)",
-        "S, Suppr          sauver la partie (NOM.PRT)",
-        "C, F9             charger une partie",
+        "F2                la liste des coups",
+        "F4, >             les résultats des parties finies, gardés dans un fichier",
+        "S, Suppr          sauver la partie : NOM.PRT, NOM tel que tapé (un chemin)",
+        "C, F9             charger une partie (.PRT n'est pas ajouté s'il y est)",
         "N                 nouvelle partie",
         "O, Fin            les joueurs : humain ou ordinateur, algorithme,",
         "                  profondeur et temps par coup (0 : sans limite)",
         "F                 quitter",
         "Ctrl-L            redessiner l'écran        F1   cette aide",
+        "Entre deux ordinateurs, les touches agissent après le coup en cours.",
     };
     start_page(con, "Aide");
     int y = kFirstLine;

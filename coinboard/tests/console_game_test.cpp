@@ -589,6 +589,37 @@ TEST(EndOfGame, KeysActOnTheFinishedGame) {
     EXPECT_TRUE(GAME_OVER(fini));
 }
 
+// F1 and F2 give back the screen they covered, the figures that the panel
+// of the side to move keeps from its previous move included.
+TEST(EndOfGame, APageGivesBackTheScreenItCovered) {
+    Engine e = finished_game(4);
+    e.IS_COMPUTER = {true, true};
+    e.NODES = 1234;
+    MemoryConsole con;
+    DRAW_SCREEN(con);
+    e.SIDE = kOtherSide[e.SIDE];
+    DRAW_PANELS(e, con);  // as the side to move drew it when it last played
+    e.SIDE = kOtherSide[e.SIDE];
+    GameLoop g(e, con);
+    std::vector<std::string> screens;
+    con.on_key_read = [&](MemoryConsole& m) {
+        std::string text;
+        for (int y = 1; y <= 24; ++y) text += m.line_text(y) + "\n";
+        screens.push_back(text);
+    };
+    const std::vector<int> keys = {platform::kExtendedKey + ';', 'x', platform::kExtendedKey + '<',
+                                   platform::kEscapeKey, 'F'};
+    std::size_t next = 0;
+    con.on_wait = [&](MemoryConsole& m) {
+        if (next < keys.size()) m.push_key(keys[next++]);
+    };
+    GAME_LOOP(g);
+    ASSERT_EQ(screens.size(), 5u);
+    EXPECT_NE(screens[0].find("  1234"), std::string::npos);
+    EXPECT_EQ(screens[2], screens[0]);
+    EXPECT_EQ(screens[4], screens[0]);
+}
+
 // F3 plays the moves taken back again, in order, until a different move.
 TEST_F(ConsoleGame, RedoPlaysAgainWhatTakeBacksRemoved) {
     e.IS_COMPUTER[1] = false;

@@ -643,6 +643,266 @@ keys tl o
 wait_exit tl
 check_restored tl
 
+# --- Every prompt shows what is typed, with the cursor --------------------
+# TERM, keys that open the prompt, the prompt; "abc", Backspace, "d" shows "abd"
+# right after the prompt with the cursor behind it; a long line scrolls
+# within line 22, column 80 left free; Esc leaves with line 22 blank and
+# the cursor hidden again.
+long=$(printf 'abcdefghij%.0s' 1 2 3 4 5 6 7 8)
+n=0
+while IFS='|' read -r term opening prompt; do
+    n=$((n + 1))
+    k=echo_$n
+    start "$k" 80 24 "$term"
+    wait_for "$k" "(F)in" || continue
+    for key in $opening; do
+        case $key in
+            ENTER3) type_line "$k" 3 ;;
+            *) keys "$k" "$key" ;;
+        esac
+    done
+    wait_for "$k" "$prompt" || continue
+    tm send-keys -t "$k" -l abc
+    keys "$k" BSpace
+    tm send-keys -t "$k" -l d
+    wait_for "$k" "^         $prompt abd *$" 3
+    [ "$(tm display -p -t "$k" '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "1 $((9 + ${#prompt} + 4)) 21" ] ||
+        fail "$term $prompt: the cursor is at $(tm display -p -t "$k" '#{cursor_flag} #{cursor_x} #{cursor_y}')"
+    tm send-keys -t "$k" -l "$long"
+    room=$((79 - 10 - ${#prompt} - 1))
+    wait_for "$k" "^         $prompt ${long:$((${#long} - room))} *$" 3
+    [ "$(tm display -p -t "$k" '#{cursor_x}')" = 78 ] || fail "$term $prompt: a long line left the cursor at $(tm display -p -t "$k" '#{cursor_x}')"
+    [ -z "$(line "$k" 23 | tr -d ' ')" ] || fail "$term $prompt: the typing reached line 23"
+    keys "$k" Escape
+    sleep 0.3
+    [ -z "$(line "$k" 22 | tr -d ' ')" ] || fail "$term $prompt: Esc left line 22 as $(line "$k" 22)"
+    [ "$(tm display -p -t "$k" '#{cursor_flag}')" = 0 ] || fail "$term $prompt: the cursor stayed visible"
+    keys "$k" Escape f
+    wait_exit "$k"
+done <<'TABLE'
+xterm-256color|s|Nom du fichier (8 caractères sans extension) :
+screen-256color|s|Nom du fichier (8 caractères sans extension) :
+linux|s|Nom du fichier (8 caractères sans extension) :
+tmux-256color|c|Nom du fichier (8 caractères sans extension) :
+tmux-256color|o o a|Profondeur:
+tmux-256color|o o a ENTER3|Temps (s):
+TABLE
+
+# --- Save names as typed ---------------------------------------------------
+# name typed; what line 22 says; the file that exists after it ("-": none).
+# Names are paths as typed; ".PRT" in any case is not added twice.
+mkdir -p "$work/noms/dossier.PRT"
+start sn
+wait_for sn "(F)in"
+while IFS='|' read -r typed said file; do
+    [ "$typed" = LONG ] && typed=$(printf 'a%.0s' $(seq 300))
+    keys sn s
+    wait_for sn "Nom du fichier" || continue
+    tm send-keys -t sn -l "$typed"
+    keys sn Enter
+    wait_for sn "^         $said" 3 || continue
+    [ "$file" = - ] || [ -f "$work/$file" ] || fail "'$typed' did not save $file"
+    keys sn x
+    sleep 0.2
+done <<'TABLE'
+   |Nom vide : la partie n'est pas sauvée\.|-
+noms/abc.PRT|Partie sauvée : noms/abc\.PRT *$|noms/abc.PRT
+noms/Deux.prt|Partie sauvée : noms/Deux\.prt *$|noms/Deux.prt
+noms/|Nom terminé par / : la partie n'est pas sauvée\.|-
+noms/absent/b|Partie non sauvée : fichier ou dossier introuvable|-
+LONG|Partie non sauvée : nom de fichier trop long|-
+noms/dossier|Partie non sauvée : c'est un dossier  < Appuyez sur une touche\.\.\. >|-
+TABLE
+ls -a "$work" "$work/noms" | grep -q 'PRT\.PRT\|^ \.PRT\|^\.PRT' && fail "a name saved a second .PRT or a hidden file: $(ls -a "$work/noms")"
+keys sn c
+wait_for sn "Nom du fichier"
+type_line sn noms/abc.PRT
+wait_for sn "^         Partie chargée : noms/abc\.PRT *$" 3
+keys sn f
+wait_exit sn && { [ "$(cat "$work/sn.status")" = 0 ] || fail "save names: status $(cat "$work/sn.status")"; }
+
+# --- Two computers with a 1 s limit, left in the middle -------------------
+# IterPVS at depth 255 on both sides; 2 s into the game a key acts once the
+# move being searched is played: key, then what follows, then what must hold.
+two_computers() {
+    keys "$1" o o i
+    wait_for "$1" "Profondeur:"
+    type_line "$1" 255
+    wait_for "$1" "Temps (s):"
+    type_line "$1" 1
+    keys "$1" o i
+    wait_for "$1" "Profondeur:"
+    type_line "$1" 255
+    wait_for "$1" "Temps (s):"
+    type_line "$1" 1
+}
+while read -r key then; do
+    k=cc_$key$then
+    start "$k"
+    wait_for "$k" "(F)in" || continue
+    two_computers "$k"
+    sleep 2
+    keys "$k" "$key"
+    pressed=$SECONDS
+    case $key$then in
+        fo) wait_for "$k" "Abandonner la partie en cours ? (O/N)" 3
+            keys "$k" o
+            wait_exit "$k" 3 && { [ "$(cat "$work/$k.status")" = 0 ] || fail "F in the middle: status $(cat "$work/$k.status")"; }
+            ((SECONDS - pressed <= 4)) || fail "F in the middle took $((SECONDS - pressed)) s to leave"
+            check_restored "$k"
+            continue ;;
+        fn) wait_for "$k" "Abandonner la partie en cours ? (O/N)" 3
+            keys "$k" n
+            played=$(empty_squares "$k")
+            sleep 2.5
+            (($(empty_squares "$k") > played)) || fail "after F then N the computers did not play on" ;;
+        o-) wait_for "$k" "Joueur 1: (H)umain ou (O)rdinateur ?" 3
+            keys "$k" h h
+            sleep 0.5
+            wait_for "$k" "JOUEUR 1  JOUEUR 2" 3
+            before=$(board "$k")
+            sleep 2
+            [ "$(board "$k")" = "$before" ] || fail "O then two humans: the game went on" ;;
+        s-) wait_for "$k" "Nom du fichier" 3
+            type_line "$k" milieu
+            wait_for "$k" "Partie sauvée : milieu.PRT  < Appuyez sur une touche... >" 3
+            size=$(stat -c %s "$work/milieu.PRT" 2>/dev/null || echo 0)
+            ((size > 113 && size < 150)) || fail "the save in the middle has $size bytes"
+            before=$(board "$k")
+            sleep 2
+            [ "$(board "$k")" = "$before" ] || fail "the computers played on under the save's note"
+            keys "$k" x
+            sleep 2.5
+            [ "$(board "$k")" != "$before" ] || fail "the computers did not play on after the note" ;;
+        F1-) wait_for "$k" "Aide" 3
+            sleep 1.5
+            screen "$k" | grep -q "Aide" || fail "the help went away by itself"
+            keys "$k" x
+            wait_for "$k" "(F)in" 3 ;;
+        F2-) wait_for "$k" "Coups de la partie" 3
+            keys "$k" Escape
+            wait_for "$k" "(F)in" 3 ;;
+        F4-) wait_for "$k" "sultats des parties" 3
+            keys "$k" Escape
+            wait_for "$k" "(F)in" 3 ;;
+    esac
+    keys "$k" f
+    wait_for "$k" "Abandonner la partie en cours ? (O/N)" 3
+    keys "$k" o
+    wait_exit "$k" 3
+    check_restored "$k"
+done <<'TABLE'
+f o
+f n
+o -
+s -
+F1 -
+F2 -
+F4 -
+TABLE
+
+# --- The end message: only a key pressed after it answers it -------------
+# A game saved two moves before its end is loaded and played out by two
+# computers, with keys typed meanwhile; then the end message's keys:
+# key, what shows then ("-": the message stays, the board kept).
+seed_games=$(dirname "$0")/fuzz_load_game_seeds
+{ head -c 111 "$seed_games/to_the_end"; printf '\034'; tail -c +113 "$seed_games/to_the_end" | head -c 28; } > "$work/presque.PRT"
+start em
+wait_for em "(F)in"
+keys em c
+wait_for em "Nom du fichier"
+type_line em presque
+wait_for em "Partie chargée : presque.PRT"
+keys em o o a
+wait_for em "Profondeur:"
+type_line em 4
+wait_for em "Temps (s):"
+type_line em 1
+keys em o a
+wait_for em "Profondeur:"
+type_line em 4
+wait_for em "Temps (s):"
+type_line em 1
+keys em x r ? n x
+wait_for em "J'ai .*< Appuyez sur une touche... >" 20
+finished=$(board em)
+sleep 1
+[ "$(board em)" = "$finished" ] || fail "a key typed during the game answered the end message"
+while read -r key expect; do
+    case $key in
+        click) bytes em 1b 5b 3c 30 3b 33 30 3b 39 4d 1b 5b 3c 30 3b 33 30 3b 39 6d ;;
+        *) keys em "$key" ;;
+    esac
+    case $expect in
+        -) sleep 0.4 ;;
+        *) wait_for em "$expect" 3
+           keys em Escape ;;  # leaves the list; a key for the help
+    esac
+    wait_for em "J'ai .*< Appuyez sur une touche... >" 3
+    [ "$(board em)" = "$finished" ] || fail "$key at the end message changed the board"
+done <<'TABLE'
+F1 Aide
+F2 Coups de la partie
+F4 sultats des parties
+Up -
+Left -
+? -
+Escape -
+click -
+TABLE
+# C loads without asking (the game is over); Enter deals a new game.
+keys em c
+wait_for em "Nom du fichier"
+type_line em presque
+wait_for em "J'ai .*< Appuyez sur une touche... >" 20
+keys em Enter
+sleep 0.5
+[ "$(board em)" != "$finished" ] || fail "Enter at the end message did not deal again"
+keys em o h h
+sleep 0.3
+keys em f
+wait_exit em && { [ "$(cat "$work/em.status")" = 0 ] || fail "end message: status $(cat "$work/em.status")"; }
+
+# --- The message of a terminal too small while the computer thinks --------
+# Esc there stops the search (the move is played, Eval "--"); F, q and Esc
+# at rest ask before a game is lost: key, answer, what follows.
+start ts 80 24 tmux-256color --threads 1
+wait_for ts "(F)in"
+keys ts o h o a
+wait_for ts "Profondeur:"
+type_line ts 255
+wait_for ts "Temps (s):"
+type_line ts 0
+keys ts Up Enter
+sleep 1
+tm resize-window -t ts -x 70 -y 24
+wait_for ts "trop petite"
+keys ts Escape
+sleep 0.5
+tm resize-window -t ts -x 80 -y 24
+wait_for ts "ORDI prend [A-I][1-9]" 3
+line ts 10 | grep -q "^.\{69\}    --" || fail "a stopped search's Eval: $(line ts 10)"
+line ts 13 | grep -q '[1-9]' || fail "a stopped search's counts: $(line ts 13)"
+[ "$(empty_squares ts)" = 3 ] || fail "Esc at the size message: $(empty_squares ts) squares empty, not 3"
+while read -r key answer; do
+    tm resize-window -t ts -x 70 -y 24
+    wait_for ts "(F, q ou Échap pour quitter)" 3
+    keys ts "$key"
+    wait_for ts "Abandonner la partie en cours ? (O/N)" 3
+    keys ts "$answer"
+    case $answer in
+        o) wait_exit ts 3 && { [ "$(cat "$work/ts.status")" = 0 ] || fail "left from the size message: status $(cat "$work/ts.status")"; } ;;
+        *) wait_for ts "(F, q ou Échap pour quitter)" 3
+           tm resize-window -t ts -x 80 -y 24
+           wait_for ts "(F)in" 3 ;;
+    esac
+done <<'TABLE'
+Escape n
+f x
+q o
+TABLE
+check_restored ts
+
 # --- Terminals that cannot show the game ----------------------------------
 for term in dumb no-such-terminal; do
     out=$(TERM=$term script -qec "'$bin' --seed 1" /dev/null 2>&1 </dev/null)
@@ -717,7 +977,18 @@ done <<'EOF'
 25 h JOUEUR_1__JOUEUR_2
 EOF
 
-# --- Two computers: their names, the end and its result, the record ------
+# Two computers with a time limit: the move line names the one that moved.
+start state_cc
+if wait_for state_cc "F1 : aide"; then
+    set_sides state_cc o i 255 1 o i 255 1
+    wait_for state_cc "^         ORDI [12] prend [A-I][1-9] : ... *$" 5
+    line state_cc 2 | grep -q "ORDI 1    ORDI 2" || fail "two computers' titles: $(line state_cc 2)"
+    keys state_cc f
+    wait_for state_cc "Abandonner la partie en cours ? (O/N)" 3 && keys state_cc o
+    wait_exit state_cc
+fi
+
+# --- Two computers: the end and its result, the record -------------------
 # Each case in a data folder of its own, set up as named; what line 22
 # says before the first end message ("-": nothing), and how many lines
 # other than the games' the record keeps ("-": no record is written).
@@ -738,7 +1009,6 @@ results_case() {
     XDG_DATA_HOME="$dir" start "$k" 80 24
     wait_for "$k" "F1 : aide" || return
     set_sides "$k" o a 1 0 o m 1 0
-    wait_for "$k" "^         ORDI [12] prend [A-I][1-9] : " 30
     if [ "$said" = - ]; then
         wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 30 || return
     else

@@ -105,6 +105,25 @@ TEST_F(GameFile, SavingAfterTakingBackStoresTheRestAndOverwrites) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// ".PRT" is added unless the name ends in it, in any case; the rest of
+// the name is kept as typed, saving and loading alike.
+TEST_F(GameFile, ANameEndingInPrtGetsNoSecondOne) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"partie", "partie.PRT"}, {"abc.PRT", "abc.PRT"}, {"abc.prt", "abc.prt"}, {"Abc.PrT", "Abc.PrT"},
+        {".PRT", ".PRT"},         {"PRT", "PRT.PRT"},     {"a.PRT ", "a.PRT .PRT"}, {"a.PRTx", "a.PRTx.PRT"},
+        {"d/x.prt", "d/x.prt"},   {" ", " .PRT"},
+    };
+    for (const auto& [typed, file] : cases) EXPECT_EQ(game_file_name(typed), file) << typed;
+    Engine e = dealt(5, 3);
+    ASSERT_EQ(SAVE_GAME(e, name("Deja.prt")), 0);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "Deja.prt"));
+    Engine loaded = dealt(8, 0);
+    int col = 0, row = 0;
+    ASSERT_EQ(LOAD_GAME(loaded, name("Deja.prt"), col, row), 0);
+    expect_same_game(loaded, e, "Deja.prt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(GameFile, SaveFailureIsReportedAndLeavesNothing) {
     Engine e = dealt(5, 2);
     EXPECT_NE(SAVE_GAME(e, name("no/such/dir/game")), 0);
