@@ -22,7 +22,7 @@ constexpr std::chrono::seconds kLockPatience{5};
 
 // Every coin dealt is worth 20F at most: no total, nor the two together,
 // can pass 80 of them.
-constexpr int kMaxTotal = kMaxGameMoves * 200;
+constexpr int kMaxTotal = kMaxGameMoves * COIN_VALUE[7];
 
 bool digits(std::string_view text, std::size_t at, std::size_t count) {
     for (std::size_t i = at; i < at + count; ++i)
