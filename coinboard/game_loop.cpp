@@ -1,19 +1,24 @@
 #include "coinboard/game_loop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "coinboard/engine/computer.h"
 #include "coinboard/dialogue.h"
 #include "coinboard/pages.h"
+#include "coinboard/results.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
 #include "platform/cp437.h"
+#include "platform/file_errors.h"
+#include "platform/user_data.h"
 
 namespace coinboard {
 
@@ -28,6 +33,7 @@ void cursor_to_marker(GameLoop& g) {
 constexpr char kHelpKey = static_cast<char>(platform::scan::kF1);
 constexpr char kMoveListKey = static_cast<char>(platform::scan::kF1 + 1);
 constexpr char kRedoKey = static_cast<char>(platform::scan::kF1 + 2);
+constexpr char kResultsKey = static_cast<char>(platform::scan::kF1 + 3);
 
 // The arrows' second codes, and the same letters typed, step like the keypad.
 char map_arrow(char key) {
@@ -75,11 +81,19 @@ void note_moves(GameLoop& g) {
     if (e.MOVE_COUNT > g.redo_count || !same_moves(e.HISTORY, g.redo_moves, e.MOVE_COUNT)) forget_redo(g);
 }
 
+// A game dealt or loaded has no part in the record until a move of it is
+// played.
+void new_result(GameLoop& g) {
+    g.result_due = false;
+    g.result_added = false;
+}
+
 void deal(GameLoop& g) {
     NEW_GAME(g.engine);
     cursor_to_marker(g);
     forget_redo(g);
     keep_moves(g);
+    new_result(g);
     show_note(g, "F1 : aide");
 }
 
@@ -116,6 +130,7 @@ void load(GameLoop& g, bool ask) {
     if (ASK_LOAD(g.engine, g.console, g.cursor_col, g.cursor_row, note)) {
         forget_redo(g);
         keep_moves(g);
+        new_result(g);
         show_note(g, note);
     }
 }
@@ -169,7 +184,10 @@ void play_cursor(GameLoop& g) {
     const uint8_t moves_before = e.MOVE_COUNT;
     PLAY_HUMAN(e, g.cursor_col, g.cursor_row);
     static const std::string cannot_take = platform::utf8_to_cp437("Cette case ne peut pas être prise.");
-    if (e.MOVE_COUNT == moves_before) show_note(g, cannot_take);
+    if (e.MOVE_COUNT == moves_before)
+        show_note(g, cannot_take);
+    else
+        g.result_due = true;
 }
 
 // A click on one of the squares next to the marker brings the cursor
@@ -229,6 +247,9 @@ void human_turn(GameLoop& g) {
             over_page(g, [&] { show_move_list(e, g.console); });
             break;
         case kRedoKey: redo(g); break;
+        case kResultsKey:
+            over_page(g, [&] { show_results(g.console, g.results_dir); });
+            break;
         default: break;
     }
 }
@@ -247,8 +268,10 @@ void computer_turn(GameLoop& g) {
     g.cursor_col = col;
     g.cursor_row = row;
     if (e.MOVE_COUNT == moves_before) return;
+    g.result_due = true;
     const int s = e.HISTORY[e.MOVE_COUNT];
-    show_note(g, "ORDI prend " + square_name(square_col(s), square_row(s)) + " : " + COIN_LABEL[before[s]]);
+    show_note(g, side_name(e, kOtherSide[e.SIDE]) + " prend " + square_name(square_col(s), square_row(s)) + " : " +
+                     COIN_LABEL[before[s]]);
 }
 
 bool is_arrow_or_click(char code) {
@@ -260,9 +283,9 @@ bool is_arrow_or_click(char code) {
 }
 
 // In a game between two computers, the keys typed during a move once it is
-// played: F and N (after the question), O, S, C, F1 and F2 act, in the
-// order typed; the others are dropped (Esc has stopped the search it was
-// typed in).
+// played: F and N (after the question), O, S, C, F1, F2 and F4 act, in
+// the order typed; the others are dropped (Esc has stopped the search it
+// was typed in).
 void between_moves(GameLoop& g) {
     platform::Console& con = g.console;
     while (g.last_key != 'F' && g.last_key != 'N' && con.key_pressed()) {
@@ -288,18 +311,22 @@ void between_moves(GameLoop& g) {
             case kMoveListKey:
                 over_page(g, [&] { show_move_list(g.engine, con); });
                 break;
+            case kResultsKey:
+                over_page(g, [&] { show_results(con, g.results_dir); });
+                break;
             default: break;
         }
     }
 }
 
-// The end message's key, on the finished board: F1 and F2 show their pages,
-// the arrows, a click, "?" and Esc nothing, and the message comes back; R,
-// S, O and C act (the message comes back unless a game was loaded), F
-// leaves, any other key deals again.
+// The end message's key, on the finished board: F1, F2 and F4 show their
+// pages, the arrows, a click, "?" and Esc nothing, and the message comes
+// back; R, S, O and C act (the message comes back unless a game was
+// loaded), F leaves, any other key deals again.
 void end_of_game(GameLoop& g) {
     Engine& e = g.engine;
     g.note.clear();
+    add_to_results(g);
     const int key = END_MESSAGE(e, g.console);
     const bool extended = key >= platform::kExtendedKey;
     const char code = static_cast<char>(key & 0xFF);
@@ -310,6 +337,9 @@ void end_of_game(GameLoop& g) {
             break;
         case kMoveListKey:
             over_page(g, [&] { show_move_list(e, g.console); });
+            break;
+        case kResultsKey:  // this game counted already
+            over_page(g, [&] { show_results(g.console, g.results_dir); });
             break;
         case '?':
         case platform::kEscapeKey: break;
@@ -328,6 +358,25 @@ void end_of_game(GameLoop& g) {
 }
 
 }  // namespace
+
+std::string results_error_text(int error) {
+    switch (error) {
+        case 0: return "pas de dossier (HOME)";
+        case EACCES: case EPERM: case EROFS: return "accès refusé";
+        case ENOSPC: case EDQUOT: return "disque plein";
+        case EWOULDBLOCK: return "fichier occupé";
+        case EFBIG: return "fichier trop long";
+        case EIO: return "erreur d'écriture";
+        case EISDIR:
+        case platform::refusal::kFifo:
+        case platform::refusal::kSocket:
+        case platform::refusal::kBlockDevice:
+        case platform::refusal::kCharDevice:
+        case platform::refusal::kOther: return "pas un fichier";
+        case platform::refusal::kForeignLink: return "lien d'un autre";
+        default: return "chemin refusé";
+    }
+}
 
 std::string square_name(int col, int row) {
     return std::string(1, static_cast<char>('A' + col - 1)) + static_cast<char>('0' + row);
@@ -384,6 +433,33 @@ void redo(GameLoop& g) {
         play_move(e, g.redo_moves[e.MOVE_COUNT + 1]);
     } while (e.IS_COMPUTER[e.SIDE] && e.MOVE_COUNT < g.redo_count);
     cursor_to_marker(g);
+    g.result_due = true;
+}
+
+void add_to_results(GameLoop& g) {
+    if (!g.keep_results || !g.result_due || g.result_added) return;
+    g.result_added = true;
+    int error = ENOENT;
+    int damaged = 0;
+    if (!g.results_dir.empty())
+        error = add_result(g.results_dir, finished_game(g.engine, std::chrono::system_clock::now()), damaged);
+    std::string said;
+    if (error != 0 && !g.told_unwritable) {
+        g.told_unwritable = true;
+        said = "Résultat non gardé : " + results_error_text(g.results_dir.empty() ? 0 : error);
+    } else if (error == 0 && damaged > 0 && !g.told_damaged) {
+        g.told_damaged = true;
+        said = "Résultats : " + std::to_string(damaged) + (damaged == 1 ? " ligne abîmée gardée" : " lignes abîmées gardées");
+    }
+    if (said.empty()) return;
+    const std::string tail = "  < Appuyez sur une touche... >";
+    said = platform::utf8_to_cp437(said);
+    if (said.size() + tail.size() <= kLine22Width) said += tail;
+    show_on_line22(g.console, said);
+    // As at the end message, only a key pressed once the line shows
+    // answers it; an extended key is one key.
+    while (g.console.key_pressed()) g.console.read_key();
+    if (g.console.read_key() == 0) g.console.read_key();
 }
 
 bool unsaved(const GameLoop& g) {
@@ -432,10 +508,12 @@ void GAME_LOOP(GameLoop& g) {
     } while (g.last_key != 'F');
 }
 
-int play(Engine& e, platform::Console& con) {
+int play(Engine& e, platform::Console& con, std::optional<std::string> results_dir) {
     set_defaults(e);
     DRAW_SCREEN(con);
     GameLoop g{e, con};
+    g.keep_results = results_dir.has_value();
+    g.results_dir = results_dir.value_or("");
     deal(g);
     GAME_LOOP(g);
     restore_cursor(con);
@@ -453,7 +531,7 @@ int run_console(uint32_t seed, unsigned threads, bool mouse) {
     Engine e;
     e.random.seed(seed);
     e.threads = threads;
-    return play(e, *con);
+    return play(e, *con, platform::user_data_dir("coinboard"));
 }
 
 }  // namespace coinboard

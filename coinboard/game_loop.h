@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "coinboard/engine/board.h"
@@ -33,6 +34,18 @@ struct GameLoop {
     // other ones.
     std::array<uint8_t, 82> kept_moves{};
     uint8_t kept_count = 0;
+    // The record of results: whether finished games are added to it (not
+    // in the tests), the folder it is kept in (empty when there is none),
+    // and the game on the board's part in it: a game counts once, with the
+    // result it first ended with, and only when a move of it was played
+    // here (a game loaded finished is not added again).
+    bool keep_results = false;
+    std::string results_dir;
+    bool result_due = false;
+    bool result_added = false;
+    // Each trouble with the record is told once a run.
+    bool told_unwritable = false;
+    bool told_damaged = false;
 };
 
 // One step of the cursor by a keypad digit, kept within the 3 by 3 block
@@ -60,21 +73,32 @@ void redo(GameLoop& g);
 // last dealt, saved or loaded.
 bool unsaved(const GameLoop& g);
 
+// The game just ended, added to the record when it is due; a record that
+// cannot be written or holds damaged lines is said on line 22 (once a
+// run), and the game goes on.
+void add_to_results(GameLoop& g);
+
+// The short reason line 22 gives for a record not written (0: no folder).
+std::string results_error_text(int error);
+
 // Redraws, lets the computer play or reads the human's key, until "F". In
 // a game between two computers the keys typed act between the moves. At
-// the end message F1, F2, R, S, O, C and F act on the finished game, the
-// arrows, a click, "?" and Esc do nothing, and any other key deals a new
-// game.
+// the end message F1, F2, F4, R, S, O, C and F act on the finished game,
+// the arrows, a click, "?" and Esc do nothing, and any other key deals a
+// new game.
 void GAME_LOOP(GameLoop& g);
 
 // The defaults, the screen, the first deal and the loop; the text cursor is
-// put back at the end. Returns the exit status, 0.
-int play(Engine& e, platform::Console& con);
+// put back at the end; finished games are added to the record in
+// results_dir when one is given (an empty one: the record cannot be kept).
+// Returns the exit status, 0.
+int play(Engine& e, platform::Console& con, std::optional<std::string> results_dir = std::nullopt);
 
 // Deals from the given seed and plays on the text console until the player
 // leaves, the computer searching with `threads` threads; returns the
 // process's exit status. Without mouse the terminal keeps the mouse for
 // its own text selection.
+// Finished games are added to the record in the user's data folder.
 int run_console(uint32_t seed, unsigned threads, bool mouse = true);
 
 }  // namespace coinboard

@@ -1,10 +1,14 @@
 #include "coinboard/pages.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "coinboard/results.h"
 #include "coinboard/screen.h"
+#include "platform/file_errors.h"
+#include "platform/shown_name.h"
 #include "platform/cp437.h"
 
 namespace coinboard {
@@ -59,6 +63,7 @@ void show_help(platform::Console& con) {
         "R, Inser          reprendre le dernier coup",
         "F3                rejouer un coup repris",
         "F2                la liste des coups",
+        "F4, >             les résultats des parties finies, gardés dans un fichier",
         "S, Suppr          sauver la partie : NOM.PRT, NOM tel que tapé (un chemin)",
         "C, F9             charger une partie (.PRT n'est pas ajouté s'il y est)",
         "N                 nouvelle partie",
@@ -90,27 +95,103 @@ std::vector<std::string> move_list_lines(const Engine& e) {
         board[s] = kEmpty;
         lines.push_back(line);
     }
+    if (GAME_OVER(e)) lines.push_back(result_text(e));
     return lines;
 }
 
-void show_move_list(const Engine& e, platform::Console& con) {
-    const std::vector<std::string> lines = move_list_lines(e);
-    const int last_top = std::max(0, static_cast<int>(lines.size()) - kPageLines);
-    int top = last_top;  // the latest moves first
+namespace {
+
+// Lines a page at a time below a title and a heading, the latest first
+// when there are more than a page: the arrows, PgUp and PgDn scroll, Esc
+// leaves. notes are written on the lines between the list and the keys.
+void show_scrolling(platform::Console& con, const std::string& title, const std::string& heading,
+                    const std::vector<std::string>& lines, const std::string& empty,
+                    const std::vector<std::string>& notes = {}) {
+    const int page_lines = kPageLines - static_cast<int>(notes.size());
+    const int last_top = std::max(0, static_cast<int>(lines.size()) - page_lines);
+    int top = last_top;
     for (;;) {
-        start_page(con, "Coups de la partie");
-        write_at(con, 3, 2, " N°   Trait      Case   Pièce    Score 1    Score 2");
-        if (lines.empty()) write_at(con, 3, kFirstLine, "Aucun coup.");
-        for (int i = 0; i < kPageLines && top + i < static_cast<int>(lines.size()); ++i)
+        start_page(con, title);
+        write_at(con, 3, 2, heading);
+        if (lines.empty()) write_at(con, 3, kFirstLine, empty);
+        for (int i = 0; i < page_lines && top + i < static_cast<int>(lines.size()); ++i)
             write_at(con, 3, kFirstLine + i, lines[top + i]);
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            write_at(con, 3, kFirstLine + page_lines + static_cast<int>(i), notes[i]);
         write_at(con, 3, 24, "< Flèches, PgPréc, PgSuiv : défiler   Échap : retour >");
         const int key = read_whole_key(con);
         if (key == platform::kEscapeKey) return;
         if (key == 0x100 + platform::scan::kUp) top = std::max(0, top - 1);
         if (key == 0x100 + platform::scan::kDown) top = std::min(last_top, top + 1);
-        if (key == 0x100 + platform::scan::kPageUp) top = std::max(0, top - kPageLines);
-        if (key == 0x100 + platform::scan::kPageDown) top = std::min(last_top, top + kPageLines);
+        if (key == 0x100 + platform::scan::kPageUp) top = std::max(0, top - page_lines);
+        if (key == 0x100 + platform::scan::kPageDown) top = std::min(last_top, top + page_lines);
     }
+}
+
+std::string left_padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+void show_move_list(const Engine& e, platform::Console& con) {
+    show_scrolling(con, "Coups de la partie", " N°   Trait      Case   Pièce    Score 1    Score 2", move_list_lines(e),
+                   "Aucun coup.");
+}
+
+std::string setting_label(const SideSetting& s) {
+    if (!s.computer) return "Humain";
+    std::string name = algorithm_name(s.letter);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty()) name = std::string(1, s.letter);
+    name += ' ';
+    name += std::to_string(s.depth);
+    if (s.seconds != 0) {
+        name += ' ';
+        name += std::to_string(s.seconds);
+        name += " s";
+    }
+    return name;
+}
+
+std::vector<std::string> results_lines(const std::vector<PairSummary>& pairs) {
+    std::vector<std::string> lines;
+    for (const PairSummary& p : pairs) {
+        // The average margin in tenths, rounded half away from zero.
+        const long long twice = 2 * p.margin / p.games;
+        const long long average = (twice + (twice > 0 ? 1 : twice < 0 ? -1 : 0)) / 2;
+        std::string margin(average > 0 ? "+" : average < 0 ? "-" : "");
+        margin += score_text(static_cast<int>(std::llabs(average)));
+        lines.push_back(left_padded(setting_label(p.sides[0]), 20) + left_padded(setting_label(p.sides[1]), 20) +
+                        padded(std::to_string(p.games), 7) + padded(std::to_string(p.wins), 8) +
+                        padded(std::to_string(p.draws), 7) + padded(std::to_string(p.losses), 8) + padded(margin, 7));
+    }
+    return lines;
+}
+
+void show_results(platform::Console& con, const std::string& dir) {
+    std::vector<std::string> notes;
+    std::vector<std::string> lines;
+    if (dir.empty()) {
+        notes.push_back("Pas de dossier pour les résultats (HOME n'est pas donné).");
+    } else {
+        const std::string path = dir + "/" + kResultsFileName;
+        ResultsText record;
+        if (const int error = read_results(path, record); error != 0)
+            notes.push_back("Lecture impossible : " + platform::file_reason(error));
+        lines = results_lines(summarise(record.games));
+        if (record.damaged > 0)
+            notes.push_back(std::to_string(record.damaged) +
+                            (record.damaged == 1 ? " ligne abîmée, passée et gardée dans le fichier"
+                                                 : " lignes abîmées, passées et gardées dans le fichier"));
+        std::string shown = platform::shown_name(path);
+        if (shown.size() > 67) shown = "..." + shown.substr(shown.size() - 64);
+        notes.push_back("Fichier : " + shown);
+    }
+    show_scrolling(con, "Résultats des parties (par réglages des joueurs)",
+                   "Joueur 1            Joueur 2            Parties Gagnées Nulles Perdues  Écart", lines,
+                   "Aucune partie finie enregistrée.", notes);
 }
 
 }  // namespace coinboard

@@ -36,6 +36,40 @@ int coin_colour(uint8_t k) {
     return kYellow;
 }
 
+void write_at(platform::Console& con, int x, int y, const std::string& text) {
+    con.goto_xy(x, y);
+    con.write(text);
+}
+
+// The game's state below the panels, under their titles from column 61 of
+// lines 20 and 21 (free of the board there) at every screen height; each
+// line covers the rest of the panels' columns.
+constexpr int kStateX = 61;
+constexpr int kStateY = 20;
+constexpr std::size_t kStateWidth = 19;
+
+void draw_game_state(const Engine& e, platform::Console& con) {
+    std::string first;
+    std::string second;
+    if (GAME_OVER(e)) {
+        first = "Fin : " + score_text(e.SCORE[0]) + " - " + score_text(e.SCORE[1]);
+        if (e.SCORE[0] == e.SCORE[1])
+            second = "Partie nulle";
+        else
+            second = side_name(e, e.SCORE[0] > e.SCORE[1] ? 0 : 1) + " gagne";
+        con.text_color(kYellow);
+    } else {
+        first = "Coup " + std::to_string(e.MOVE_COUNT + 1);
+        second = "Reste " + score_text(coins_left(e));
+        con.text_color(kWhite);
+    }
+    write_at(con, kStateX, kStateY, left_aligned(first, kStateWidth));
+    write_at(con, kStateX, kStateY + 1, left_aligned(second, kStateWidth));
+    con.text_color(kWhite);
+}
+
+}  // namespace
+
 const char* algorithm_name(char letter) {
     switch (letter) {
         case kMinimaxLetter: return "Minimax  ";
@@ -48,12 +82,32 @@ const char* algorithm_name(char letter) {
     }
 }
 
-void write_at(platform::Console& con, int x, int y, const std::string& text) {
-    con.goto_xy(x, y);
-    con.write(text);
+std::string side_name(const Engine& e, int b) {
+    std::string name = e.IS_COMPUTER[b] ? "ORDI" : "JOUEUR";
+    if (e.IS_COMPUTER[0] == e.IS_COMPUTER[1]) {
+        name += ' ';
+        name += static_cast<char>('1' + b);
+    }
+    return name;
 }
 
-}  // namespace
+int coins_left(const Engine& e) {
+    int total = 0;
+    for (int s = 12; s <= 100; ++s) total += COIN_VALUE[e.BOARD[s]];
+    return total;
+}
+
+std::string score_text(int tenths_value) {
+    std::string text = tenths(tenths_value);
+    return text.substr(text.find_first_not_of(' '));
+}
+
+std::string result_text(const Engine& e) {
+    std::string text = side_name(e, 0) + " " + score_text(e.SCORE[0]) + " - " + side_name(e, 1) + " " +
+                       score_text(e.SCORE[1]) + " : ";
+    if (e.SCORE[0] == e.SCORE[1]) return text + "partie nulle";
+    return text + side_name(e, e.SCORE[0] > e.SCORE[1] ? 0 : 1) + " gagne";
+}
 
 void show_on_line22(platform::Console& con, std::string_view text) {
     con.goto_xy(kLine22X, kLine22Y);
@@ -165,7 +219,10 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b) {
     const bool computer = e.IS_COMPUTER[b];
     con.text_background(kBlack);
     con.text_color(b == e.SIDE ? kGreen : kWhite);
-    write_at(con, x + 61, 2, computer ? " ORDI " : "JOUEUR");
+    // Eight columns: "JOUEUR 2" is the widest name, and each name covers the
+    // one before it.
+    const std::string name = side_name(e, b);
+    write_at(con, x + 61, 2, left_aligned(name == "ORDI" ? " ORDI " : name, 8));
     con.text_color(kYellow);
     write_at(con, x + 60, 4, tenths(e.SCORE[b]));
     con.text_color(kWhite);
@@ -201,6 +258,7 @@ void DRAW_PANEL(const Engine& e, platform::Console& con, int b) {
 void DRAW_PANELS(const Engine& e, platform::Console& con) {
     DRAW_PANEL(e, con, 0);
     DRAW_PANEL(e, con, 1);
+    draw_game_state(e, con);
 }
 
 }  // namespace coinboard

@@ -43,7 +43,29 @@ void DRAW_CURSOR(const Engine& e, platform::Console& con, int col, int row);
 // The side's kind, score, algorithm and the figures of its last search.
 void DRAW_PANEL(const Engine& e, platform::Console& con, int b);
 
+// Both panels, then below them the game's state: the move to be played
+// ("Coup 12") and the coins left on the board ("Reste 48.3"), or once the
+// game is over its result on two lines ("Fin : 50.2 - 58.7", "ORDI gagne").
 void DRAW_PANELS(const Engine& e, platform::Console& con);
+
+// Side b as the panels, the move line and the result name it: "JOUEUR" or
+// "ORDI", with the side's number when both sides are of one kind
+// ("ORDI 1", "JOUEUR 2").
+std::string side_name(const Engine& e, int b);
+
+// The value of the coins still on the board, in tenths.
+int coins_left(const Engine& e);
+
+// A finished game's result in one line: "JOUEUR 50.2 - ORDI 58.7 : ORDI
+// gagne", or "... : partie nulle".
+std::string result_text(const Engine& e);
+
+// A score as the result writes it, one decimal without leading blanks.
+std::string score_text(int tenths_value);
+
+// The display name of an algorithm letter ("IterPVS  ", 9 characters), 9
+// blanks for a letter the screen does not know.
+const char* algorithm_name(char letter);
 
 // A value counted in tenths with one decimal, right-aligned in 6 characters.
 std::string tenths(int value);

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <unistd.h>
 
 #include "coinboard/engine/computer.h"
 #include "coinboard/game_file.h"
 #include "coinboard/pages.h"
+#include "coinboard/results.h"
 #include "coinboard/screen.h"
 
 namespace coinboard {
@@ -198,6 +201,127 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     // "F" at the message leaves, the finished game on the board.
     EXPECT_EQ(e.MOVE_COUNT, moves_at_message);
     EXPECT_EQ(con.line_text(22).substr(9, 50), std::string(50, ' '));
+}
+
+// Two computers at depth 1, keys for the end messages, a record in dir.
+class RecordedGames : public ConsoleGame {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/coinboard_record_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        g.keep_results = true;
+        con.push_keys("ooa");
+        con.push_line("1");
+        con.push_line("0");
+        con.push_keys("om");
+        con.push_line("1");
+        con.push_line("0");
+        // Each answer is typed when the program waits for it: keys typed
+        // before a message shows never answer it.
+        con.on_wait = [this](MemoryConsole& m) {
+            if (answers.empty()) return;
+            m.push_keys(std::string(1, answers.front()));
+            answers.erase(0, 1);
+        };
+    }
+    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+    std::string answers;
+    std::vector<GameResult> recorded() const {
+        ResultsText r;
+        EXPECT_EQ(read_results(g.results_dir + "/" + kResultsFileName, r), 0);
+        return r.games;
+    }
+    std::string root;
+};
+
+TEST_F(RecordedGames, AFinishedGameCountsOnceWithItsFirstResult) {
+    g.results_dir = root + "/coinboard";
+    std::vector<std::string> line22;
+    std::vector<std::string> result20;
+    con.on_key_read = [&](MemoryConsole& m) {
+        line22.push_back(m.line_text(22).substr(9, 20));
+        result20.push_back(m.line_text(20).substr(60, 19));
+    };
+    // R takes the end back and the computers end it again the same way;
+    // x deals a second game, F leaves at its end.
+    answers = "rxf";
+    GAME_LOOP(g);
+    const std::vector<GameResult> games = recorded();
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[1].score, (std::array<int, 2>{e.SCORE[0], e.SCORE[1]}));
+    EXPECT_EQ(games[1].sides[0], (SideSetting{true, 'A', 1, 0}));
+    EXPECT_EQ(games[1].sides[1], (SideSetting{true, 'M', 1, 0}));
+    // No warning: each of the last three keys was the end message's.
+    ASSERT_GE(line22.size(), 3u);
+    for (std::size_t i = line22.size() - 3; i < line22.size(); ++i) EXPECT_EQ(line22[i].substr(0, 5), "J'ai ") << i;
+    EXPECT_EQ(result20.back().substr(0, 6), "Fin : ");
+}
+
+TEST_F(RecordedGames, ARecordThatCannotBeWrittenIsSaidOnceAndTheGamesGoOn) {
+    // A file where the folder should be.
+    g.results_dir = root + "/file/coinboard";
+    std::system(("touch '" + root + "/file'").c_str());
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, 70)); };
+    answers = "kxf";
+    GAME_LOOP(g);
+    // The warning before the first end message, none before the second.
+    ASSERT_GE(line22.size(), 3u);
+    const std::size_t n = line22.size();
+    const std::string said = "R\x82sultat non gard\x82 : chemin refus\x82  < Appuyez sur une touche... >";
+    EXPECT_EQ(line22[n - 3], said + std::string(70 - said.size(), ' '));
+    EXPECT_EQ(line22[n - 2].substr(0, 5), "J'ai ");
+    EXPECT_EQ(line22[n - 1].substr(0, 5), "J'ai ");
+}
+
+TEST_F(RecordedGames, DamagedLinesAreSaidOnceAndKept) {
+    g.results_dir = root;
+    std::ofstream(root + "/" + kResultsFileName) << "abc\n";
+    std::vector<std::string> line22;
+    con.on_key_read = [&](MemoryConsole& m) { line22.push_back(m.line_text(22).substr(9, 70)); };
+    answers = "kxf";
+    GAME_LOOP(g);
+    ASSERT_GE(line22.size(), 3u);
+    const std::size_t n = line22.size();
+    const std::string said = "R\x82sultats : 1 ligne ab\x8cm\x82" "e gard\x82" "e  < Appuyez sur une touche... >";
+    EXPECT_EQ(line22[n - 3], said + std::string(70 - said.size(), ' '));
+    EXPECT_EQ(line22[n - 1].substr(0, 5), "J'ai ");
+    EXPECT_EQ(recorded().size(), 2u);
+}
+
+TEST_F(ConsoleGame, AGameLeftUnfinishedOrNotRecordedIsNotAdded) {
+    // keep_results is off in the tests unless set: the fixture's games
+    // never reach a file; with it on, an abandoned game adds nothing.
+    char pattern[] = "/tmp/coinboard_record_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    g.keep_results = true;
+    g.results_dir = pattern;
+    quick_computer();
+    con.push_keys("8\rno8\rFo");
+    GAME_LOOP(g);
+    EXPECT_NE(::access((g.results_dir + "/" + kResultsFileName).c_str(), F_OK), 0);
+    std::system(("rm -rf '" + g.results_dir + "'").c_str());
+}
+
+TEST(MoveList, EndsWithTheResultOfAFinishedGame) {
+    Engine e;
+    MemoryConsole con;
+    e.random.seed(11);
+    set_defaults(e);
+    NEW_GAME(e);
+    e.IS_COMPUTER = {true, true};
+    e.ALGORITHM = {kAlphaBetaLetter, kAlphaBetaLetter};
+    e.DEPTH = {1, 1};
+    int col = 0, row = 0;
+    while (!GAME_OVER(e)) COMPUTER_MOVE(e, 1, col, row);
+    const std::vector<std::string> lines = move_list_lines(e);
+    ASSERT_EQ(lines.size(), e.MOVE_COUNT + 1u);
+    EXPECT_EQ(lines.back(), result_text(e));
+    EXPECT_EQ(lines.back().substr(0, 7), "ORDI 1 ");
+    e.MOVE_COUNT--;  // one move less: not over, no result line
+    REPLAY(e, e.MOVE_COUNT);
+    EXPECT_EQ(move_list_lines(e).size(), e.MOVE_COUNT + 0u);
 }
 
 // Between two computers' moves the keys typed during a move act: F and N

@@ -13,6 +13,10 @@ bin=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 work=$(mktemp -d)
+# Finished games are recorded in the test's own folder, never in the home
+# directory of whoever runs the tests.
+export XDG_DATA_HOME="$work/data"
+export HOME="$work/home"
 sock="coinboard_e2e_$$"
 tm() { tmux -L "$sock" "$@"; }
 cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
@@ -60,9 +64,10 @@ check_restored() {
 # The shell ignores Ctrl-C so that it outlives the game and records how it
 # ended; the game gets the signal's default back, since an ignored signal
 # stays ignored.
+# The record of results goes to $XDG_DATA_HOME as the caller has it.
 start() {  # session width height [TERM [options...]]
     tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-24}" \
-        "trap '' INT; cd '$work' && TERM=${4:-tmux-256color} env --default-signal=INT '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
+        "trap '' INT; cd '$work' && XDG_DATA_HOME='$XDG_DATA_HOME' TERM=${4:-tmux-256color} env --default-signal=INT '$bin' --seed 42 ${*:5}; echo \$? > '$work/$1.status'; stty -a > '$work/$1.stty'; sleep 60"
 }
 
 keys() { tm send-keys -t "$1" "${@:2}"; }
@@ -196,7 +201,7 @@ type_line g 1
 wait_for g "Temps (s):"
 type_line g 0
 wait_for g "J'ai .*< Appuyez sur une touche... >" 30
-line g 2 | grep -q " ORDI      ORDI" || fail "both panels should say ORDI: $(line g 2)"
+line g 2 | grep -q "ORDI 1    ORDI 2" || fail "the panels should say ORDI 1 and ORDI 2: $(line g 2)"
 echo "--- the end of a game between two computers ---"
 screen g
 keys g f
@@ -754,7 +759,7 @@ while read -r key then; do
         o-) wait_for "$k" "Joueur 1: (H)umain ou (O)rdinateur ?" 3
             keys "$k" h h
             sleep 0.5
-            wait_for "$k" "JOUEUR    JOUEUR" 3
+            wait_for "$k" "JOUEUR 1  JOUEUR 2" 3
             before=$(board "$k")
             sleep 2
             [ "$(board "$k")" = "$before" ] || fail "O then two humans: the game went on" ;;
@@ -777,6 +782,9 @@ while read -r key then; do
         F2-) wait_for "$k" "Coups de la partie" 3
             keys "$k" Escape
             wait_for "$k" "(F)in" 3 ;;
+        F4-) wait_for "$k" "sultats des parties" 3
+            keys "$k" Escape
+            wait_for "$k" "(F)in" 3 ;;
     esac
     keys "$k" f
     wait_for "$k" "Abandonner la partie en cours ? (O/N)" 3
@@ -790,6 +798,7 @@ o -
 s -
 F1 -
 F2 -
+F4 -
 TABLE
 
 # --- The end message: only a key pressed after it answers it -------------
@@ -834,6 +843,7 @@ while read -r key expect; do
 done <<'TABLE'
 F1 Aide
 F2 Coups de la partie
+F4 sultats des parties
 Up -
 Left -
 ? -
@@ -927,6 +937,197 @@ if wait_for "$k" "(F)in"; then
     wait_exit "$k"
     check_restored "$k"
 fi
+
+# --- The game's state under the panels, and the sides' names ------------
+# The coins on the board as the screen shows them, in francs.
+coins_shown() {
+    local total=0 row col
+    for row in 1 2 3 4 5 6 7 8 9; do
+        for col in 1 2 3 4 5 6 7 8 9; do
+            case $(label "$1" $col $row) in
+                10c) total=$((total + 1)) ;; 20c) total=$((total + 2)) ;; 50c) total=$((total + 5)) ;;
+                "1 F") total=$((total + 10)) ;; "2 F") total=$((total + 20)) ;; "5 F") total=$((total + 50)) ;;
+                10F) total=$((total + 100)) ;; 20F) total=$((total + 200)) ;;
+            esac
+        done
+    done
+    echo "$((total / 10)).$((total % 10))"
+}
+# Both sides through O: h, or o, an algorithm letter, a depth and a time.
+set_sides() {  # session side1... side2...
+    local k=$1 b
+    shift
+    keys "$k" o
+    for b in 1 2; do
+        wait_for "$k" "Joueur $b: (H)umain ou (O)rdinateur ?"
+        if [ "$1" = h ]; then
+            keys "$k" h
+            shift
+        else
+            keys "$k" o "$2"
+            wait_for "$k" "Profondeur:"
+            type_line "$k" "$3"
+            wait_for "$k" "Temps (s):"
+            type_line "$k" "$4"
+            shift 4
+        fi
+    done
+}
+state() { local text; text=$(line "$1" "$2"); echo "${text:60}"; }
+# height, side 1 and side 2 (a human plays side 1), the titles on line 2
+while read -r height two titles; do
+    k=state_$height$two
+    start "$k" 80 "$height"
+    wait_for "$k" "F1 : aide" || continue
+    [ "$two" = h ] && set_sides "$k" h h
+    sleep 0.3
+    line "$k" 2 | grep -q "$(echo "$titles" | tr _ ' ')" || fail "$k: titles '$(line "$k" 2)', not '$titles'"
+    [ "$(state "$k" 20)" = "Coup 1" ] || fail "$k: line 20 '$(state "$k" 20)'"
+    [ "$(state "$k" 21)" = "Reste $(coins_shown "$k")" ] ||
+        fail "$k: line 21 '$(state "$k" 21)', the board holds $(coins_shown "$k")"
+    keys "$k" Up Enter
+    if [ "$two" = o ]; then
+        wait_for "$k" "^         ORDI prend [A-I][1-9]" 30
+        moves=3
+    else
+        sleep 0.3
+        moves=2
+    fi
+    [ "$(state "$k" 20)" = "Coup $moves" ] || fail "$k: after a move line 20 '$(state "$k" 20)'"
+    [ "$(state "$k" 21)" = "Reste $(coins_shown "$k")" ] ||
+        fail "$k: after a move line 21 '$(state "$k" 21)', the board holds $(coins_shown "$k")"
+    keys "$k" f
+    wait_for "$k" "Abandonner la partie en cours ? (O/N)" && keys "$k" o
+    wait_exit "$k"
+done <<'EOF'
+24 o JOUEUR_____ORDI
+25 o JOUEUR_____ORDI
+24 h JOUEUR_1__JOUEUR_2
+25 h JOUEUR_1__JOUEUR_2
+EOF
+
+# Two computers with a time limit: the move line names the one that moved.
+start state_cc
+if wait_for state_cc "F1 : aide"; then
+    set_sides state_cc o i 255 1 o i 255 1
+    wait_for state_cc "^         ORDI [12] prend [A-I][1-9] : ... *$" 5
+    line state_cc 2 | grep -q "ORDI 1    ORDI 2" || fail "two computers' titles: $(line state_cc 2)"
+    keys state_cc f
+    wait_for state_cc "Abandonner la partie en cours ? (O/N)" 3 && keys state_cc o
+    wait_exit state_cc
+fi
+
+# --- Two computers: the end and its result, the record -------------------
+# Each case in a data folder of its own, set up as named; what line 22
+# says before the first end message ("-": nothing), and how many lines
+# other than the games' the record keeps ("-": no record is written).
+results_case() {
+    local name=$1 setup=$2 said=$3 kept=$4 k=res_$1
+    local dir="$work/res_$name"
+    local file="$dir/coinboard/resultats.txt"
+    mkdir -p "$dir"
+    case $setup in
+        fresh) ;;
+        damaged) mkdir -p "$dir/coinboard"
+                 printf 'pas une partie\n\xff\xfe\r\n2027-01-04T18:30:12Z H I:10:0 50.2' > "$file" ;;
+        file) rm -rf "$dir"; echo x > "$dir" ;;  # a file where the folder would be
+        fifo) mkdir -p "$dir/coinboard"; mkfifo "$file" ;;
+        link) mkdir -p "$work/res_${name}_elsewhere"; ln -s "$work/res_${name}_elsewhere" "$dir/coinboard"
+              file="$work/res_${name}_elsewhere/resultats.txt" ;;
+    esac
+    XDG_DATA_HOME="$dir" start "$k" 80 24
+    wait_for "$k" "F1 : aide" || return
+    set_sides "$k" o a 1 0 o m 1 0
+    if [ "$said" = - ]; then
+        wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 30 || return
+    else
+        wait_for "$k" "^         $said  < Appuyez sur une touche... >" 30 || return
+        keys "$k" x
+        wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 5 || return
+    fi
+    line "$k" 2 | grep -q "ORDI 1    ORDI 2" || fail "$k: titles '$(line "$k" 2)'"
+    # The panel's result: both totals as the scores show them, and the winner.
+    local s1 s2 winner
+    s1=$(line "$k" 4 | awk '{print $(NF - 1)}')
+    s2=$(line "$k" 4 | awk '{print $NF}')
+    winner=$(awk -v a="$s1" -v b="$s2" 'BEGIN { print (a > b) ? "ORDI 1 gagne" : (a < b) ? "ORDI 2 gagne" : "Partie nulle" }')
+    [ "$(state "$k" 20)" = "Fin : $s1 - $s2" ] || fail "$k: line 20 '$(state "$k" 20)' for $s1 $s2"
+    [ "$(state "$k" 21)" = "$winner" ] || fail "$k: line 21 '$(state "$k" 21)', not $winner"
+    # F2 at the message: the list ends with the result; F4 shows this game.
+    keys "$k" F2
+    if wait_for "$k" "Coups de la partie" 5; then
+        local result="ORDI 1 $s1 - ORDI 2 $s2 : $(echo "$winner" | sed 's/Partie nulle/partie nulle/')"
+        [ "$(screen "$k" | sed -n '3,23p' | grep -v '^ *$' | tail -1)" = "  $result" ] ||
+            { fail "$k: the list's last line is not '$result'"; screen "$k"; }
+        keys "$k" Escape
+        wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 5
+    fi
+    if [ "$kept" != - ]; then
+        keys "$k" F4
+        wait_for "$k" "sultats des parties" 5 &&
+            { line "$k" 3 | grep -q "^  AlphaBeta 1         Minimax 1                 1 " || fail "$k: F4 at the end shows '$(line "$k" 3)'"; }
+        keys "$k" Escape
+        wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 5
+    fi
+    # x deals a second game; its end says nothing more about the record.
+    local first
+    first=$(board "$k")
+    keys "$k" x
+    local end=$((SECONDS + 30))
+    until [ "$(board "$k")" != "$first" ] && line "$k" 22 | grep -q "J'ai " || ((SECONDS > end)); do sleep 0.2; done
+    wait_for "$k" "^         J'ai .*< Appuyez sur une touche... >" 1 || return
+    if [ "$kept" = - ]; then
+        [ -f "$file" ] && fail "$k: a record was written"
+    else
+        [ "$(grep -ac ' A:1:0 M:1:0 ' "$file")" = 2 ] || { fail "$k: the record holds"; cat -A "$file"; }
+        grep -aq "^20[0-9-]*T[0-9:]*Z A:1:0 M:1:0 $s1 $s2\$" "$file" || fail "$k: no line for $s1 - $s2"
+        [ "$(grep -av '^#' "$file" | grep -avc ' A:1:0 M:1:0 ')" = "$kept" ] || fail "$k: $kept other lines should be kept"
+        [ "$setup" = damaged ] && { head -c 39 "$file" | cmp -s - <(printf 'pas une partie\n\xff\xfe\r\n2027-01-04T18:30:12Z') || fail "$k: the damaged lines changed"; }
+        # Both sides human at the end, one move taken back: F4 at their
+        # turn shows the pair's two games.
+        keys "$k" o h h
+        wait_for "$k" "Le jeu est fini !" 5
+        keys "$k" r
+        sleep 0.3
+        keys "$k" F4
+        wait_for "$k" "sultats des parties" 5 &&
+            { line "$k" 3 | grep -q "^  AlphaBeta 1         Minimax 1                 2 " || fail "$k: F4 shows '$(line "$k" 3)'"; }
+        keys "$k" Escape
+    fi
+    keys "$k" C-c
+    wait_exit "$k"
+}
+while read -r name setup said kept; do
+    results_case "$name" "$setup" "$(echo "$said" | tr _ ' ')" "$kept"
+done <<'EOF'
+fresh fresh - 0
+damaged damaged Résultats_:_3_lignes_abîmées_gardées 3
+file file Résultat_non_gardé_:_chemin_refusé -
+fifo fifo Résultat_non_gardé_:_pas_un_fichier -
+link link - 0
+EOF
+
+# Two games ending at once into one record: both lines are kept.
+mkdir -p "$work/res_both"
+for k in both_1 both_2; do
+    XDG_DATA_HOME="$work/res_both" start "$k" 80 24
+    wait_for "$k" "F1 : aide"
+    keys "$k" o o a
+    wait_for "$k" "Profondeur:"
+    type_line "$k" 1
+    wait_for "$k" "Temps (s):"
+    type_line "$k" 0
+    keys "$k" o m
+    wait_for "$k" "Profondeur:"
+    type_line "$k" 1
+    wait_for "$k" "Temps (s):"
+done
+# The last answer of both at once: the same game, played the same way.
+tm send-keys -t both_1 -l 0 && tm send-keys -t both_2 -l 0 && tm send-keys -t both_1 Enter && tm send-keys -t both_2 Enter
+for k in both_1 both_2; do wait_for "$k" "J'ai .*< Appuyez" 30; done
+[ "$(grep -c ' A:1:0 M:1:0 ' "$work/res_both/coinboard/resultats.txt")" = 2 ] ||
+    { fail "two games ending at once left"; cat "$work/res_both/coinboard/resultats.txt"; }
+for k in both_1 both_2; do keys "$k" f; wait_exit "$k"; done
 
 if ((failures > 0)); then
     echo "$failures failure(s)"

@@ -247,3 +247,75 @@ TEST(Panel, EveryFieldCoversThePreviousFigure) {
 
 }  // namespace
 }  // namespace coinboard
+
+namespace coinboard {
+namespace {
+
+// The names of the sides, the move line's too, and the game's state under
+// the panels, in play and at the end.
+TEST(Panel, NamesTheSidesAndShowsTheMoveTheCoinsLeftOrTheResult) {
+    struct Case {
+        bool computer0, computer1;
+        int16_t score0, score1;
+        bool over;
+        const char* title0;
+        const char* title1;
+        const char* line20;
+        const char* line21;
+    } cases[] = {
+        {false, true, 0, 0, false, "JOUEUR  ", " ORDI   ", "Coup 2", "Reste 79.0"},
+        {true, true, 0, 0, false, "ORDI 1  ", "ORDI 2  ", "Coup 2", "Reste 79.0"},
+        {false, false, 0, 0, false, "JOUEUR 1", "JOUEUR 2", "Coup 2", "Reste 79.0"},
+        {false, true, 502, 587, true, "JOUEUR  ", " ORDI   ", "Fin : 50.2 - 58.7", "ORDI gagne"},
+        {true, false, 502, 87, true, " ORDI   ", "JOUEUR  ", "Fin : 50.2 - 8.7", "ORDI gagne"},
+        {true, true, 502, 587, true, "ORDI 1  ", "ORDI 2  ", "Fin : 50.2 - 58.7", "ORDI 2 gagne"},
+        {false, false, 1234, 5, true, "JOUEUR 1", "JOUEUR 2", "Fin : 123.4 - 0.5", "JOUEUR 1 gagne"},
+        {false, true, 300, 300, true, "JOUEUR  ", " ORDI   ", "Fin : 30.0 - 30.0", "Partie nulle"},
+    };
+    for (const Case& c : cases) {
+        // A franc on every square but the centre, one of them taken: 79 F left.
+        Engine e;
+        e.BOARD = BOARD_TEMPLATE;
+        for (int s = 12; s <= 100; ++s)
+            if (e.BOARD[s] == 0) e.BOARD[s] = 3;
+        e.BOARD[55] = kEmpty;
+        e.MOVE_COUNT = 1;
+        if (c.over) {
+            // The marker in a corner with every square around it empty.
+            for (int s : {12, 13, 22, 23}) e.BOARD[s] = kEmpty;
+            set_marker(e, 12);
+            e.MOVE_COUNT = 40;
+        }
+        e.IS_COMPUTER = {c.computer0, c.computer1};
+        e.SCORE = {c.score0, c.score1};
+        MemoryConsole con;
+        // Longer texts drawn before are covered.
+        for (int y : {2, 20, 21}) {
+            con.goto_xy(60, y);
+            con.write(std::string(20, 'x'));
+        }
+        DRAW_PANELS(e, con);
+        const std::string what = std::to_string(c.computer0) + std::to_string(c.computer1) + " " + c.line20;
+        EXPECT_EQ(text_at(con, 61, 2, 8), c.title0) << what;
+        EXPECT_EQ(text_at(con, 71, 2, 8), c.title1) << what;
+        EXPECT_EQ(text_at(con, 61, 20, 19), (c.line20 + std::string(19, ' ')).substr(0, 19)) << what;
+        EXPECT_EQ(text_at(con, 61, 21, 19), (c.line21 + std::string(19, ' ')).substr(0, 19)) << what;
+        EXPECT_EQ(con.cell(61, 20).foreground(), c.over ? kYellow : kWhite) << what;
+        EXPECT_EQ(con.attribute(), 0x0F) << what;
+    }
+}
+
+TEST(Result, NamesBothTotalsAndTheWinner) {
+    Engine e;
+    e.IS_COMPUTER = {false, true};
+    e.SCORE = {502, 587};
+    EXPECT_EQ(result_text(e), "JOUEUR 50.2 - ORDI 58.7 : ORDI gagne");
+    e.IS_COMPUTER = {true, true};
+    EXPECT_EQ(result_text(e), "ORDI 1 50.2 - ORDI 2 58.7 : ORDI 2 gagne");
+    e.IS_COMPUTER = {false, false};
+    e.SCORE = {5, 5};
+    EXPECT_EQ(result_text(e), "JOUEUR 1 0.5 - JOUEUR 2 0.5 : partie nulle");
+}
+
+}  // namespace
+}  // namespace coinboard
