@@ -5,9 +5,9 @@
 
 #include "coinboard/game_file.h"
 #include "coinboard/screen.h"
-#include "platform/cp437.h"
-#include "platform/file_errors.h"
-#include "platform/runtime.h"
+#include "platform/system/cp437.h"
+#include "platform/files/file_errors.h"
+#include "platform/system/runtime.h"
 
 namespace coinboard {
 

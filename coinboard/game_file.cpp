@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/replacement.h"
-#include "platform/runtime.h"
+#include "platform/files/files.h"
+#include "platform/files/replacement.h"
+#include "platform/system/runtime.h"
 
 namespace coinboard {
 

@@ -25,12 +25,12 @@ std::string game_file_name(const std::string& name);
 int SAVE_GAME(const Engine& e, const std::string& name);
 
 // The same for a file named by its whole path; returns 0 or the error of
-// platform/replacement.h (an errno value or a refusal), which
+// platform/files/replacement.h (an errno value or a refusal), which
 // platform::file_reason words in French.
 int save_game_file(const Engine& e, const std::string& path);
 
 // Reads game_file_name(name), checks it whole and replays it; returns 0 and the
-// marker's column and row, or the run-time error number of platform/runtime.h
+// marker's column and row, or the run-time error number of platform/system/runtime.h
 // (error::kFileNotFound, error::kReadPastEnd for a file too short...) or
 // kMalformedGameFile, with the game untouched.
 int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row);

@@ -16,9 +16,9 @@
 #include "coinboard/results.h"
 #include "coinboard/screen.h"
 #include "coinboard/thinking.h"
-#include "platform/cp437.h"
-#include "platform/file_errors.h"
-#include "platform/user_data.h"
+#include "platform/system/cp437.h"
+#include "platform/files/file_errors.h"
+#include "platform/files/user_data.h"
 
 namespace coinboard {
 

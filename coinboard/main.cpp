@@ -23,9 +23,9 @@
 #endif
 #include "coinboard/game_file.h"
 #include "coinboard/game_loop.h"
-#include "platform/files.h"
-#include "platform/runtime.h"
-#include "platform/standard_streams.h"
+#include "platform/files/files.h"
+#include "platform/system/runtime.h"
+#include "platform/files/standard_streams.h"
 
 namespace {
 

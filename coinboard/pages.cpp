@@ -7,9 +7,9 @@
 
 #include "coinboard/results.h"
 #include "coinboard/screen.h"
-#include "platform/file_errors.h"
-#include "platform/shown_name.h"
-#include "platform/cp437.h"
+#include "platform/files/file_errors.h"
+#include "platform/files/shown_name.h"
+#include "platform/system/cp437.h"
 
 namespace coinboard {
 

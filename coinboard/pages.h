@@ -7,7 +7,7 @@
 
 #include "coinboard/engine/board.h"
 #include "coinboard/results.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace coinboard {
 

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/file_lock.h"
-#include "platform/files.h"
-#include "platform/replacement.h"
-#include "platform/user_data.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
+#include "platform/files/replacement.h"
+#include "platform/files/user_data.h"
 
 namespace coinboard {
 

@@ -1,5 +1,5 @@
 // The record of results: every finished game is one line of a small text
-// file in the user's data folder (platform/user_data.h), added under a lock
+// file in the user's data folder (platform/files/user_data.h), added under a lock
 // so that games ending at once all keep their line:
 //
 //   # the header, written when the file is made; '#' lines are comments
@@ -61,7 +61,7 @@ struct ResultsText {
 ResultsText read_results_text(std::string_view text);
 
 // Reads the record at path; a file that is not there holds no games.
-// Returns 0 or the error of platform/files.h (EFBIG past kMaxResultsBytes).
+// Returns 0 or the error of platform/files/files.h (EFBIG past kMaxResultsBytes).
 int read_results(const std::string& path, ResultsText& out);
 
 // Adds r to the record in the folder dir (made when missing): takes the

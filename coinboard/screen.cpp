@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "coinboard/engine/values.h"
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 
 namespace coinboard {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "coinboard/engine/board.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace coinboard {
 

@@ -15,7 +15,7 @@
 #endif
 
 #include "coinboard/screen.h"
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 
 namespace coinboard {
 

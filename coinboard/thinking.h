@@ -9,7 +9,7 @@
 #include <string>
 
 #include "coinboard/engine/board.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace coinboard {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cube13h/geometry.h"
-#include "platform/mode13h.h"
+#include "platform/video/mode13h.h"
 
 namespace cube13h {
 

@@ -1,6 +1,6 @@
 #include "cube13h/arguments.h"
 
-#include "platform/dos_real.h"
+#include "platform/system/dos_real.h"
 
 namespace cube13h {
 

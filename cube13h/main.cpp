@@ -5,9 +5,9 @@
 #include "cube13h/animation.h"
 #include "cube13h/arguments.h"
 #include "cube13h/geometry.h"
-#include "platform/display.h"
-#include "platform/mode13h.h"
-#include "platform/screen_program.h"
+#include "platform/video/display.h"
+#include "platform/video/mode13h.h"
+#include "platform/video/screen_program.h"
 
 namespace {
 

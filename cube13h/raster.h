@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cube13h/geometry.h"
-#include "platform/mode13h.h"
+#include "platform/video/mode13h.h"
 
 namespace cube13h {
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace cubex {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "cubex/geometry.h"
-#include "platform/display.h"
-#include "platform/modex.h"
-#include "platform/text_out.h"
+#include "platform/video/display.h"
+#include "platform/video/modex.h"
+#include "platform/terminal/text_out.h"
 
 namespace cubex {
 

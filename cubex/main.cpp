@@ -7,10 +7,10 @@
 #include "cubex/animation.h"
 #include "cubex/geometry.h"
 #include "cubex/radius.h"
-#include "platform/display.h"
-#include "platform/modex.h"
-#include "platform/screen_program.h"
-#include "platform/text_out.h"
+#include "platform/video/display.h"
+#include "platform/video/modex.h"
+#include "platform/video/screen_program.h"
+#include "platform/terminal/text_out.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cubex/radius.h"
 
-#include "platform/dos_real.h"
+#include "platform/system/dos_real.h"
 
 namespace cubex {
 

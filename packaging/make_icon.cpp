@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_read.h"
+#include "platform/video/png_read.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/float_chars.h"
+#include "platform/system/float_chars.h"
 #include "vesko/fatal.h"
 #include "vesko/parser.h"
 #include "vesko/var_table.h"

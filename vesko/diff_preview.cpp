@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/files/files.h"
+#include "platform/system/process.h"
 #include "vesko/fatal.h"
 #include "vesko/files.h"
 

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "platform/replacement.h"
+#include "platform/files/replacement.h"
 #include "vesko/screen.h"
 
 namespace vesko {

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <unistd.h>
 
-#include "platform/files.h"
-#include "platform/replacement.h"
+#include "platform/files/files.h"
+#include "platform/files/replacement.h"
 #include "vesko/fatal.h"
 #include "vesko/screen.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/replacement.h"
+#include "platform/files/replacement.h"
 
 namespace vesko {
 

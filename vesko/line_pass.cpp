@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/system/cp437.h"
 #include "vesko/declaration.h"
 #include "vesko/substitution.h"
 #include "vesko/vesko.h"

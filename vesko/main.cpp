@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/standard_streams.h"
+#include "platform/files/files.h"
+#include "platform/files/standard_streams.h"
 #include "vesko/run.h"
 #include "vesko/screen.h"
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/float_chars.h"
-#include "platform/files.h"
+#include "platform/system/cp437.h"
+#include "platform/system/float_chars.h"
+#include "platform/files/files.h"
 #include "vesko/declaration.h"
 #include "vesko/files.h"
 #include "vesko/screen.h"

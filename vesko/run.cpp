@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/standard_streams.h"
+#include "platform/files/files.h"
+#include "platform/files/standard_streams.h"
 #include "vesko/diff_preview.h"
 #include "vesko/vesko.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/float_chars.h"
+#include "platform/system/float_chars.h"
 #include "vesko/vector_value.h"
 
 namespace vesko {

@@ -5,7 +5,7 @@
 
 #include "coinboard/engine/search.h"
 #include "coinboard/engine/search_steps.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace coinboard {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "coinboard/pages.h"
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 
 namespace coinboard {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "cube13h/geometry.h"
 #include "cube13h/raster.h"
-#include "platform/display.h"
-#include "platform/mode13h.h"
-#include "platform/png_read.h"
-#include "platform/tests/image_box.h"
-#include "platform/tests/record_check.h"
+#include "platform/video/display.h"
+#include "platform/video/mode13h.h"
+#include "platform/video/png_read.h"
+#include "platform/video/tests/image_box.h"
+#include "platform/video/tests/record_check.h"
 #include "test_support/run_program.h"
 
 namespace cube13h {

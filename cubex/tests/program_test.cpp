@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png_read.h"
-#include "platform/tests/image_box.h"
-#include "platform/tests/record_check.h"
+#include "platform/video/png_read.h"
+#include "platform/video/tests/image_box.h"
+#include "platform/video/tests/record_check.h"
 #include "test_support/run_program.h"
 
 namespace cubex {

@@ -12,7 +12,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "platform/replacement.h"
+#include "platform/files/replacement.h"
 #include "vesko/fatal.h"
 #include "vesko/files.h"
 #include "vesko/tests/test_support.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/float_chars.h"
+#include "platform/system/float_chars.h"
 #include "vesko/tests/test_support.h"
 
 namespace vesko {

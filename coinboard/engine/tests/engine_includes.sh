@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The engine's layer: no file of coinboard/engine/ includes a header of the
-# game (coinboard/ outside engine/), of the console or screen (platform/
-# beyond platform_core), or of the terminal and window libraries. The
+# game (coinboard/ outside engine/), of platform/ beyond its system and
+# files rooms (the platform libraries the engine links: the console and the
+# screen stay out), or of the terminal and window libraries. The
 # include root is the whole repository, so the build alone would not tell.
 # Usage: engine_includes.sh REPOSITORY
 #        engine_includes.sh --self-test REPOSITORY   (the check on copies
@@ -12,17 +13,6 @@ set -u
 # when there is one.
 check() {
     local top=$1 bad=0
-    # The headers of platform_core, the only platform library the engine
-    # links: one header for each of its sources (add_library, or
-    # add_platform_library, which picks the units of the machine).
-    local core
-    core=$(tr '\n' ' ' <"$top/platform/CMakeLists.txt" |
-           sed -En 's/.*add_(platform_)?library\(platform_core( STATIC)? ([^)]*)\).*/\3/p' | tr ' ' '\n' |
-           sed -n 's/\.cpp$/.h/p')
-    if [ -z "$core" ]; then
-        echo "engine_includes: platform_core's sources not found in $top/platform/CMakeLists.txt"
-        return 1
-    fi
     local file line name
     while IFS= read -r -d '' file; do
         while IFS= read -r line; do
@@ -31,11 +21,8 @@ check() {
             case $name in
                 \"coinboard/engine/*) continue ;;
                 \"coinboard/*) ;;
-                \"platform/*)
-                    local header=${name#\"platform/}
-                    header=${header%\"*}
-                    grep -qxF "$header" <<<"$core" && continue
-                    ;;
+                \"platform/system/*|\"platform/files/*) continue ;;
+                \"platform/*) ;;
                 \"*)
                     # Beside the including file, inside the engine.
                     local local_name=${name#\"}
@@ -56,13 +43,12 @@ if [ "${1:-}" = "--self-test" ]; then
     top=$2
     failures=0
     check "$top" >/dev/null || { echo "FAIL: the engine as it is was refused"; failures=1; }
-    for include in '"coinboard/screen.h"' '"coinboard/game_file.h"' '"platform/console.h"' \
-                   '"platform/window.h"' '<ncurses.h>' '<SDL.h>' '"../screen.h"'; do
+    for include in '"coinboard/screen.h"' '"coinboard/game_file.h"' '"platform/terminal/console.h"' \
+                   '"platform/video/window.h"' '<ncurses.h>' '<SDL.h>' '"../screen.h"'; do
         copy=$(mktemp -d)
-        mkdir -p "$copy/coinboard" "$copy/platform"
+        mkdir -p "$copy/coinboard"
         cp -r "$top/coinboard/engine" "$copy/coinboard/"
         cp "$top/coinboard/screen.h" "$copy/coinboard/"
-        cp "$top/platform/CMakeLists.txt" "$copy/platform/"
         echo "#include $include" >>"$copy/coinboard/engine/search.h"
         out=$(check "$copy")
         grep -qF "search.h" <<<"$out" || { echo "FAIL: #include $include was let through"; failures=1; }
