@@ -12,12 +12,6 @@ struct Evaluator;
 struct FatalReporter;
 struct Vesko;
 
-struct LinePass {
-    std::string LINE_AS_READ;  // code page 437, without its line end
-    std::string CURRENT_LINE;  // the same with "a" to "z" in capitals
-    double RESULT = 0.0;       // the latest value computed
-};
-
 // Rewrites the input into TEMP_FILE; false after a fatal error.
 bool LINE_PASS(Vesko& v);
 

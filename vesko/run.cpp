@@ -8,6 +8,8 @@
 #include "platform/files/files.h"
 #include "platform/files/standard_streams.h"
 #include "vesko/diff_preview.h"
+#include "vesko/line_pass.h"
+#include "vesko/pov37_pass.h"
 #include "vesko/vesko.h"
 
 namespace vesko {

@@ -8,8 +8,8 @@
 #include "vesko/evaluator.h"
 #include "vesko/fatal.h"
 #include "vesko/files.h"
-#include "vesko/line_pass.h"
-#include "vesko/pov37_pass.h"
+#include "vesko/line_state.h"
+#include "vesko/pov37_state.h"
 #include "vesko/var_table.h"
 
 namespace vesko {
