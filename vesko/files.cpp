@@ -71,6 +71,7 @@ void SHOW_CREDITS(std::ostream& screen) {
 }
 
 bool OPEN_FILES(Files& f, std::ostream& screen, const std::string& name) {
+    f.name = name;
     int error = 0;
     if (f.standard_input) {
         error = copy_standard_input(f.input_copy);
@@ -151,7 +152,8 @@ void write_line(Files& files, std::string_view line) {
     files.TEMP_FILE.write(files.current_end);
 }
 
-bool INPUT_COMPLETE(Files& f, std::ostream& screen, const std::string& name) {
+bool INPUT_COMPLETE(Files& f, std::ostream& screen) {
+    const std::string& name = f.name;
     if (f.line_too_long) {
         f.TEMP_FILE.abandon();
         return file_error(screen, "Ligne trop longue dans " + quoted(name) + " (plus de 64 Mio), ligne: " +
@@ -165,8 +167,8 @@ bool INPUT_COMPLETE(Files& f, std::ostream& screen, const std::string& name) {
     return true;
 }
 
-bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name,
-                  const platform::Replacement::BeforeRename& before_rename) {
+bool FINISH_FILES(Files& files, std::ostream& screen, const platform::Replacement::BeforeRename& before_rename) {
+    const std::string& name = files.name;
     platform::Replacement& temp = files.TEMP_FILE;
     const std::string working = temp.working();
     const int error = temp.finish(before_rename);

@@ -25,6 +25,7 @@ struct Files {
     // (".scene.inc.vesko-XXXXXX") that takes the input's place when
     // complete; for a preview, an unnamed file in the temporary directory.
     platform::Replacement TEMP_FILE;
+    std::string name;              // the input as the user named it, for messages
     int input = -1;                // the input's descriptor
     bool preview = false;          // --diff, --check and "-": the input is only read
     // "-": standard input, copied whole into an unnamed file first, so that
@@ -52,7 +53,8 @@ void SHOW_CREDITS(std::ostream& screen);
 
 // Opens the input named name (a regular file, or a link to one; for
 // standard_input, standard input) and creates the empty TEMP_FILE beside it,
-// or, for a preview, in the temporary directory. A file that cannot be opened or created is reported on screen;
+// or, for a preview, in the temporary directory; the messages of every step
+// quote name. A file that cannot be opened or created is reported on screen;
 // returns false then.
 bool OPEN_FILES(Files& files, std::ostream& screen, const std::string& name);
 
@@ -72,12 +74,11 @@ std::string_view read_line(Files& files);
 void write_line(Files& files, std::string_view line);
 
 // Whether the whole input was read; otherwise the reason is shown.
-bool INPUT_COMPLETE(Files& files, std::ostream& screen, const std::string& name);
+bool INPUT_COMPLETE(Files& files, std::ostream& screen);
 
-// Completes TEMP_FILE on disk and puts it in the place of the file called
-// name. The input stays as it was until its replacement is complete; every
+// Completes TEMP_FILE on disk and puts it in the place of the input. The input stays as it was until its replacement is complete; every
 // failure is reported on screen and returns false.
-bool FINISH_FILES(Files& files, std::ostream& screen, const std::string& name,
+bool FINISH_FILES(Files& files, std::ostream& screen,
                   const platform::Replacement::BeforeRename& before_rename = nullptr);
 
 // A name in quotes, as messages show it.

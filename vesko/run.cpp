@@ -50,7 +50,7 @@ int run(Vesko& v, const std::string& argument, const RunOptions& options) {
     const size_t slash = standard_input ? std::string::npos : argument.rfind('/');
     v.pov37.directories = {slash == std::string::npos ? std::string() : argument.substr(0, slash + 1)};
     if (!(options.pov37 ? pov37_pass(v) : LINE_PASS(v))) return 1;
-    if (!INPUT_COMPLETE(v.files, v.screen, argument)) return 1;
+    if (!INPUT_COMPLETE(v.files, v.screen)) return 1;
     if (options.diff && !options.check) {
         const bool shown = show_diff(v.files, v.screen, argument, options.diff_output);
         return shown && screen_written(v.screen, options, argument) ? 0 : 1;
@@ -73,7 +73,7 @@ int run(Vesko& v, const std::string& argument, const RunOptions& options) {
         return 0;
     }
     if (!screen_written(v.screen, options, argument)) return 1;
-    if (!FINISH_FILES(v.files, v.screen, argument, options.before_rename)) return 1;
+    if (!FINISH_FILES(v.files, v.screen, options.before_rename)) return 1;
     return 0;
 }
 

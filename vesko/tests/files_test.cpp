@@ -336,7 +336,7 @@ TEST_F(FilesTest, LinesAcrossTheReadStretchesReadAsWhole) {
             const std::string line(read_line(files));
             lines.emplace_back(line, files.current_end);
         }
-        EXPECT_TRUE(INPUT_COMPLETE(files, screen, "s.inc"));
+        EXPECT_TRUE(INPUT_COMPLETE(files, screen));
         EXPECT_EQ(lines, c.lines);
     }
 }
@@ -367,7 +367,7 @@ TEST_F(FilesTest, ALineMayHoldTheBoundAndNotOneByteMore) {
         ASSERT_TRUE(OPEN_FILES(files, screen, "s.inc")) << screen.str();
         ASSERT_FALSE(input_at_end(files));
         const std::string_view line = read_line(files);
-        EXPECT_EQ(INPUT_COMPLETE(files, screen, "s.inc"), c.read) << screen.str();
+        EXPECT_EQ(INPUT_COMPLETE(files, screen), c.read) << screen.str();
         EXPECT_EQ(line.size(), c.read ? kMaxLineBytes : 0u);
         EXPECT_EQ(files.line_too_long, !c.read);
     }
