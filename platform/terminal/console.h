@@ -165,9 +165,21 @@ public:
 protected:
     // The machine's side: the next key in the form above, waiting for it.
     virtual int next_key() = 0;
-    virtual bool has_key() = 0;
-    virtual std::size_t waiting() = 0;
-    virtual bool take_waiting(int key, std::size_t skip) = 0;
+    // Moves what has been typed into keys_, without waiting; the three
+    // below call it first.
+    virtual void read_typed() {}
+    virtual bool has_key() {
+        if (keys_.empty()) read_typed();
+        return !keys_.empty();
+    }
+    virtual std::size_t waiting() {
+        read_typed();
+        return keys_.size();
+    }
+    virtual bool take_waiting(int key, std::size_t skip) {
+        read_typed();
+        return take_from(keys_, key, skip);
+    }
     // Told about every cell that changed, about the cursor's shape, and
     // about the bell character written to the screen.
     virtual void cell_changed(int /*x*/, int /*y*/) {}
@@ -178,6 +190,8 @@ protected:
     // take_waiting on a machine's queue of keys: removes the first key
     // after the skip first ones; true when there was one.
     static bool take_from(std::deque<int>& keys, int key, std::size_t skip);
+    // The keys read from the machine and not yet taken, in the form of next_key.
+    std::deque<int> keys_;
     bool escape_stops() const { return escape_stops_; }
     const std::string& leave_question() const { return leave_question_; }
 
@@ -226,12 +240,7 @@ public:
 
 protected:
     int next_key() override;
-    bool has_key() override { return !keys_.empty(); }
-    std::size_t waiting() override { return keys_.size(); }
     bool take_waiting(int key, std::size_t skip) override;
-
-private:
-    std::deque<int> keys_;
 };
 
 // Opens the terminal as the console: full screen, no echo, keys one at a

@@ -201,20 +201,7 @@ protected:
         }
     }
 
-    bool has_key() override {
-        if (keys_.empty()) read_terminal(false);
-        return !keys_.empty();
-    }
-
-    std::size_t waiting() override {
-        read_terminal(false);
-        return keys_.size();
-    }
-
-    bool take_waiting(int key, std::size_t skip) override {
-        read_terminal(false);
-        return take_from(keys_, key, skip);
-    }
+    void read_typed() override { read_terminal(false); }
 
     void cell_changed(int x, int y) override { dirty_[index(x, y)] = true; }
 
@@ -348,7 +335,6 @@ private:
     KeyDecoder decoder_;
     std::vector<TerminalInput> inputs_;
     std::array<bool, kConsoleColumns * kConsoleLines> dirty_{};
-    std::deque<int> keys_;
     bool colours_ = false;
     bool bright_colours_ = false;
     bool size_message_shown_ = false;

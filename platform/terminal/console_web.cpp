@@ -115,20 +115,7 @@ protected:
         }
     }
 
-    bool has_key() override {
-        if (keys_.empty()) read_input(false);
-        return !keys_.empty();
-    }
-
-    std::size_t waiting() override {
-        read_input(false);
-        return keys_.size();
-    }
-
-    bool take_waiting(int key, std::size_t skip) override {
-        read_input(false);
-        return take_from(keys_, key, skip);
-    }
+    void read_typed() override { read_input(false); }
 
     void cell_changed(int x, int y) override { dirty_[index(x, y)] = true; }
 
@@ -227,7 +214,6 @@ private:
     KeyDecoder decoder_;
     std::vector<TerminalInput> inputs_;
     std::array<bool, kConsoleColumns * kConsoleLines> dirty_{};
-    std::deque<int> keys_;
 };
 
 }  // namespace
