@@ -236,26 +236,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int sc
 }
 
 void Window::switch_mode(int width, int height) {
-    width_ = width;
-    height_ = height;
-    scanned_.assign(static_cast<size_t>(width) * height, 0);
-    shown_.assign(static_cast<size_t>(width) * height, 0);
+    size_images(width, height);
     host_->column_source.clear();
     host_->row_source.clear();
-    redraw_all_ = true;
-    waiting_present_ = true;
     present();
-}
-
-void Window::scan_out(const uint8_t* base, int stride) {
-    // A program that never waits gets its frames shown here, one behind.
-    if (waiting_present_) present();
-    if (base == nullptr) return;
-    for (int row = 0; row < height_; ++row) {
-        std::memcpy(scanned_.data() + static_cast<size_t>(row) * width_,
-                    base + static_cast<std::ptrdiff_t>(row) * stride, static_cast<size_t>(width_));
-    }
-    waiting_present_ = true;
 }
 
 void Window::pump_events() {

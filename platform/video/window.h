@@ -1,5 +1,7 @@
 // The window that shows the emulated monitor: everything of SDL lives behind
-// this interface (window.cpp); on a web page it is a canvas (window_web.cpp). The display hands it one finished image per retrace; the
+// this interface (window.cpp); on a web page it is a canvas (window_web.cpp);
+// the images it keeps are the same on both (window_images.cpp). The display
+// hands it one finished image per retrace; the
 // window scales it to the largest 4:3 rectangle that fits, in the default
 // palette, and collects the keyboard and the window's own events.
 #pragma once
@@ -44,6 +46,10 @@ public:
 private:
     struct Host;
     Window();
+    // Both images at width x height, blank, the whole window to be drawn
+    // again at the next present (window_images.cpp, on the desktop and on a
+    // page alike).
+    void size_images(int width, int height);
 
     std::unique_ptr<Host> host_;
     int width_ = 0, height_ = 0;

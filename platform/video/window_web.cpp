@@ -67,25 +67,10 @@ std::unique_ptr<Window> Window::open(const std::string&, int, int, std::string&)
 }
 
 void Window::switch_mode(int width, int height) {
-    width_ = width;
-    height_ = height;
-    scanned_.assign(static_cast<size_t>(width) * height, 0);
-    shown_.assign(static_cast<size_t>(width) * height, 0);
+    size_images(width, height);
     host_->rgba.assign(static_cast<size_t>(width) * height, 0);
     canvas_size(width, height);
-    redraw_all_ = true;
-    waiting_present_ = true;
     present();
-}
-
-void Window::scan_out(const uint8_t* base, int stride) {
-    if (waiting_present_) present();
-    if (base == nullptr) return;
-    for (int row = 0; row < height_; ++row) {
-        std::memcpy(scanned_.data() + static_cast<size_t>(row) * width_,
-                    base + static_cast<std::ptrdiff_t>(row) * stride, static_cast<size_t>(width_));
-    }
-    waiting_present_ = true;
 }
 
 void Window::pump_events() {
