@@ -29,13 +29,15 @@ const screen = document.getElementById("screen");
 const diffView = document.getElementById("diff");
 const download = document.getElementById("download");
 const runButton = document.getElementById("run");
+const fileInput = document.getElementById("file");
 const fileNote = document.getElementById("file-note");
 const runNote = document.getElementById("run-note");
 const switchNote = document.getElementById("switch-note");
 
 // The file being edited: the line end after each line of the text box,
 // the one new lines get, its bytes while unedited (or while too large to
-// show), the encoding it goes back in, and the other files given with it.
+// show) or the text of a paste too large to show, the encoding it goes
+// back in, and the other files given with it.
 let doc = { ends: [], newEnd: "\n", bytes: null, cp437: false, big: false, others: [] };
 let shown = source.value;  // the text box's value as `doc` knows it
 let pasteEnds = null;      // a paste's line ends and span, until the text box takes it
@@ -68,15 +70,20 @@ function cp437Text(bytes) {
   return text;
 }
 
+// Shows that the file is too large for the text box, which is left empty.
+function showTooLarge(what, size) {
+  source.value = "";
+  source.placeholder = `${what}: ${sizeText(size)}, too large to show here. Run works on it as it is; typing here starts a new file.`;
+  fileNote.textContent = `${what}: ${sizeText(size)}, not shown (too large for the text box); Run takes it byte for byte.`;
+}
+
 // Makes `bytes` the file, shown in the text box when it is not too large.
 function load(bytes, name, others, what) {
   const cp437 = !isUtf8(bytes);
   doc = { ends: [], newEnd: "\n", bytes, cp437, big: bytes.length > kShowLimit, others };
   if (name) nameField.value = name;
   if (doc.big) {
-    source.value = "";
-    source.placeholder = `${what}: ${sizeText(bytes.length)}, too large to show here. Run works on it as it is; typing here starts a new file.`;
-    fileNote.textContent = `${what}: ${sizeText(bytes.length)}, not shown (too large for the text box); Run takes it byte for byte.`;
+    showTooLarge(what, bytes.length);
   } else {
     const text = cp437 ? cp437Text(bytes) : new TextDecoder("utf-8", { ignoreBOM: true }).decode(bytes);
     doc.ends = endsOf(text);
@@ -98,16 +105,20 @@ async function take(fileList) {
   load(main.bytes, main.name, files.filter((f) => f !== main), main.name);
 }
 
+// A file that no longer comes from the picker: the picker forgets its files.
+function unpicked(others) {
+  doc = { ends: [], newEnd: "\n", bytes: null, cp437: false, big: false, others };
+  fileInput.value = "";
+  fileNote.textContent = "";
+  source.placeholder = "";
+}
+
 // The text box changed in one place: the line ends before and after the
 // change stay theirs; the line breaks typed or pasted there get the paste's
 // ends or the file's first one.
 function edited() {
   const before = shown, after = source.value;
-  if (doc.big) {
-    doc = { ends: [], newEnd: "\n", bytes: null, cp437: false, big: false, others: doc.others };
-    source.placeholder = "";
-    fileNote.textContent = "";
-  }
+  if (doc.big) unpicked(doc.others);
   // The changed span: the paste's selection when the text box took the
   // paste as it was, otherwise what differs between the two texts.
   let head, tail, inserted = null;
@@ -130,8 +141,8 @@ function edited() {
   if (inserted === null || inserted.length !== added) inserted = new Array(added).fill(doc.newEnd);
   if (p && head === 0 && tail === 0) {
     // The whole text replaced by a paste: a new file with the paste's ends.
-    doc = { ends: [], newEnd: inserted[0] || "\n", bytes: null, cp437: false, big: false, others: doc.others };
-    fileNote.textContent = "";
+    unpicked([]);
+    doc.newEnd = inserted[0] || "\n";
   }
   doc.ends = doc.ends.slice(0, kept).concat(inserted, doc.ends.slice(kept + removed));
   doc.bytes = null;
@@ -144,8 +155,14 @@ function edited() {
 function onPaste(e) {
   const text = e.clipboardData.getData("text/plain");
   if (text.length > kShowLimit) {
+    // Kept as the paste's text, which the worker encodes.
     e.preventDefault();
-    load(new TextEncoder().encode(text), null, doc.others, "Pasted text");
+    unpicked([]);
+    doc.raw = text;
+    doc.big = true;
+    showTooLarge("Pasted text", text.length);
+    shown = "";
+    pasteEnds = null;
     return;
   }
   pasteEnds = { ends: endsOf(text), start: source.selectionStart, end: source.selectionEnd,
@@ -205,9 +222,9 @@ function includesNote(names, fileName) {
   if (names.length === 0) return "";
   const given = new Set(doc.others.map((f) => f.name));
   const missing = names.filter((n) => !given.has(n));
-  return `${fileName} includes ${names.join(", ")}. vesko ran it in a folder holding only the files given to this page ` +
-    `(${[fileName, ...doc.others.map((f) => f.name)].join(", ")})` + (missing.length ? `; not given: ${missing.join(", ")}` : "") +
-    ". It copies #include lines as they stand and does not read the included files: a name declared only there is unknown to it.";
+  return `${fileName} includes ${names.join(", ")}` + (missing.length ? `; not given here: ${missing.join(", ")}` : ", all given here") +
+    `. vesko ran it in a folder with the files given here (${[fileName, ...doc.others.map((f) => f.name)].join(", ")}) but reads ` +
+    "none of the others: it copies #include lines as they are, so a name declared only in an included file is unknown to it.";
 }
 
 function run() {
@@ -224,7 +241,7 @@ function run() {
   runNote.textContent = "Running…";
   screen.textContent = "";
   diffView.textContent = "";
-  const text = doc.bytes ? null : source.value;
+  const text = doc.bytes || doc.raw !== undefined ? null : source.value;
   worker.onmessage = async (e) => {
     const ran = e.data;
     if (ran.id !== id) return;
@@ -249,7 +266,7 @@ function run() {
     }
     window.veskoLast = ran;  // for the page's test
   };
-  worker.postMessage({ id, text, ends: doc.ends, cp437: doc.cp437, bytes: doc.bytes, name: fileName, shownName: name,
+  worker.postMessage({ id, text, raw: doc.raw, ends: doc.ends, cp437: doc.cp437, bytes: doc.bytes, name: fileName, shownName: name,
     others: doc.others, pov37, tryPov37: !pov37 });
 }
 
@@ -259,7 +276,7 @@ worker.onerror = (e) => {
 };
 source.addEventListener("paste", onPaste);
 source.addEventListener("input", edited);
-document.getElementById("file").addEventListener("change", (e) => take(e.target.files));
+fileInput.addEventListener("change", (e) => take(e.target.files));
 const drop = document.getElementById("drop");
 drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });
 drop.addEventListener("dragleave", () => drop.classList.remove("over"));

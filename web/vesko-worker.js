@@ -1,10 +1,11 @@
 // The vesko page's worker: builds the input's bytes, runs the program and
 // makes the diff off the page's thread, so that a large file never blocks
 // the page. One message a run:
-//   { text, ends, cp437, bytes, name, others, pov37, tryPov37 }
-// where `bytes` (when the text is as it came) is sent as it is, otherwise
-// the text's lines are joined with `ends` (one a line break of the text)
-// and encoded as UTF-8 or code page 437. The answer:
+//   { text, raw, ends, cp437, bytes, name, shownName, others, pov37, tryPov37 }
+// where `bytes` (when the text is as it came) is run as it is, `raw` (a
+// paste too large to show) as its UTF-8; otherwise the text's lines are
+// joined with `ends` (one a line break of the text) and encoded as UTF-8 or
+// code page 437. The answer:
 //   { refused } or { code, out, err, file, input, includes, diff, pov37Accepts }
 "use strict";
 importScripts("diff.js", "vesko.js");
@@ -139,7 +140,9 @@ function diffOf(name, before, after) {
 self.onmessage = async (e) => {
   const job = e.data;
   let input = job.bytes;
-  if (!input) {
+  if (!input && typeof job.raw === "string") {
+    input = new TextEncoder().encode(job.raw);
+  } else if (!input) {
     const text = joined(job.text, job.ends);
     if (job.cp437) {
       const encoded = cp437Of(text);

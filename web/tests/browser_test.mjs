@@ -381,7 +381,7 @@ async function veskoPage() {
   await page.click("#switch");
   if (await waitFor(page, () => window.veskoLast, "vesko runs after the switch")) {
     check(await page.evaluate(() => veskoLast.code === 0 && document.querySelector("input[name=mode]:checked").value === "pov37" &&
-      document.getElementById("run-note").textContent.includes("not given: colors.inc")),
+      document.getElementById("run-note").textContent.includes("not given here: colors.inc")),
       "vesko: the switch runs --pov37, and the page says that colors.inc was not given");
   }
 
