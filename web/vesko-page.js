@@ -183,8 +183,9 @@ function showScreen(ran) {
 function showDiff(diff, id) {
   diffView.textContent = "";
   if (diff.tooLong) {
-    diffView.textContent = `(too many changes to show in time: ${diff.removed.toLocaleString("en")} lines of the file ` +
-      `changed or removed, ${diff.added.toLocaleString("en")} lines changed or added; the download holds the result)`;
+    diffView.textContent = `Too many changes to show in time (the diff stopped after ${(diff.ms / 1000).toFixed(1)} s):\n` +
+      `${diff.removed.toLocaleString("en")} lines of the file changed or removed,\n` +
+      `${diff.added.toLocaleString("en")} lines changed or added.\nThe download holds the whole result.`;
     return Promise.resolve();
   }
   if (diff.lines.length === 0) {

@@ -408,7 +408,7 @@ async function veskoPage() {
   check(longest <= 250, `vesko: 20,000 changed declarations: no task longer than 250 ms (longest ${longest.toFixed(0)} ms, run ${seconds.toFixed(1)} s)`);
   want = desktopVesko(big, true, "big.inc");
   if (got) {
-    check(/too many changes to show in time: 19,999 lines .* 20,001 lines/.test(got.diff) && got.download &&
+    check(/Too many changes to show in time[^]*\n19,999 lines [^]*\n20,001 lines /.test(got.diff) && got.download &&
       Buffer.from(got.file).equals(want.file), "vesko: past the diff's bound the page counts the changed lines and offers the download");
   }
   await screenshot(page, "vesko");
