@@ -16,6 +16,10 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 
+// Saves what is to be saved, then waits until something is typed or, with
+// timeout_ms >= 0, that time has passed; in console_web.js.
+extern "C" void terminal_wait(int timeout_ms);
+
 namespace platform {
 namespace {
 
@@ -32,18 +36,6 @@ EM_JS(int, terminal_take_input, (int32_t* out, int room), {
     return n;
 });
 
-// Saves what is to be saved, then waits until something is typed or, with
-// timeout_ms >= 0, that time has passed.
-EM_ASYNC_JS(void, terminal_wait, (int timeout_ms), {
-    if (Module.syncSaves) await Module.syncSaves();
-    if (Module.input.length > 0) return;
-    await new Promise(resolve => {
-        let timer = 0;
-        const done = () => { clearTimeout(timer); Module.inputArrived = null; resolve(); };
-        if (timeout_ms >= 0) timer = setTimeout(done, timeout_ms);
-        Module.inputArrived = done;
-    });
-});
 // clang-format on
 
 // How long the rest of an escape sequence may take to arrive.

@@ -2,21 +2,80 @@
 // its input typed there (the program decodes it as it decodes a terminal's),
 // and its saved games in the browser's storage: the folder /saves is kept in
 // IndexedDB, loaded before the program starts and written back whenever the
-// program is about to wait for a key after it changed a file there.
+// program is about to wait for a key after it changed a file there. When the
+// program ends (F, or any other way), the page says so and offers a new run.
 "use strict";
 
+// What each of the 16 text colours looks like here, in the program's own
+// (DOS) order; the terminal widget names them in the ANSI order. Chosen so
+// that every pair the game writes letters or digits in reaches a contrast of
+// 4.5:1: the cursor's background (cyan) is dark, as the coins' light colours
+// are written on it, and light red is light enough for the blue board.
+const kDosColours = [
+  "#000000", "#0000aa", "#00aa00", "#004848", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+  "#555555", "#7676ff", "#55ff55", "#55ffff", "#ff9090", "#ff55ff", "#ffff55", "#ffffff",
+];
+const kAnsiNames = ["black", "blue", "green", "cyan", "red", "magenta", "yellow", "white"];
+function terminalTheme() {
+  const theme = { background: kDosColours[0], foreground: kDosColours[7], cursor: kDosColours[7] };
+  kAnsiNames.forEach((name, dos) => {
+    theme[name] = kDosColours[dos];
+    theme["bright" + name[0].toUpperCase() + name.slice(1)] = kDosColours[dos + 8];
+  });
+  return theme;
+}
+
+// The widest font the terminal has, at which its 80 columns are drawn.
+const kFontSize = 16;
 const terminal = new Terminal({
   cols: 80,
   rows: 25,
-  fontSize: 16,
+  fontSize: kFontSize,
   fontFamily: "'DejaVu Sans Mono', 'Liberation Mono', monospace",
   cursorBlink: true,
-  theme: { background: "#000000", foreground: "#aaaaaa" },
+  theme: terminalTheme(),
+  screenReaderMode: false,
 });
-terminal.open(document.getElementById("terminal"));
+const frame = document.getElementById("terminal");
+terminal.open(frame);
 const status = document.getElementById("status");
 const again = document.getElementById("start");
 let run = null;
+
+// On a narrow screen the font shrinks until the 80 columns fit the page's
+// width (about 8 px on a phone; zooming in reads it); the frame scrolls
+// sideways itself should they still not fit.
+function fitTerminal() {
+  const padding = (el) => { const s = getComputedStyle(el); return parseFloat(s.paddingLeft) + parseFloat(s.paddingRight); };
+  const room = frame.parentElement.clientWidth - padding(frame.parentElement) - padding(frame);
+  const width = () => frame.querySelector(".xterm-screen").getBoundingClientRect().width;
+  let size = kFontSize;
+  terminal.options.fontSize = size;
+  for (let i = 0; i < 8 && width() > room; i++) {
+    size = Math.floor(size * Math.min(room / width(), 0.98) * 4) / 4;
+    terminal.options.fontSize = size;
+  }
+}
+window.addEventListener("resize", fitTerminal);
+fitTerminal();
+
+// F6, which the game does not use, takes the focus out of the terminal (the
+// terminal keeps Tab for the program): to the next control of the page
+// after it, or else the page's first.
+function leaveTerminal() {
+  const controls = Array.from(document.querySelectorAll("a[href], button:not([hidden]), input, textarea"))
+    .filter((el) => !frame.contains(el) && !el.closest("[hidden]"));
+  const next = controls.find((el) => frame.compareDocumentPosition(el) & Node.DOCUMENT_POSITION_FOLLOWING);
+  (next || controls[0]).focus();
+}
+terminal.attachCustomKeyEventHandler((event) => {
+  if (event.key !== "F6") return true;
+  if (event.type === "keydown") {
+    event.preventDefault();
+    leaveTerminal();
+  }
+  return false;
+});
 
 // Names, sizes and times of the saved games: what the storage was last given.
 function savesSignature(fs) {
@@ -33,6 +92,19 @@ function syncfs(fs, populate) {
   }));
 }
 
+// The run is over: the page says why and offers a fresh one.
+function ended(run, message) {
+  if (run.ended) return;
+  run.ended = true;
+  const done = () => {
+    status.textContent = message;
+    again.hidden = false;
+    if (frame.contains(document.activeElement)) again.focus({ preventScroll: true });
+  };
+  if (run.FS) syncfs(run.FS, false).then(done);
+  else done();
+}
+
 function start() {
   again.hidden = true;
   status.textContent = "";
@@ -41,6 +113,7 @@ function start() {
     terminal,
     input: [],
     inputArrived: null,
+    ended: false,
     // coinboard.html?seed=N deals the game of seed N, as --seed N does.
     arguments: new URLSearchParams(location.search).has("seed")
       ? ["--seed", new URLSearchParams(location.search).get("seed")] : [],
@@ -65,15 +138,15 @@ function start() {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onExit(code) {
-      run.ended = true;
-      syncfs(run.FS, false).then(() => {
-        status.textContent = "coinboard ended (status " + code + ").";
-        again.hidden = false;
-      });
+      run.exitCode = code;
+      ended(run, code === 0 ? "The game has ended." : "coinboard ended with status " + code + ".");
+    },
+    onAbort(what) {
+      ended(run, "coinboard stopped on an error (" + what + ").");
     },
   };
   window.coinboardRun = run;
-  createCoinboard(run);
+  createCoinboard(run).catch(() => {});
   terminal.focus();
 }
 

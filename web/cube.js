@@ -1,6 +1,8 @@
 // The page of a cube program: starts it on the canvas with the page's
 // arguments, hands it the keys typed on the canvas, and offers to start it
-// again once it has ended. The program's own counters stay on the running
+// again once it has ended. A tap on the picture ends it as a key does (a
+// phone has no keys to press there); Tab and Shift+Tab move the focus, as on
+// any page, and end nothing. The program's own counters stay on the running
 // instance (window.cubeRun): the retraces it saw begin (retraces) and the
 // clock it paces them by (_display_clock_ms).
 "use strict";
@@ -20,7 +22,7 @@ function startCubePage() {
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else canvas.requestFullscreen().catch(() => {});
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   }
 
   // Text the program wrote, without the colour sequences of the text screen.
@@ -42,7 +44,7 @@ function startCubePage() {
     if (reverse && reverse.checked) args.push("B");
     output.textContent = "";
     output.hidden = true;
-    status.textContent = "Running: " + [program, ...args].join(" ") + ". Press a key on the picture to end it.";
+    status.textContent = "Running: " + [program, ...args].join(" ") + ". A key on the picture, or a tap on it, ends it.";
     run = {
       canvas,
       arguments: args,
@@ -60,10 +62,12 @@ function startCubePage() {
     };
     window.cubeRun = run;
     factory(run);
-    canvas.focus();
+    // The picture takes the keys at once; the page stays where it is.
+    canvas.focus({ preventScroll: true });
   }
 
   canvas.addEventListener("keydown", (event) => {
+    if (event.key === "Tab") return;
     if (event.key === "Enter" && event.altKey) {
       toggleFullscreen();
     } else if (run && !run.ended) {
@@ -75,7 +79,11 @@ function startCubePage() {
     }
     event.preventDefault();
   });
-  canvas.addEventListener("click", () => canvas.focus());
+  canvas.addEventListener("click", () => canvas.focus({ preventScroll: true }));
+  canvas.addEventListener("pointerdown", (event) => {
+    if (event.pointerType === "mouse" || !run || run.ended) return;
+    run.keyTyped = true;
+  });
   document.getElementById("start").addEventListener("click", start);
   document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
   start();

@@ -7,6 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
+import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
 
 const [site, vesko, ...flags] = process.argv.slice(2);
@@ -19,6 +20,7 @@ const screenshot = async (page, name) => { if (shots) await page.screenshot({ pa
 const fail = (what) => { console.log("FAIL: " + what); failures++; };
 const pass = (what) => console.log("ok: " + what);
 const check = (ok, what) => (ok ? pass(what) : fail(what));
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function waitFor(page, fn, what, timeout = 20000, ...args) {
@@ -38,9 +40,9 @@ const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-r
 if (process.getuid?.() === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: chromium, args, userDataDir: profile });
 
-async function open(name) {
+async function open(name, viewport = { width: 1100, height: 900 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 900 });
+  await page.setViewport(viewport);
   page.on("pageerror", (e) => fail(name + ": page error: " + e.message));
   await page.goto(site + "/" + name);
   return page;
@@ -126,7 +128,45 @@ const screenHas = (text) => (t) => {
   for (let y = 0; y < 25; y++) if (buffer.getLine(y).translateToString(true).includes(t)) return true;
   return false;
 };
+const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+const desktop = { width: 1280, height: 800 };
 const label = (lines, col, row) => lines[2 * row + 1].slice(6 * col - 1, 6 * col + 2);
+
+// The contrast ratio of two colours given as "#rrggbb" or "rgb(r, g, b)".
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const c = colour.startsWith("#") ? [1, 3, 5].map((i) => parseInt(colour.slice(i, i + 2), 16))
+      : colour.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+    const [r, g, bl] = c.map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [dark, light] = [luminance(a), luminance(b)].sort((x, y) => x - y);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// coinboard's pairs of colours in which the screen shows letters or digits
+// now, as "#fg on #bg" with the count of such cells.
+const drawnPairs = (page) => page.evaluate(() => {
+  const theme = terminal.options.theme;
+  const names = ["black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"];
+  const ansi = [...names, ...names.map((n) => "bright" + n[0].toUpperCase() + n.slice(1))].map((n) => theme[n]);
+  const colour = (palette, isDefault, index, fallback) => (isDefault ? fallback : palette ? ansi[index] : "#" + index.toString(16).padStart(6, "0"));
+  const pairs = {};
+  const buffer = terminal.buffer.active;
+  for (let y = 0; y < 25; y++) {
+    const line = buffer.getLine(y);
+    for (let x = 0; x < 80; x++) {
+      const cell = line.getCell(x);
+      if (!/[\p{L}\p{N}]/u.test(cell.getChars())) continue;
+      let fg = colour(cell.isFgPalette(), cell.isFgDefault(), cell.getFgColor(), theme.foreground);
+      let bg = colour(cell.isBgPalette(), cell.isBgDefault(), cell.getBgColor(), theme.background);
+      if (cell.isInverse()) [fg, bg] = [bg, fg];
+      const key = fg + " on " + bg;
+      pairs[key] = (pairs[key] || 0) + 1;
+    }
+  }
+  return pairs;
+});
 
 async function typeKeys(page, keys) {
   for (const k of keys) {
@@ -227,6 +267,211 @@ async function coinboardPage() {
     "coinboard: Esc stops the search and line 22 names the computer's move", 5000);
   check(/[1-9]/.test((await screenText(page))[13]), "coinboard: the stopped search played its move");
   await page.close();
+}
+
+// F ends coinboard: the page says that the game has ended and offers a new
+// one, which starts the program again on a fresh board.
+async function coinboardEnds() {
+  const page = await open("coinboard.html?seed=7");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts to be ended", 20000, "(F)in"))) return;
+  const board = async () => (await screenText(page)).slice(2, 21).map((l) => l.slice(0, 56)).join("\n");
+  const first = await board();
+  await page.evaluate(() => terminal.focus());
+  await page.keyboard.press("f");
+  if (!(await waitFor(page, () => !document.getElementById("start").hidden, "coinboard: F ends the game and a new one is offered", 5000))) return;
+  check(await page.evaluate(() => document.getElementById("status").textContent.includes("The game has ended")
+    && coinboardRun.exitCode === 0), "coinboard: the page says that the game has ended");
+  check(await page.evaluate(() => document.activeElement.id === "start"), "coinboard: the offer to start again has the focus");
+  await screenshot(page, "coinboard-ended");
+  await page.keyboard.press("Enter");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts again after F", 20000, "(F)in"))) return;
+  check((await board()) === first && (await page.evaluate(() => document.getElementById("start").hidden)),
+    "coinboard: the new run deals a fresh board");
+  await page.evaluate(() => terminal.focus());
+  await typeKeys(page, ["ArrowUp"]);
+  check(!(await screenText(page))[11].includes("███"), "coinboard: the new run takes keys");
+  await page.close();
+}
+
+// coinboard's colours: every pair in which a screen of the game shows
+// letters or digits reaches 4.5:1 (the cursor's blocks are no letters), on
+// the board, with the cursor on a coin, on the help page and at a prompt;
+// the focus ring of the terminal reaches 3:1 against the page.
+async function coinboardContrast() {
+  const page = await open("coinboard.html?seed=42");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts for its colours", 20000, "(F)in"))) return;
+  await page.evaluate(() => terminal.focus());
+  const pairs = {};
+  const collect = async () => { for (const [k, n] of Object.entries(await drawnPairs(page))) pairs[k] = (pairs[k] || 0) + n; };
+  await collect();
+  await typeKeys(page, ["ArrowUp"]);
+  await collect();
+  await typeKeys(page, ["F1"]);
+  await sleep(300);
+  await collect();
+  await typeKeys(page, ["Escape"]);
+  await sleep(300);
+  await typeKeys(page, ["s"]);
+  await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name, for its colours", 5000, "Nom du fichier");
+  await collect();
+  const low = Object.entries(pairs).map(([k]) => [k, contrast(...k.split(" on "))]).filter(([, c]) => c < 4.5);
+  check(Object.keys(pairs).length >= 6 && low.length === 0, `coinboard: ${Object.keys(pairs).length} pairs of colours with letters, ` +
+    (low.length ? "below 4.5:1: " + low.map(([k, c]) => `${k} ${c.toFixed(2)}`).join(", ") : "all at 4.5:1 or more"));
+  const ring = await page.evaluate(() => [getComputedStyle(document.getElementById("terminal")).boxShadow,
+    getComputedStyle(document.body).backgroundColor]);
+  check(contrast(ring[0].match(/rgb[^)]*\)/)[0], ring[1]) >= 3, "coinboard: the terminal's focus ring reaches 3:1 (" + ring[0] + ")");
+  await page.close();
+}
+
+// The keyboard: F6 takes the focus out of coinboard's terminal (Tab stays
+// the program's); on the cube pages Tab and Shift+Tab move the focus and
+// end nothing.
+async function keyboardFocus() {
+  let page = await open("coinboard.html?seed=42");
+  if (await waitFor(page, screenHas("(F)in"), "coinboard starts for the keyboard", 20000, "(F)in")) {
+    await page.evaluate(() => terminal.focus());
+    const inTerminal = () => page.evaluate(() => document.getElementById("terminal").contains(document.activeElement));
+    await page.keyboard.press("Tab");
+    check(await inTerminal(), "coinboard: Tab stays in the terminal");
+    await page.keyboard.press("F6");
+    check(!(await inTerminal()) && (await page.evaluate(() => !coinboardRun.ended)), "coinboard: F6 takes the focus out of the terminal");
+    check(await page.evaluate(() => document.body.textContent.includes("F6")), "coinboard: the page tells of F6");
+  }
+  await page.close();
+  for (const name of ["cube13h", "cubex"]) {
+    page = await open(name + ".html");
+    if (!(await waitFor(page, () => window.cubeRun && cubeRun.retraces > 5, name + " starts for the keyboard"))) continue;
+    await page.keyboard.press("Tab");
+    const away = await page.evaluate(() => document.activeElement.id !== "screen");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    const back = await page.evaluate(() => document.activeElement.id === "screen");
+    await sleep(200);
+    check(away && back && (await page.evaluate(() => !cubeRun.ended)), name + ": Tab and Shift+Tab move the focus and end nothing");
+    await page.close();
+  }
+}
+
+// The cube pages at 1280x800: nothing scrolls by itself, the status line
+// shows, and the canvas's focus ring reaches 3:1 against the page.
+async function cubesOnLoad() {
+  for (const name of ["cube13h", "cubex"]) {
+    const page = await open(name + ".html", desktop);
+    if (!(await waitFor(page, () => window.cubeRun && cubeRun.retraces > 5, name + " starts at 1280x800"))) continue;
+    await sleep(300);
+    const view = await page.evaluate(() => ({ y: scrollY, bottom: document.getElementById("status").getBoundingClientRect().bottom,
+      ring: getComputedStyle(document.getElementById("screen")).boxShadow, page: getComputedStyle(document.body).backgroundColor }));
+    check(view.y === 0 && view.bottom <= 800, `${name}: at 1280x800 the page stays put (${view.y}) and the status shows (${view.bottom.toFixed(0)})`);
+    check(contrast(view.ring.match(/rgb[^)]*\)/)[0], view.page) >= 3, name + ": the picture's focus ring reaches 3:1");
+    await page.close();
+  }
+}
+
+// A phone, 390 px wide: no page scrolls sideways; a tap on a square of
+// coinboard brings the cursor there; a tap on a cube ends it.
+async function phoneWidths() {
+  for (const name of ["index.html", "coinboard.html?seed=42", "cube13h.html", "cubex.html", "vesko.html"]) {
+    const page = await open(name, phone);
+    await sleep(1500);
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+    check(widths[0] <= widths[1], `${name} at 390 px: the page does not scroll sideways (${widths[0]} of ${widths[1]})`);
+    if (name.startsWith("coinboard") && (await waitFor(page, screenHas("(F)in"), "coinboard starts on a phone", 20000, "(F)in"))) {
+      const box = await (await page.$(".xterm-screen")).boundingBox();
+      await page.touchscreen.tap(box.x + 29.5 * box.width / 80, box.y + 8.5 * box.height / 25);
+      await sleep(400);
+      check(!(await screenText(page))[11].includes("███"), "coinboard: a tap on a square brings the cursor there");
+      await screenshot(page, "coinboard-phone");
+    }
+    if (name.startsWith("cube") && (await waitFor(page, () => window.cubeRun && cubeRun.retraces > 5, name + " starts on a phone"))) {
+      const box = await (await page.$("#screen")).boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      if (await waitFor(page, () => cubeRun.ended, name + ": a tap on the picture ends it", 5000)) pass(name + ": a tap on the picture ends it");
+    }
+    await page.close();
+  }
+}
+
+// Offline: after one visit (to the index), with the network off through the
+// DevTools protocol for the pages and the service worker alike, every page
+// opens, its program starts, and it reloads. The icon and the manifest are
+// served.
+async function offline() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on("pageerror", (e) => fail("offline: page error: " + e.message));
+  await page.goto(site + "/index.html");
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch("site.webmanifest")).json();
+    const statuses = await Promise.all(["coinboard.svg", ...manifest.icons.map((i) => i.src)].map(async (f) => (await fetch(f)).status));
+    return statuses.every((s) => s === 200);
+  });
+  check(icons, "offline: the favicon and the manifest's icons are served");
+  if (!(await waitFor(page, () => navigator.serviceWorker && navigator.serviceWorker.controller, "offline: the service worker takes the page", 20000))) {
+    await context.close();
+    return;
+  }
+  const worker = await browser.waitForTarget((t) => t.type() === "service_worker" && t.browserContext() === context, { timeout: 5000 });
+  const sessions = [await worker.createCDPSession()];
+  const network = async (off) => {
+    for (const cdp of sessions) {
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", { offline: off, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    }
+  };
+  const starts = {
+    "index.html": () => document.querySelectorAll("ul.programs a").length === 4,
+    "coinboard.html?seed=5": () => window.terminal && (() => { for (let y = 0; y < 25; y++) if (terminal.buffer.active.getLine(y).translateToString(true).includes("(F)in")) return true; return false; })(),
+    "cube13h.html": () => window.cubeRun && cubeRun.retraces > 5,
+    "cubex.html": () => window.cubeRun && cubeRun.retraces > 5,
+    // vesko runs in the page's worker: one run shows that the worker, the
+    // program and the diff package came from the cache.
+    "vesko.html": () => {
+      if (!window.veskoTried) {
+        window.veskoTried = true;
+        document.getElementById("run").click();
+      }
+      return window.veskoLast && veskoLast.code === 0;
+    },
+  };
+  const offlinePage = await context.newPage();
+  offlinePage.on("pageerror", (e) => fail("offline: page error: " + e.message));
+  sessions.push(await offlinePage.createCDPSession());
+  await network(true);
+  check(await offlinePage.evaluate(() => fetch("not-on-the-site.txt").then(() => false, () => true)).catch(() => true),
+    "offline: the network is off");
+  for (const [name, started] of Object.entries(starts)) {
+    for (const how of ["opens", "reloads"]) {
+      try {
+        if (how === "opens") await offlinePage.goto(site + "/" + name);
+        else await offlinePage.reload();
+      } catch (e) {
+        fail(`offline: ${name} ${how}: ${e.message}`);
+        continue;
+      }
+      if (await waitFor(offlinePage, started, `offline: ${name} ${how} and starts`, 20000)) pass(`offline: ${name} ${how} and starts`);
+    }
+  }
+  await network(false);
+  await context.close();
+}
+
+// axe-core on every page, at a desktop's and a phone's size, with each
+// program running: no finding of serious or critical impact.
+async function accessibility() {
+  for (const viewport of [desktop, phone]) {
+    for (const name of ["index.html", "coinboard.html?seed=42", "cube13h.html", "cubex.html", "vesko.html"]) {
+      const page = await open(name, viewport);
+      await sleep(1500);
+      await page.addScriptTag({ content: axeSource });
+      const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`));
+      check(found.length === 0, `axe: ${name} at ${viewport.width} px: no serious or critical finding` +
+        (found.length ? ": " + found.join("; ") : ""));
+      await page.close();
+    }
+  }
 }
 
 // What the desktop vesko writes for `bytes` as file `name`, run as the page
@@ -420,18 +665,23 @@ if (measure) {
   for (const name of ["cube13h", "cubex", "coinboard", "vesko"]) {
     let bytes = 0;
     const files = name === "coinboard" ? ["coinboard.js", "coinboard.wasm", "coinboard-page.js", "xterm.js"]
-      : name === "vesko" ? ["vesko.js", "vesko.wasm", "vesko-page.js", "diff.js"] : [name + ".js", name + ".wasm", "cube.js"];
+      : name === "vesko" ? ["vesko.js", "vesko.wasm", "vesko-page.js", "vesko-worker.js", "diff.js"] : [name + ".js", name + ".wasm", "cube.js"];
     for (const f of files) bytes += zlib.gzipSync(await (await fetch(site + "/" + f)).arrayBuffer().then(Buffer.from), { level: 9 }).length;
     console.log(`measure: ${name}: ${(bytes / 1024).toFixed(1)} KB after gzip (${files.join(", ")})`);
   }
 }
 
-// PAGES=vesko,coinboard... runs only those pages' part.
-const pages = (process.env.PAGES || "cube13h,cubex,coinboard,vesko").split(",");
-if (pages.includes("cube13h")) await cubePage("cube13h", 70);
-if (pages.includes("cubex")) await cubePage("cubex", 60);
-if (pages.includes("coinboard")) await coinboardPage();
-if (pages.includes("vesko")) await veskoPage();
+await cubePage("cube13h", 70);
+await cubePage("cubex", 60);
+await coinboardPage();
+await coinboardEnds();
+await coinboardContrast();
+await keyboardFocus();
+await cubesOnLoad();
+await phoneWidths();
+await accessibility();
+await offline();
+await veskoPage();
 
 await browser.close();
 fs.rmSync(profile, { recursive: true, force: true });

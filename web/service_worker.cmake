@@ -1,0 +1,20 @@
+# cmake -DSITE=DIR -DTEMPLATE=FILE -P service_worker.cmake: writes
+# DIR/service-worker.js from the template with every file of the site and a
+# version drawn from their contents, so that a changed site is cached anew.
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files service-worker.js)
+list(SORT files)
+set(contents "")
+set(names "")
+foreach(f IN LISTS files)
+  file(SHA256 ${SITE}/${f} hash)
+  string(APPEND contents "${f} ${hash}\n")
+  if(names)
+    string(APPEND names ", ")
+  endif()
+  string(APPEND names "\"${f}\"")
+endforeach()
+string(SHA256 version "${contents}")
+string(SUBSTRING ${version} 0 16 SITE_VERSION)
+set(SITE_FILES ${names})
+configure_file(${TEMPLATE} ${SITE}/service-worker.js @ONLY)
