@@ -612,19 +612,53 @@ async function veskoPage() {
   check(got && got.refused && !got.download && got.note.includes("€") && got.note.includes("code page 437"),
     "vesko: a character that code page 437 lacks is refused with a message");
 
+  // A dropped UTF-8 file with mixed line ends, with the file it includes:
+  // a line broken in two and a line removed; the lines left keep their ends
+  // and the new one gets the first line's.
+  const mixed = '#include "sizes.inc"\r\n#declare A = 1;\r\n#declare B = 2;\n#declare C = 0; //[B+1]\r\n';
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], "mixed.inc"));
+    data.items.add(new File(["#declare Size = 1;\n"], "sizes.inc"));
+    document.getElementById("file-note").textContent = "";
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, mixed);
+  await waitFor(page, () => document.getElementById("file-note").textContent !== "", "vesko: the page takes the dropped files");
+  await page.focus("#source");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  await typeKeys(page, ["ArrowDown", "ArrowDown", "End", "ArrowLeft"]);
+  await page.keyboard.press("Enter");
+  await typeKeys(page, ["ArrowUp", "Home", "ArrowUp"]);
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Shift");
+  await page.keyboard.press("Backspace");
+  const broken = '#include "sizes.inc"\r\n#declare B = 2\r\n;\n#declare C = 0; //[B+1]\r\n';
+  await setMode(page, true);
+  got = await veskoRun(page, "a dropped file with mixed line ends, edited");
+  want = desktopVesko(broken, true, "mixed.inc");
+  if (got) {
+    check(got.code === want.code && (await downloaded(page, downloads, "mixed.inc")).equals(want.file),
+      "vesko: a dropped file, edited: its lines keep their own ends, the new one gets the first line's");
+    check(got.note.includes("includes sizes.inc, all given here"), "vesko: the page says that the included file was given");
+  }
+
   // The plain mode stops on today's syntax; the page offers --pov37.
   await page.evaluate(() => {
     const box = document.getElementById("source");
     box.value = '#include "colors.inc"\n#declare A = <1, 2, 3>;\n#declare R = 2;\n#declare D = 0; //[R*2]\n';
     box.dispatchEvent(new Event("input"));
   });
+  await setMode(page, false);
   got = await veskoRun(page, "a vector in the plain mode");
-  check(got && got.code !== 0 && (await page.evaluate(() => !document.getElementById("switch-note").hidden)),
-    "vesko: the plain mode stops on a vector, and the page offers to switch to --pov37");
+  const offered = got && got.code !== 0 && (await page.evaluate(() => !document.getElementById("switch-note").hidden));
+  check(offered, "vesko: the plain mode stops on a vector, and the page offers to switch to --pov37");
   await screenshot(page, "vesko-switch");
   await page.evaluate(() => { window.veskoLast = null; });
-  await page.click("#switch");
-  if (await waitFor(page, () => window.veskoLast, "vesko runs after the switch")) {
+  if (offered) await page.click("#switch");
+  if (offered && (await waitFor(page, () => window.veskoLast, "vesko runs after the switch"))) {
     check(await page.evaluate(() => veskoLast.code === 0 && document.querySelector("input[name=mode]:checked").value === "pov37" &&
       document.getElementById("run-note").textContent.includes("not given here: colors.inc")),
       "vesko: the switch runs --pov37, and the page says that colors.inc was not given");
