@@ -44,7 +44,24 @@ let pasteEnds = null;      // a paste's line ends and span, until the text box t
 let result = null;         // { name, bytes } of the last successful run
 let runId = 0;
 
-const worker = new Worker("vesko-worker.js");
+const stopButton = document.getElementById("stop");
+let worker = null;
+
+// A run that goes on too long is stopped with its worker; the next run
+// starts a fresh one.
+function startWorker() {
+  worker = new Worker("vesko-worker.js");
+  worker.onerror = (e) => {
+    finished();
+    runNote.textContent = "vesko could not start on this page: " + (e.message || "the worker failed");
+  };
+}
+startWorker();
+
+function finished() {
+  runButton.disabled = false;
+  stopButton.hidden = true;
+}
 
 const endsOf = (text) => text.match(/\r\n|\n|\r/g) || [];
 const count = (text, from, to) => {
@@ -237,6 +254,7 @@ function run() {
   const pov37 = pov37Chosen();
   download.disabled = true;
   runButton.disabled = true;
+  stopButton.hidden = false;
   result = null;
   switchNote.hidden = true;
   runNote.textContent = "Running…";
@@ -246,7 +264,7 @@ function run() {
   worker.onmessage = async (e) => {
     const ran = e.data;
     if (ran.id !== id) return;
-    runButton.disabled = false;
+    finished();
     if (ran.refused) {
       const r = ran.refused;
       const code = "U+" + r.code.toString(16).toUpperCase().padStart(4, "0");
@@ -271,10 +289,6 @@ function run() {
     others: doc.others, pov37, tryPov37: !pov37 });
 }
 
-worker.onerror = (e) => {
-  runButton.disabled = false;
-  runNote.textContent = "vesko could not start on this page: " + (e.message || "the worker failed");
-};
 source.addEventListener("paste", onPaste);
 source.addEventListener("input", edited);
 fileInput.addEventListener("change", (e) => take(e.target.files));
@@ -287,6 +301,14 @@ drop.addEventListener("drop", (e) => {
   take(e.dataTransfer.files);
 });
 runButton.addEventListener("click", run);
+stopButton.addEventListener("click", () => {
+  worker.terminate();
+  startWorker();
+  runId++;
+  finished();
+  runNote.textContent = "Stopped: the file is left as it was.";
+  window.veskoLast = { stopped: true };
+});
 document.getElementById("switch").addEventListener("click", () => {
   document.querySelector("input[name=mode][value=pov37]").checked = true;
   run();

@@ -691,6 +691,14 @@ async function veskoPage() {
       Buffer.from(got.file).equals(want.file), "vesko: past the diff's bound the page counts the changed lines and offers the download");
   }
   await screenshot(page, "vesko");
+  // Stop ends a run that goes on; the next run works.
+  await page.evaluate(() => { window.veskoLast = null; });
+  await page.click("#run");
+  await page.click("#stop");
+  check(await page.evaluate(() => veskoLast && veskoLast.stopped && !document.getElementById("run").disabled &&
+    document.getElementById("stop").hidden), "vesko: Stop ends a run and offers Run again");
+  got = await veskoRun(page, "the big file after a stop", 120000);
+  check(got && got.code === 0 && got.download, "vesko: the run after a stop succeeds");
   await page.close();
   fs.rmSync(downloads, { recursive: true });
 }
