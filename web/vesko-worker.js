@@ -41,7 +41,7 @@ function textOf(bytes) {
 function joined(text, ends) {
   const lines = text.split("\n");
   let out = "";
-  for (let i = 0; i < lines.length; i++) out += lines[i] + (i < lines.length - 1 ? ends[i] : "");
+  for (let i = 0; i < lines.length; i++) out += lines[i] + (i < lines.length - 1 ? ends[i] ?? ends[0] ?? "\n" : "");
   return out;
 }
 
