@@ -156,4 +156,17 @@ terminal.onData((data) => {
   if (run.inputArrived) run.inputArrived();
 });
 again.addEventListener("click", start);
-start();
+
+// The program with the searches on wasm SIMD where the browser validates a
+// module that uses it (a function returning a v128 constant), else the
+// plain build; coinboard.html?build=plain asks for the plain one.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+  10, 22, 1, 20, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
+const build = new URLSearchParams(location.search).get("build") !== "plain" && WebAssembly.validate(kSimdProbe)
+  ? "simd" : "plain";
+window.coinboardBuild = build;
+const program = document.createElement("script");
+program.src = build === "simd" ? "coinboard.js" : "coinboard-plain.js";
+program.addEventListener("load", start);
+program.addEventListener("error", () => { status.textContent = "coinboard could not be loaded (" + program.src + ")."; });
+document.body.appendChild(program);

@@ -141,6 +141,14 @@ uint8_t code_of(uint8_t value);
 // Bit i stands for neighbours[square] entry i.
 using Moves = uint32_t;
 
+#ifdef __EMSCRIPTEN__
+// A web page has no threads: the search runs on the page's own thread, and
+// its stop polls call this to give the page its turn now and then
+// (coinboard/thinking.cpp sets it while a search runs there). One for every
+// build of the searches, so it stands outside their namespaces.
+inline void (*page_turn)() = nullptr;
+#endif
+
 // The inline procedures are compiled once for each processor kind the
 // searches are built for; their names differ by kind, so that no program
 // mixes up two builds of one function.
@@ -258,13 +266,6 @@ inline int16_t LEAF_EVAL(Position& p, int t) {
     for (int d = 1; d <= 8; ++d) m = std::max(m, cell(p, t + DIRECTION[d]));
     return static_cast<int16_t>(m - p.DIFF - cell(p, t));
 }
-
-#ifdef __EMSCRIPTEN__
-// A web page has no threads: the search runs on the page's own thread, and
-// its stop polls call this to give the page its turn now and then
-// (coinboard/thinking.cpp sets it while a search runs there).
-inline void (*page_turn)() = nullptr;
-#endif
 
 // Whether the search must stop; reads stop at most once per position.
 inline bool poll_stop(Position& p) {

@@ -9,7 +9,11 @@
 namespace coinboard {
 
 #if !defined(COINBOARD_X86_BUILDS)
-const SearchProcedures kSse41Search = {};
+// A web page's module may hold the SSE4.1 build, carried onto wasm SIMD
+// (search.cpp compiled with -msimd128 -msse4.1), whose procedures then take
+// the place of these empty ones; the page loads such a module only where the
+// browser has wasm SIMD.
+[[gnu::weak]] extern const SearchProcedures kSse41Search = {};
 const SearchProcedures kAvx2Search = {};
 #endif
 
@@ -22,6 +26,8 @@ const std::array<SearchBuild, 3>& search_builds() {
         sse41 = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
         avx2 = sse41 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                __builtin_cpu_supports("bmi2");
+#elif defined(__EMSCRIPTEN__)
+        sse41 = kSse41Search.ALPHA_BETA != nullptr;
 #endif
         return std::array<SearchBuild, 3>{SearchBuild{"plain", &kPlainSearch, true},
                                           SearchBuild{"sse4.1", &kSse41Search, sse41},

@@ -80,7 +80,7 @@ async function cubePage(name, hz) {
   await sleep(300);
   check(first !== (await picture()), name + ": two reads of the canvas differ");
   const counters = () => page.evaluate(() => ({
-    retraces: cubeRun.retraces, clock: cubeRun._display_clock_ms(), pictures: cubeRun.pictures,
+    retraces: cubeRun.retraces, clock: cubeRun._display_clock_ms(), pictures: cubeRun.pictures, shown: window.shownPictures,
     blank: cubeRun.blankPictures || 0, now: performance.now() }));
   const a = await counters();
   await sleep(2000);
@@ -89,13 +89,27 @@ async function cubePage(name, hz) {
   check(Math.abs(rate - hz) <= 1, `${name}: ${rate.toFixed(2)} retraces per second of its clock (${hz} due)`);
   check(b.blank === a.blank, name + ": no blank picture while it runs");
   if (measure) {
+    // The pictures shown: the animation frames of the page (one per picture
+    // the screen shows) at which the canvas holds a picture it did not hold
+    // at the frame before.
+    await page.evaluate(() => {
+      window.shownPictures = 0;
+      let drawn = cubeRun.pictures;
+      const frame = () => {
+        if (cubeRun.pictures !== drawn) window.shownPictures++;
+        drawn = cubeRun.pictures;
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
     const cpu0 = browserCpuSeconds();
     const m0 = await counters();
     await sleep(10000);
     const m1 = await counters();
     const cpu1 = browserCpuSeconds();
     const seconds = (m1.now - m0.now) / 1000;
-    console.log(`measure: ${name}: ${((m1.pictures - m0.pictures) / seconds).toFixed(1)} pictures and ` +
+    console.log(`measure: ${name}: ${((m1.shown - m0.shown) / seconds).toFixed(1)} pictures shown ` +
+      `(${((m1.pictures - m0.pictures) / seconds).toFixed(1)} drawn) and ` +
       `${((m1.retraces - m0.retraces) / seconds).toFixed(1)} retraces per real second, ${m1.blank - m0.blank} blank; ` +
       `browser CPU ${(100 * (cpu1 - cpu0) / seconds).toFixed(1)} % of a core over ${seconds.toFixed(1)} s`);
   }
@@ -181,6 +195,7 @@ async function coinboardPage() {
   let lines = await screenText(page);
   check(lines[1].includes("A     B     C") && lines[2].includes("JOUEUR"), "coinboard: the board and the panel are shown");
   check(label(lines, 5, 5) === "███", "coinboard: the cursor stands on the empty centre");
+  check(await page.evaluate(() => coinboardBuild === "simd"), "coinboard: a browser with wasm SIMD gets the SIMD build");
   await page.evaluate(() => terminal.focus());
   if (measure) {
     // From a key typed to the program's answer written to the terminal.
@@ -241,7 +256,8 @@ async function coinboardPage() {
   await page.evaluate(() => terminal.focus());
   await typeKeys(page, ["o", "h", "o", "m"]);
   if (!(await waitFor(page, screenHas("Profondeur:"), "coinboard asks for a depth", 5000, "Profondeur:"))) return;
-  await page.keyboard.type("13", { delay: 30 });
+  // Deep enough that even the SIMD build thinks for seconds.
+  await page.keyboard.type("16", { delay: 30 });
   await typeKeys(page, ["Enter"]);
   // No time limit: the depth alone.
   if (!(await waitFor(page, screenHas("Temps (s):"), "coinboard asks for a time limit", 5000, "Temps (s):"))) return;
@@ -290,6 +306,19 @@ async function coinboardEnds() {
   await page.evaluate(() => terminal.focus());
   await typeKeys(page, ["ArrowUp"]);
   check(!(await screenText(page))[11].includes("███"), "coinboard: the new run takes keys");
+  await page.close();
+}
+
+// The plain build, which the page loads where the browser has no wasm SIMD
+// (coinboard.html?build=plain forces it): it plays as the other does.
+async function coinboardPlainBuild() {
+  const page = await open("coinboard.html?seed=42&build=plain");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard's plain build starts", 20000, "(F)in"))) return;
+  check(await page.evaluate(() => coinboardBuild === "plain"), "coinboard: ?build=plain loads the plain build");
+  await page.evaluate(() => terminal.focus());
+  await typeKeys(page, ["ArrowUp", "Enter"]);
+  await waitFor(page, () => /^ORDI prend [A-I][1-9] : /.test(terminal.buffer.active.getLine(21).translateToString(true).trim()),
+    "coinboard: the plain build's computer answers the move", 60000);
   await page.close();
 }
 
@@ -454,6 +483,61 @@ async function offline() {
   }
   await network(false);
   await context.close();
+}
+
+// --measure: coinboard's sequential search on the page against the desktop
+// program's, AlphaBeta to depth 20 from two saved positions (the deals of
+// two seeds, saved by the page), with the SIMD build that the page chooses
+// and with the plain build that ?build=plain forces. The figures (value,
+// best square, counts) must be the desktop's; the speed is their ratio.
+async function searchSpeed() {
+  const desktopCoinboard = path.join(path.dirname(vesko), "..", "coinboard", "coinboard");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "coinboard-page-"));
+  const positions = [];
+  for (const seed of [42, 7]) {
+    const page = await open(`coinboard.html?seed=${seed}`);
+    if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts to save a position", 20000, "(F)in"))) return;
+    await page.evaluate(() => terminal.focus());
+    await page.keyboard.press("s");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name to save a position", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type("speed" + seed, { delay: 30 });
+    await page.keyboard.press("Enter");
+    await sleep(800);
+    const bytes = await page.evaluate((name) => Array.from(coinboardRun.FS.readFile("/saves/" + name)), `speed${seed}.PRT`);
+    await page.close();
+    const file = path.join(dir, `speed${seed}.PRT`);
+    fs.writeFileSync(file, Buffer.from(bytes));
+    const out = execFileSync(desktopCoinboard, ["--analyse", file, "--algorithm", "A", "--depth", "20", "--threads", "1"]);
+    positions.push({ seed, bytes, desktop: JSON.parse(out.toString()) });
+  }
+  fs.rmSync(dir, { recursive: true });
+  for (const build of ["simd", "plain"]) {
+    const page = await open("coinboard.html?seed=1&build=" + build);
+    if (!(await waitFor(page, () => window.coinboardBuild && window.createCoinboard, "coinboard's " + build + " build loads"))) continue;
+    let ratio = 0;
+    for (const p of positions) {
+      const got = await page.evaluate((bytes) => new Promise((resolve) => {
+        const out = [];
+        createCoinboard({
+          arguments: ["--analyse", "/position.PRT", "--algorithm", "A", "--depth", "20", "--threads", "1"],
+          preRun: [(m) => m.FS.writeFile("/position.PRT", new Uint8Array(bytes))],
+          print: (t) => out.push(t), printErr: (t) => out.push(t),
+          onExit: () => resolve(out.join("\n")),
+        });
+      }), p.bytes);
+      let page_ = null;
+      try { page_ = JSON.parse(got); } catch (e) { fail(`coinboard ${build}: --analyse on the page printed ${got}`); continue; }
+      const same = ["value", "best", "nodes", "branches", "leaves"].every((k) => page_[k] === p.desktop[k]);
+      check(same, `coinboard ${build}: AlphaBeta 20 from seed ${p.seed}'s deal gives the desktop's figures (${page_.nodes} nodes)`);
+      const speed = (page_.nodes / page_.seconds) / (p.desktop.nodes / p.desktop.seconds);
+      ratio += speed / positions.length;
+      console.log(`measure: coinboard ${build}: seed ${p.seed}: page ${page_.seconds.toFixed(2)} s, desktop ${p.desktop.seconds.toFixed(2)} s ` +
+        `for ${page_.nodes} nodes: ${speed.toFixed(2)} of the desktop's speed`);
+    }
+    console.log(`measure: coinboard: the page's sequential search (${build} build, ` +
+      `${await page.evaluate(() => coinboardBuild)}) runs at ${ratio.toFixed(2)} of the desktop program's speed`);
+    await page.close();
+  }
 }
 
 // axe-core on every page, at a desktop's and a phone's size, with each
@@ -717,12 +801,14 @@ await cubePage("cube13h", 70);
 await cubePage("cubex", 60);
 await coinboardPage();
 await coinboardEnds();
+await coinboardPlainBuild();
 await coinboardContrast();
 await keyboardFocus();
 await cubesOnLoad();
 await phoneWidths();
 await accessibility();
 await offline();
+if (measure) await searchSpeed();
 await veskoPage();
 
 await browser.close();
