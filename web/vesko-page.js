@@ -251,6 +251,8 @@ function run() {
   // One name in the working folder: no slashes, no NUL, not "." or "..".
   let fileName = name.replace(/[\/\0]/g, "_");
   if (fileName === "." || fileName === "..") fileName = "scene.inc";
+  // A lone "-" would be standard input, which is empty here: the file named so.
+  if (fileName === "-") fileName = "./-";
   const pov37 = pov37Chosen();
   download.disabled = true;
   runButton.disabled = true;
