@@ -234,15 +234,15 @@ function showDiff(diff, id) {
 
 const pov37Chosen = () => document.querySelector("input[name=mode]:checked").value === "pov37";
 
-// The files named on the file's "#include" lines: vesko copies those lines
-// and reads nothing else.
+// The files named on the file's "#include" lines: the page has no POV-Ray
+// library, so only those given to it are there for the program.
 function includesNote(names, fileName) {
   if (names.length === 0) return "";
   const given = new Set(doc.others.map((f) => f.name));
   const missing = names.filter((n) => !given.has(n));
   return `${fileName} includes ${names.join(", ")}` + (missing.length ? `; not given here: ${missing.join(", ")}` : ", all given here") +
-    `. vesko ran it in a folder with the files given here (${[fileName, ...doc.others.map((f) => f.name)].join(", ")}) but reads ` +
-    "none of the others: it copies #include lines as they are, so a name declared only in an included file is unknown to it.";
+    `. vesko ran it in a folder holding the files given here and nothing else (${[fileName, ...doc.others.map((f) => f.name)].join(", ")}): ` +
+    "POV-Ray's own library is not on this page, so an included file is there for vesko only when it is picked or dropped with the file.";
 }
 
 function run() {

@@ -558,10 +558,12 @@ async function accessibility() {
   }
 }
 
-// What the desktop vesko writes for `bytes` as file `name`, run as the page
-// runs it (`vesko [--pov37] -- NAME`): the status, the file and standard output.
-function desktopVesko(bytes, pov37, name = "scene.inc") {
+// What the desktop vesko writes for `bytes` as file `name`, beside the files
+// `others` ([name, text] pairs), run as the page runs it
+// (`vesko [--pov37] -- NAME`): the status, the file and standard output.
+function desktopVesko(bytes, pov37, name = "scene.inc", others = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vesko-page-"));
+  for (const [other, text] of others) fs.writeFileSync(path.join(dir, other), text);
   fs.writeFileSync(path.join(dir, name), bytes);
   let out, code = 0;
   try {
@@ -700,13 +702,14 @@ async function veskoPage() {
   // a line broken in two and a line removed; the lines left keep their ends
   // and the new one gets the first line's.
   const mixed = '#include "sizes.inc"\r\n#declare A = 1;\r\n#declare B = 2;\n#declare C = 0; //[B+1]\r\n';
-  await page.evaluate((text) => {
+  const sizes = ["sizes.inc", "#declare Size = 1;\n"];
+  await page.evaluate((text, sizes) => {
     const data = new DataTransfer();
     data.items.add(new File([text], "mixed.inc"));
-    data.items.add(new File(["#declare Size = 1;\n"], "sizes.inc"));
+    data.items.add(new File([sizes[1]], sizes[0]));
     document.getElementById("file-note").textContent = "";
     document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, mixed);
+  }, mixed, sizes);
   await waitFor(page, () => document.getElementById("file-note").textContent !== "", "vesko: the page takes the dropped files");
   await page.focus("#source");
   await page.keyboard.down("Control");
@@ -722,12 +725,23 @@ async function veskoPage() {
   const broken = '#include "sizes.inc"\r\n#declare B = 2\r\n;\n#declare C = 0; //[B+1]\r\n';
   await setMode(page, true);
   got = await veskoRun(page, "a dropped file with mixed line ends, edited");
-  want = desktopVesko(broken, true, "mixed.inc");
+  want = desktopVesko(broken, true, "mixed.inc", [sizes]);
   if (got) {
     check(got.code === want.code && (await downloaded(page, downloads, "mixed.inc")).equals(want.file),
       "vesko: a dropped file, edited: its lines keep their own ends, the new one gets the first line's");
     check(got.note.includes("includes sizes.inc, all given here"), "vesko: the page says that the included file was given");
   }
+  // A name of the included file in an expression: the page's run, beside the
+  // files it was given, ends as the desktop program's beside the same files.
+  await page.evaluate(() => {
+    const box = document.getElementById("source");
+    box.value = '#include "sizes.inc"\n#declare W = 0; //[Size*2]\n';
+    box.dispatchEvent(new Event("input"));
+  });
+  got = await veskoRun(page, "a file using a name of the file it includes");
+  want = desktopVesko('#include "sizes.inc"\n#declare W = 0; //[Size*2]\n', true, "mixed.inc", [sizes]);
+  check(got && got.code === want.code && Buffer.from(got.out).equals(want.out) && (want.code !== 0 || Buffer.from(got.file).equals(want.file)),
+    `vesko: a file using a name of its included file, given to the page, runs as on the desktop beside it (status ${want.code})`);
 
   // The plain mode stops on today's syntax; the page offers --pov37.
   await page.evaluate(() => {
