@@ -615,6 +615,17 @@ const pick = async (page, files) => {
   fs.rmSync(dir, { recursive: true });
 };
 
+// Drops the files ([name, text] pairs) on the page's drop zone.
+async function dropFiles(page, files) {
+  await page.evaluate((files) => {
+    const data = new DataTransfer();
+    for (const [name, text] of files) data.items.add(new File([text], name));
+    document.getElementById("file-note").textContent = "";
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, files);
+  await waitFor(page, () => document.getElementById("file-note").textContent !== "", "vesko: the page takes the dropped files");
+}
+
 // The download as the browser saves it.
 async function downloaded(page, dir, name) {
   fs.rmSync(path.join(dir, name), { force: true });
@@ -702,15 +713,8 @@ async function veskoPage() {
   // a line broken in two and a line removed; the lines left keep their ends
   // and the new one gets the first line's.
   const mixed = '#include "sizes.inc"\r\n#declare A = 1;\r\n#declare B = 2;\n#declare C = 0; //[B+1]\r\n';
-  const sizes = ["sizes.inc", "#declare Size = 1;\n"];
-  await page.evaluate((text, sizes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([text], "mixed.inc"));
-    data.items.add(new File([sizes[1]], sizes[0]));
-    document.getElementById("file-note").textContent = "";
-    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, mixed, sizes);
-  await waitFor(page, () => document.getElementById("file-note").textContent !== "", "vesko: the page takes the dropped files");
+  const sizes = ["sizes.inc", "#declare Size = 1.5;\n"];
+  await dropFiles(page, [["mixed.inc", mixed], sizes]);
   await page.focus("#source");
   await page.keyboard.down("Control");
   await page.keyboard.press("Home");
@@ -733,13 +737,10 @@ async function veskoPage() {
   }
   // A name of the included file in an expression: the page's run, beside the
   // files it was given, ends as the desktop program's beside the same files.
-  await page.evaluate(() => {
-    const box = document.getElementById("source");
-    box.value = '#include "sizes.inc"\n#declare W = 0; //[Size*2]\n';
-    box.dispatchEvent(new Event("input"));
-  });
+  const uses = '#include "sizes.inc"\n#declare W = 0; //[Size*2]\n';
+  await dropFiles(page, [["uses.inc", uses], sizes]);
   got = await veskoRun(page, "a file using a name of the file it includes");
-  want = desktopVesko('#include "sizes.inc"\n#declare W = 0; //[Size*2]\n', true, "mixed.inc", [sizes]);
+  want = desktopVesko(uses, true, "uses.inc", [sizes]);
   check(got && got.code === want.code && Buffer.from(got.out).equals(want.out) && (want.code !== 0 || Buffer.from(got.file).equals(want.file)),
     `vesko: a file using a name of its included file, given to the page, runs as on the desktop beside it (status ${want.code})`);
 
