@@ -4,7 +4,10 @@
 // decoder as a real terminal's, mouse clicks included. Waiting for a key
 // gives the page its turn until one comes. Before the program waits, the
 // saved games it wrote are put into the browser's storage (Module.syncSaves,
-// the page's), and the wait lasts until that is done.
+// the page's), and the wait lasts until that is done. The terminal widget
+// draws no blink, so blinking cells (the game's cursor) blink here: while
+// the program waits for a key, they are drawn in their background colour
+// every other half period, as a VGA text screen shows them.
 #include <emscripten.h>
 
 #include <array>
@@ -40,6 +43,8 @@ EM_JS(int, terminal_take_input, (int32_t* out, int room), {
 
 // How long the rest of an escape sequence may take to arrive.
 constexpr int kEscapeDelayMs = 30;
+// Half the period of a blinking cell (a VGA blinks at about 1.9 Hz).
+constexpr double kBlinkHalfMs = 267;
 
 // DOS colour order (blue first) to the ANSI order (red first).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -69,9 +74,11 @@ public:
                 if (!dirty_[index(x, y)]) continue;
                 if (x != next_x) out += "\x1B[" + std::to_string(y) + ";" + std::to_string(x) + "H";
                 const TextCell& c = cell(x, y);
-                if (c.attribute != attribute) {
-                    attribute = c.attribute;
-                    out += sgr(c);
+                // A blinking cell in its dark half shows its background only.
+                const int shown = c.blinks() && !blink_lit_ ? (c.attribute & 0xF0) | c.background() : c.attribute;
+                if (shown != attribute) {
+                    attribute = shown;
+                    out += sgr(TextCell{c.character, static_cast<uint8_t>(shown)});
                 }
                 append_utf8(out, cp437_glyph(c.character));
                 next_x = x + 1;
@@ -95,8 +102,16 @@ protected:
                 return key;
             }
             flush();
-            terminal_wait(decoder_.pending() ? kEscapeDelayMs : -1);
+            const double now = emscripten_get_now();
+            int timeout_ms = -1;
+            if (any_blinking()) {
+                if (now >= next_blink_ms_) next_blink_ms_ = now + kBlinkHalfMs;
+                timeout_ms = static_cast<int>(next_blink_ms_ - now) + 1;
+            }
+            if (decoder_.pending()) timeout_ms = kEscapeDelayMs;
+            terminal_wait(timeout_ms);
             read_input(true);
+            if (any_blinking() && emscripten_get_now() >= next_blink_ms_) blink();
         }
     }
 
@@ -173,6 +188,22 @@ private:
         }
     }
 
+    bool any_blinking() const {
+        for (int y = 1; y <= kConsoleLines; ++y)
+            for (int x = 1; x <= kConsoleColumns; ++x)
+                if (cell(x, y).blinks()) return true;
+        return false;
+    }
+
+    // The other half of the blink period: the blinking cells are drawn again.
+    void blink() {
+        blink_lit_ = !blink_lit_;
+        next_blink_ms_ = emscripten_get_now() + kBlinkHalfMs;
+        for (int y = 1; y <= kConsoleLines; ++y)
+            for (int x = 1; x <= kConsoleColumns; ++x)
+                if (cell(x, y).blinks()) dirty_[index(x, y)] = true;
+    }
+
     void take(const TerminalInput& input) {
         switch (input.kind) {
             case TerminalInput::Kind::kRedraw:
@@ -190,6 +221,8 @@ private:
 
     bool mouse_;
     bool cursor_shown_ = true;
+    bool blink_lit_ = true;     // whether blinking cells show their character now
+    double next_blink_ms_ = 0;  // when they change next
     double last_input_ms_ = 0;  // when the page last had input for us
     KeyDecoder decoder_;
     std::vector<TerminalInput> inputs_;

@@ -175,6 +175,8 @@ const drawnPairs = (page) => page.evaluate(() => {
       let fg = colour(cell.isFgPalette(), cell.isFgDefault(), cell.getFgColor(), theme.foreground);
       let bg = colour(cell.isBgPalette(), cell.isBgDefault(), cell.getBgColor(), theme.background);
       if (cell.isInverse()) [fg, bg] = [bg, fg];
+      // A blinking cell in the dark half of its period shows no letter.
+      if (fg === bg) continue;
       const key = fg + " on " + bg;
       pairs[key] = (pairs[key] || 0) + 1;
     }
@@ -196,6 +198,14 @@ async function coinboardPage() {
   check(lines[1].includes("A     B     C") && lines[2].includes("JOUEUR"), "coinboard: the board and the panel are shown");
   check(label(lines, 5, 5) === "███", "coinboard: the cursor stands on the empty centre");
   check(await page.evaluate(() => coinboardBuild === "simd"), "coinboard: a browser with wasm SIMD gets the SIMD build");
+  // The cursor blinks: its blocks show in the colour of the board, then in
+  // that of the cursor's background.
+  const cursorColours = new Set();
+  for (let i = 0; i < 8; i++) {
+    cursorColours.add(await page.evaluate(() => terminal.buffer.active.getLine(10).getCell(30).getFgColor()));
+    await sleep(100);
+  }
+  check(cursorColours.size === 2, "coinboard: the cursor blinks");
   await page.evaluate(() => terminal.focus());
   if (measure) {
     // From a key typed to the program's answer written to the terminal.
@@ -432,10 +442,11 @@ async function offline() {
   await page.goto(site + "/index.html");
   const icons = await page.evaluate(async () => {
     const manifest = await (await fetch("site.webmanifest")).json();
-    const statuses = await Promise.all(["coinboard.svg", ...manifest.icons.map((i) => i.src)].map(async (f) => (await fetch(f)).status));
+    const icons = [...manifest.icons, ...manifest.shortcuts.flatMap((s) => s.icons || [])].map((i) => i.src);
+    const statuses = await Promise.all(["coinboard.svg", "cube13h-48.png", "cubex-48.png", ...icons].map(async (f) => (await fetch(f)).status));
     return statuses.every((s) => s === 200);
   });
-  check(icons, "offline: the favicon and the manifest's icons are served");
+  check(icons, "offline: the favicons and the manifest's icons are served");
   if (!(await waitFor(page, () => navigator.serviceWorker && navigator.serviceWorker.controller, "offline: the service worker takes the page", 20000))) {
     await context.close();
     return;
@@ -525,14 +536,14 @@ async function searchSpeed() {
           onExit: () => resolve(out.join("\n")),
         });
       }), p.bytes);
-      let page_ = null;
-      try { page_ = JSON.parse(got); } catch (e) { fail(`coinboard ${build}: --analyse on the page printed ${got}`); continue; }
-      const same = ["value", "best", "nodes", "branches", "leaves"].every((k) => page_[k] === p.desktop[k]);
-      check(same, `coinboard ${build}: AlphaBeta 20 from seed ${p.seed}'s deal gives the desktop's figures (${page_.nodes} nodes)`);
-      const speed = (page_.nodes / page_.seconds) / (p.desktop.nodes / p.desktop.seconds);
+      let onPage = null;
+      try { onPage = JSON.parse(got); } catch (e) { fail(`coinboard ${build}: --analyse on the page printed ${got}`); continue; }
+      const same = ["value", "best", "nodes", "branches", "leaves"].every((k) => onPage[k] === p.desktop[k]);
+      check(same, `coinboard ${build}: AlphaBeta 20 from seed ${p.seed}'s deal gives the desktop's figures (${onPage.nodes} nodes)`);
+      const speed = (onPage.nodes / onPage.seconds) / (p.desktop.nodes / p.desktop.seconds);
       ratio += speed / positions.length;
-      console.log(`measure: coinboard ${build}: seed ${p.seed}: page ${page_.seconds.toFixed(2)} s, desktop ${p.desktop.seconds.toFixed(2)} s ` +
-        `for ${page_.nodes} nodes: ${speed.toFixed(2)} of the desktop's speed`);
+      console.log(`measure: coinboard ${build}: seed ${p.seed}: page ${onPage.seconds.toFixed(2)} s, desktop ${p.desktop.seconds.toFixed(2)} s ` +
+        `for ${onPage.nodes} nodes: ${speed.toFixed(2)} of the desktop's speed`);
     }
     console.log(`measure: coinboard: the page's sequential search (${build} build, ` +
       `${await page.evaluate(() => coinboardBuild)}) runs at ${ratio.toFixed(2)} of the desktop program's speed`);
