@@ -464,7 +464,15 @@ async function offline() {
     "coinboard.html?seed=5": () => window.terminal && (() => { for (let y = 0; y < 25; y++) if (terminal.buffer.active.getLine(y).translateToString(true).includes("(F)in")) return true; return false; })(),
     "cube13h.html": () => window.cubeRun && cubeRun.retraces > 5,
     "cubex.html": () => window.cubeRun && cubeRun.retraces > 5,
-    "vesko.html": () => window.createVesko && document.getElementById("source"),
+    // vesko runs in the page's worker: one run shows that the worker, the
+    // program and the diff package came from the cache.
+    "vesko.html": () => {
+      if (!window.veskoTried) {
+        window.veskoTried = true;
+        document.getElementById("run").click();
+      }
+      return window.veskoLast && veskoLast.code === 0;
+    },
   };
   const offlinePage = await context.newPage();
   offlinePage.on("pageerror", (e) => fail("offline: page error: " + e.message));
@@ -561,56 +569,255 @@ async function accessibility() {
   }
 }
 
-// What the desktop vesko writes for `text`: the file and standard output.
-function desktopVesko(text, pov37) {
+// What the desktop vesko writes for `bytes` as file `name`, beside the files
+// `others` ([name, text] pairs), run as the page runs it
+// (`vesko [--pov37] -- NAME`): the status, the file and standard output.
+function desktopVesko(bytes, pov37, name = "scene.inc", others = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vesko-page-"));
-  fs.writeFileSync(path.join(dir, "scene.inc"), text);
-  let out;
+  for (const [other, text] of others) fs.writeFileSync(path.join(dir, other), text);
+  fs.writeFileSync(path.join(dir, name), bytes);
+  let out, code = 0;
   try {
-    out = execFileSync(vesko, pov37 ? ["--pov37", "scene.inc"] : ["scene.inc"], { cwd: dir });
+    out = execFileSync(vesko, [...(pov37 ? ["--pov37"] : []), "--", name], { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
   } catch (e) {
     out = e.stdout;
+    code = e.status;
   }
-  const file = fs.readFileSync(path.join(dir, "scene.inc"));
+  const file = fs.readFileSync(path.join(dir, name));
   fs.rmSync(dir, { recursive: true });
-  return { out, file };
+  return { code, out, file };
+}
+
+// Code page 437 bytes of a text in its lower half and the few letters used here.
+const cp437 = (text) => Buffer.from(Array.from(text, (c) => ({ "é": 0x82, "è": 0x8a, "°": 0xf8, "½": 0xab }[c] ?? c.charCodeAt(0))));
+
+async function veskoRun(page, what, timeout = 10000) {
+  await page.evaluate(() => { window.veskoLast = null; });
+  await page.click("#run");
+  if (!(await waitFor(page, () => window.veskoLast, "vesko runs on " + what, timeout))) return null;
+  return page.evaluate(() => ({
+    refused: !!veskoLast.refused, code: veskoLast.code, file: veskoLast.file && Array.from(veskoLast.file),
+    out: veskoLast.out && Array.from(veskoLast.out), download: !document.getElementById("download").disabled,
+    diff: document.getElementById("diff").textContent, note: document.getElementById("run-note").textContent }));
+}
+
+const setMode = (page, pov37) => page.evaluate((p) => {
+  document.querySelector(`input[name=mode][value=${p ? "pov37" : "plain"}]`).checked = true;
+}, pov37);
+const setName = (page, name) => page.evaluate((n) => { document.getElementById("name").value = n; }, name);
+// Replaces the text box's text as a paste does: the paste event carries the
+// text as it was copied; the text box then takes it (and turns CRs into LF).
+const paste = (page, text) => page.evaluate((t) => {
+  const box = document.getElementById("source");
+  box.focus();
+  box.select();
+  const data = new DataTransfer();
+  data.setData("text/plain", t);
+  if (box.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }))) {
+    document.execCommand("insertText", false, t);
+  }
+}, text);
+const pick = async (page, files) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vesko-pick-"));
+  const paths = files.map(([name, bytes]) => { fs.writeFileSync(path.join(dir, name), bytes); return path.join(dir, name); });
+  await page.evaluate(() => { document.getElementById("file-note").textContent = ""; });
+  await (await page.$("#file")).uploadFile(...paths);
+  await waitFor(page, () => document.getElementById("file-note").textContent !== "", "vesko: the page takes the picked file");
+  fs.rmSync(dir, { recursive: true });
+};
+
+// Drops the files ([name, text] pairs) on the page's drop zone.
+async function dropFiles(page, files) {
+  await page.evaluate((files) => {
+    const data = new DataTransfer();
+    for (const [name, text] of files) data.items.add(new File([text], name));
+    document.getElementById("file-note").textContent = "";
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, files);
+  await waitFor(page, () => document.getElementById("file-note").textContent !== "", "vesko: the page takes the dropped files");
+}
+
+// The download as the browser saves it.
+async function downloaded(page, dir, name) {
+  fs.rmSync(path.join(dir, name), { force: true });
+  await page.click("#download");
+  for (let i = 0; i < 100 && !fs.existsSync(path.join(dir, name)); i++) await sleep(50);
+  await sleep(100);
+  return fs.existsSync(path.join(dir, name)) ? fs.readFileSync(path.join(dir, name)) : Buffer.alloc(0);
 }
 
 async function veskoPage() {
   const page = await open("vesko.html");
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "vesko-downloads-"));
+  await (await page.createCDPSession()).send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  check(await page.evaluate(() => document.querySelector("input[name=mode]:checked").value === "pov37" &&
+    document.querySelector("input[name=mode]:checked").parentElement.textContent.includes("3.5 to 3.7")),
+    "vesko: the page starts in --pov37, labelled for POV-Ray 3.5 to 3.7");
+  await screenshot(page, "vesko-start");
+
+  // Typed text, and names that look like options: the name follows "--".
   const examples = [
     { what: "the README's example", pov37: false, text: "#declare R=2\n#declare D=0 //[2*r + PI]\n" },
     { what: "a --pov37 example", pov37: true,
       text: "#declare R=2\n#declare TOP_T = 0.2;\ndeclare Leg_H=0 //[1.5 - TOP_T]\n#declare D=0 //[2*r + PI]\n" +
             "  #declare Ball_R = 0; //[D / 5] ball\n\t#local  Half=0.5   // half [m]\n#declare Q = 0;//[Half*2]  note\n" +
             "#declare N = -3; //[N*2]\n#declare Big = 0; //[10.0^23 + 1/3]\nsphere { <0, 1, 0>, R }\n" },
+    { what: "a file named --x.inc", pov37: true, name: "--x.inc", text: "#declare R=2\n" },
+    { what: "a file named --help", pov37: true, name: "--help", text: "#declare R=2\n", fails: true },
   ];
   for (const ex of examples) {
-    const want = desktopVesko(ex.text, ex.pov37);
-    await page.evaluate((text, pov37) => {
-      document.getElementById("source").value = text;
-      document.getElementById("source").dispatchEvent(new Event("input"));
-      document.querySelector(`input[name=mode][value=${pov37 ? "pov37" : "plain"}]`).checked = true;
-      window.veskoLast = null;
-    }, ex.text, ex.pov37);
-    await page.click("#run");
-    if (!(await waitFor(page, () => window.veskoLast, "vesko runs on " + ex.what, 10000))) continue;
-    const got = await page.evaluate(() => ({ file: Array.from(veskoLast.file), out: Array.from(veskoLast.out), code: veskoLast.code }));
-    check(got.code === 0, `vesko: ${ex.what}: the run succeeds`);
-    check(Buffer.from(got.file).equals(want.file), `vesko: ${ex.what}: the file is the desktop program's, byte for byte`);
+    const name = ex.name ?? "scene.inc";
+    const want = desktopVesko(ex.text, ex.pov37, name);
+    await page.evaluate((text) => {
+      const box = document.getElementById("source");
+      box.value = text;
+      box.dispatchEvent(new Event("input"));
+    }, ex.text);
+    await setMode(page, ex.pov37);
+    await setName(page, name);
+    const got = await veskoRun(page, ex.what);
+    if (!got) continue;
+    check(got.code === want.code && (want.code !== 0) === !!ex.fails, `vesko: ${ex.what}: the run ends with the desktop program's status ${want.code}`);
     check(Buffer.from(got.out).equals(want.out), `vesko: ${ex.what}: the screen lines are the desktop program's`);
-    check(await page.evaluate(() => !document.getElementById("download").disabled && document.getElementById("diff").textContent.includes("@@")),
-      `vesko: ${ex.what}: a diff and a download are offered`);
+    if (ex.fails) {
+      check(!got.download && !Buffer.from(got.out).toString().includes("Usage"), `vesko: ${ex.what}: no help, no download`);
+      continue;
+    }
+    check(Buffer.from(got.file).equals(want.file), `vesko: ${ex.what}: the file is the desktop program's, byte for byte`);
+    check(got.download && got.diff.includes("@@"), `vesko: ${ex.what}: a diff and a download are offered`);
+  }
+  await setName(page, "scene.inc");
+
+  // The bytes of the download: a pasted CR LF file, and a code page 437 file
+  // (CR LF, one line with LF) edited in the text box, whose unedited lines
+  // keep their ends and whose new line gets the first line's.
+  const crlf = "#declare R = 2;\r\n#declare D = 0; //[2*R + pi]\r\n// fin\r\n";
+  await paste(page, crlf);
+  await setMode(page, true);
+  let got = await veskoRun(page, "a pasted CR LF file");
+  let want = desktopVesko(Buffer.from(crlf), true);
+  if (got) {
+    check((await downloaded(page, downloads, "scene.inc")).equals(want.file) && want.file.includes("\r\n"),
+      `vesko: the download of a pasted CR LF file is the desktop program's (${want.file.length} bytes)`);
+  }
+  const original = "// Température en °C\r\n#declare T=20 //[T]\r\n#declare H=0 //[T/2]\n// ½ fin\r\n";
+  await pick(page, [["cp437.inc", cp437(original)]]);
+  await page.focus("#source");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  await page.keyboard.type("#declare P=0 //[T+1] é\n");
+  const edited = original + "#declare P=0 //[T+1] é\r\n";
+  await setMode(page, false);
+  got = await veskoRun(page, "an edited code page 437 file");
+  want = desktopVesko(cp437(edited), false, "cp437.inc");
+  if (got) {
+    check(got.code === 0 && (await downloaded(page, downloads, "cp437.inc")).equals(want.file),
+      `vesko: the download of an edited code page 437 file is the desktop program's (${want.file.length} bytes)`);
+  }
+  await page.keyboard.type("// 20 €\n");
+  got = await veskoRun(page, "a code page 437 file given a euro sign");
+  check(got && got.refused && !got.download && got.note.includes("€") && got.note.includes("code page 437"),
+    "vesko: a character that code page 437 lacks is refused with a message");
+
+  // A dropped UTF-8 file with mixed line ends, with the file it includes:
+  // a line broken in two and a line removed; the lines left keep their ends
+  // and the new one gets the first line's.
+  const mixed = '#include "sizes.inc"\r\n#declare A = 1;\r\n#declare B = 2;\n#declare C = 0; //[B+1]\r\n';
+  const sizes = ["sizes.inc", "#declare Size = 1.5;\n"];
+  await dropFiles(page, [["mixed.inc", mixed], sizes]);
+  await page.focus("#source");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  await typeKeys(page, ["ArrowDown", "ArrowDown", "End", "ArrowLeft"]);
+  await page.keyboard.press("Enter");
+  await typeKeys(page, ["ArrowUp", "Home", "ArrowUp"]);
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Shift");
+  await page.keyboard.press("Backspace");
+  const broken = '#include "sizes.inc"\r\n#declare B = 2\r\n;\n#declare C = 0; //[B+1]\r\n';
+  await setMode(page, true);
+  got = await veskoRun(page, "a dropped file with mixed line ends, edited");
+  want = desktopVesko(broken, true, "mixed.inc", [sizes]);
+  if (got) {
+    check(got.code === want.code && (await downloaded(page, downloads, "mixed.inc")).equals(want.file),
+      "vesko: a dropped file, edited: its lines keep their own ends, the new one gets the first line's");
+    check(got.note.includes("includes sizes.inc, all given here"), "vesko: the page says that the included file was given");
+  }
+  // A name of the included file in an expression: the page's run, beside the
+  // files it was given, ends as the desktop program's beside the same files.
+  const uses = '#include "sizes.inc"\n#declare W = 0; //[Size*2]\n';
+  await dropFiles(page, [["uses.inc", uses], sizes]);
+  got = await veskoRun(page, "a file using a name of the file it includes");
+  want = desktopVesko(uses, true, "uses.inc", [sizes]);
+  check(got && got.code === want.code && Buffer.from(got.out).equals(want.out) && (want.code !== 0 || Buffer.from(got.file).equals(want.file)),
+    `vesko: a file using a name of its included file, given to the page, runs as on the desktop beside it (status ${want.code})`);
+
+  // The plain mode stops on today's syntax; the page offers --pov37.
+  await page.evaluate(() => {
+    const box = document.getElementById("source");
+    box.value = '#include "colors.inc"\n#declare A = <1, 2, 3>;\n#declare R = 2;\n#declare D = 0; //[R*2]\n';
+    box.dispatchEvent(new Event("input"));
+  });
+  await setMode(page, false);
+  got = await veskoRun(page, "a vector in the plain mode");
+  const offered = got && got.code !== 0 && (await page.evaluate(() => !document.getElementById("switch-note").hidden));
+  check(offered, "vesko: the plain mode stops on a vector, and the page offers to switch to --pov37");
+  await screenshot(page, "vesko-switch");
+  await page.evaluate(() => { window.veskoLast = null; });
+  if (offered) await page.click("#switch");
+  if (offered && (await waitFor(page, () => window.veskoLast, "vesko runs after the switch"))) {
+    check(await page.evaluate(() => veskoLast.code === 0 && document.querySelector("input[name=mode]:checked").value === "pov37" &&
+      document.getElementById("run-note").textContent.includes("not given here: colors.inc")),
+      "vesko: the switch runs --pov37, and the page says that colors.inc was not given");
+  }
+
+  // 20,000 changed declarations, picked: too large for the text box; the run
+  // and the diff leave the page's thread free, and the diff gives way to a count.
+  let big = "#declare N0 = 1;\n";
+  for (let i = 1; i < 20000; i++) big += `#declare N${i} = 0; //[N${i - 1}+1]\n`;
+  // The observer of long tasks, shown first that it sees one of 300 ms.
+  const probe = await page.evaluate(() => new Promise((resolve) => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) longTasks.push(e.duration); }).observe({ type: "longtask" });
+    setTimeout(() => { const t = performance.now(); while (performance.now() - t < 300); }, 0);
+    setTimeout(() => { resolve(Math.max(0, ...longTasks)); longTasks = []; }, 600);
+  }));
+  check(probe >= 300, `vesko: the page's long tasks are observed (a task of ${probe.toFixed(0)} ms seen)`);
+  await pick(page, [["big.inc", big]]);
+  check(await page.evaluate(() => document.getElementById("source").value === "" && /KB/.test(document.getElementById("file-note").textContent)),
+    "vesko: a 20,000-line file is not put into the text box; its size is shown");
+  await setMode(page, true);
+  const started = Date.now();
+  got = await veskoRun(page, "20,000 changed declarations", 120000);
+  const seconds = (Date.now() - started) / 1000;
+  const longest = await page.evaluate(() => Math.max(0, ...longTasks));
+  check(longest <= 250, `vesko: 20,000 changed declarations: no task longer than 250 ms (longest ${longest.toFixed(0)} ms, run ${seconds.toFixed(1)} s)`);
+  want = desktopVesko(big, true, "big.inc");
+  if (got) {
+    check(/Too many changes to show in time[^]*\n19,999 lines [^]*\n20,001 lines /.test(got.diff) && got.download &&
+      Buffer.from(got.file).equals(want.file), "vesko: past the diff's bound the page counts the changed lines and offers the download");
   }
   await screenshot(page, "vesko");
+  // Stop ends a run that goes on; the next run works.
+  await page.evaluate(() => { window.veskoLast = null; });
+  await page.click("#run");
+  await page.click("#stop");
+  check(await page.evaluate(() => veskoLast && veskoLast.stopped && !document.getElementById("run").disabled &&
+    document.getElementById("stop").hidden), "vesko: Stop ends a run and offers Run again");
+  got = await veskoRun(page, "the big file after a stop", 120000);
+  check(got && got.code === 0 && got.download, "vesko: the run after a stop succeeds");
   await page.close();
+  fs.rmSync(downloads, { recursive: true });
 }
 
 if (measure) {
   for (const name of ["cube13h", "cubex", "coinboard", "vesko"]) {
     let bytes = 0;
     const files = name === "coinboard" ? ["coinboard.js", "coinboard.wasm", "coinboard-page.js", "xterm.js"]
-      : name === "vesko" ? ["vesko.js", "vesko.wasm", "vesko-page.js", "diff.js"] : [name + ".js", name + ".wasm", "cube.js"];
+      : name === "vesko" ? ["vesko.js", "vesko.wasm", "vesko-page.js", "vesko-worker.js", "diff.js"] : [name + ".js", name + ".wasm", "cube.js"];
     for (const f of files) bytes += zlib.gzipSync(await (await fetch(site + "/" + f)).arrayBuffer().then(Buffer.from), { level: 9 }).length;
     console.log(`measure: ${name}: ${(bytes / 1024).toFixed(1)} KB after gzip (${files.join(", ")})`);
   }
