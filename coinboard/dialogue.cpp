@@ -68,12 +68,24 @@ void OPTIONS(Engine& e, platform::Console& con) {
     const auto algorithm = e.ALGORITHM;
     const auto depth = e.DEPTH;
     const auto time_limit = e.TIME_LIMIT;
-    if (SETUP_PLAYER(e, con, 0) && SETUP_PLAYER(e, con, 1)) return;
+    if (SETUP_PLAYER(e, con, 0) && SETUP_PLAYER(e, con, 1) && ask_hint_by(e, con)) return;
     // Left with Esc: both sides as they were.
     e.IS_COMPUTER = is_computer;
     e.ALGORITHM = algorithm;
     e.DEPTH = depth;
     e.TIME_LIMIT = time_limit;
+}
+
+bool ask_hint_by(Engine& e, platform::Console& con) {
+    char key;
+    do {
+        show_on_line22(con, "Conseil par : (A)lgorithme du joueur / (X) Expert");
+        key = read_upper_key(con);
+    } while (key != 'A' && key != 'X' && key != platform::kEscapeKey);
+    blank_line22(con);
+    if (key == platform::kEscapeKey) return false;
+    e.hint_by_expert = key == 'X';
+    return true;
 }
 
 bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {

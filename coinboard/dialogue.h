@@ -15,9 +15,13 @@ namespace coinboard {
 // Reads one key and upper-cases it (only a to z change).
 char read_upper_key(platform::Console& con);
 
-// Sets up side 0, then side 1. Esc at any prompt leaves the dialogue with
-// both sides' settings as they were.
+// Sets up side 0, then side 1, then who gives the hint. Esc at any prompt
+// leaves the dialogue with every setting as it was.
 void OPTIONS(Engine& e, platform::Console& con);
+
+// "Conseil par :" the side's own algorithm (A) or Expert (X). False when
+// Esc left it, the setting unchanged.
+bool ask_hint_by(Engine& e, platform::Console& con);
 
 // Human or computer for side b; for a computer its algorithm and depth.
 // False when Esc left it, with side b's settings unchanged.

@@ -390,8 +390,18 @@ void hint(GameLoop& g) {
     int col = g.cursor_col;
     int row = g.cursor_row;
     static const std::string esc_hint = platform::utf8_to_cp437("< Échap : tout de suite >");
-    think(copy, g.console, "Je cherche un conseil...", esc_hint,
-          [&](Engine& searched) { move_for_side(searched, col, row); }, std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
+    if (e.hint_by_expert) {
+        // Expert keeps its own clock, the side's limit or 1 s, and searches
+        // as deep as that allows; only Esc stops it early.
+        copy.ALGORITHM[copy.SIDE] = kExpertLetter;
+        const double seconds = e.TIME_LIMIT[e.SIDE] != 0 ? e.TIME_LIMIT[e.SIDE] : 1;
+        think(copy, g.console, "Je cherche un conseil...", esc_hint,
+              [&](Engine& searched) { move_within(searched, 255, seconds, col, row); }, std::chrono::seconds(0));
+    } else {
+        think(copy, g.console, "Je cherche un conseil...", esc_hint,
+              [&](Engine& searched) { move_for_side(searched, col, row); },
+              std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
+    }
     if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
     g.cursor_col = col;
     g.cursor_row = row;

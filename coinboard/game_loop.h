@@ -58,8 +58,10 @@ void MOVE_CURSOR(const Engine& e, char key, int& col, int& row);
 int END_MESSAGE(const Engine& e, platform::Console& con);
 
 // "?": searches the position for the side to move with its own letter and
-// depth, as the computer would, on a copy of the engine; puts the cursor on
-// the square found and names it with its value on line 22.
+// depth, as the computer would, or, when the Options chose Expert for the
+// hint, with Expert in the side's time limit (1 s without one), on a copy
+// of the engine; puts the cursor on the square found and names it with its
+// value on line 22.
 void hint(GameLoop& g);
 
 // "E4": a square's column letter and row digit.

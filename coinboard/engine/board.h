@@ -83,6 +83,9 @@ struct Engine {
     // Seconds a move may take, 0 for no limit: the search then deepens one
     // ply at a time up to DEPTH and plays the deepest it completed.
     std::array<uint16_t, 2> TIME_LIMIT = {0, 0};
+    // The hint (?, F5) by Expert in the side's time limit (1 s without
+    // one), rather than by the side's own algorithm; one for the game.
+    bool hint_by_expert = false;
 
     // The search state: the score difference from the side to move, the
     // counters of the last computer move and its root value.

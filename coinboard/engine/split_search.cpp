@@ -74,13 +74,16 @@ class Split {
         if (t == nullptr || !(t->call == calls[i])) t = hand_out_from(i, calls);
         while (!c_.pool.wait(group_, *t)) t = hand_out_from(i, calls);
         group_.slot[i] = nullptr;
+        // A stopped task's counts are what it searched before the stop:
+        // this position is stopped with it, and a stopped search counts
+        // all it did.
+        p_.NODES += t->nodes;
+        p_.BRANCHES += t->branches;
+        p_.LEAVES += t->leaves;
         if (!t->finished) {
             p_.stopped = true;
             return 0;
         }
-        p_.NODES += t->nodes;
-        p_.BRANCHES += t->branches;
-        p_.LEAVES += t->leaves;
         return t->value;
     }
 
@@ -214,12 +217,24 @@ int16_t speculative_search(Context c, Call call, Position& p, uint8_t depth, int
 
 namespace {
 
+// A search that completes counts the results it took, those of the
+// sequential search. After a stop nothing is taken in that order any
+// more: the root then counts everything its threads searched, the
+// results thrown away included.
+void count_all_when_stopped(Position& p, const Pool& pool) {
+    if (!p.stopped) return;
+    p.NODES += pool.discarded_counts().nodes;
+    p.BRANCHES += pool.discarded_counts().branches;
+    p.LEAVES += pool.discarded_counts().leaves;
+}
+
 int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
                          uint64_t* discarded) {
     return search_from(e, depth, best, [&](Position& p) {
         Pool pool(p, threads);
         const Path root;
         const int16_t v = speculative_search(Context{pool, &pool.caller(), &root}, call, p, depth, square, best);
+        count_all_when_stopped(p, pool);
         if (discarded != nullptr) *discarded += pool.discarded();
         return v;
     });
@@ -230,6 +245,7 @@ int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& b
 }  // namespace speculative
 
 using speculative::Context;
+using speculative::count_all_when_stopped;
 using speculative::Kind;
 using speculative::kSpeculativeDepth;
 using speculative::Path;
@@ -255,6 +271,7 @@ int16_t parallel_iter_pvs(Engine& e, uint8_t depth, int square, int& best, unsig
             const Path path;
             v = speculative_search(Context{pool, &pool.caller(), &path}, {Kind::TREE_PVS, kMinValue, kMaxValue, root},
                                    p, depth, square, best);
+            count_all_when_stopped(p, pool);
             if (discarded != nullptr) *discarded += pool.discarded();
         }
         arena.release();

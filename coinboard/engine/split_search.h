@@ -13,9 +13,10 @@
 // the window changes, the later moves are handed out again with the new
 // one and the results still out are discarded, as they are after a
 // cut-off. Re-searches run in the position itself. Only the results taken
-// count. The threads take the handed-out moves first in the sequential
-// order, and a thread waiting for a result searches the moves handed out
-// below it meanwhile.
+// count, except after a stop: the root then counts every node, branch and
+// leaf its threads searched, the discarded results too. The threads take
+// the handed-out moves first in the sequential order, and a thread
+// waiting for a result searches the moves handed out below it meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,9 @@ namespace coinboard {
 
 // As ALPHA_BETA, SCOUT, ITER_PVS and PV_SEARCH (Engine&, ...) with up to
 // `threads` threads; a search too small to be worth them runs
-// sequentially. After a stop, root_best is the root's last improvement in
-// the sequential order whose value was established (0 when none was).
+// sequentially. After a stop, the counts are all the threads searched, and
+// root_best is the root's last improvement in the sequential order whose
+// value was established (0 when none was).
 // When `discarded` is given, the nodes searched whose results were thrown
 // away are added to it.
 int16_t parallel_alpha_beta(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,

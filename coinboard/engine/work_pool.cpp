@@ -130,7 +130,11 @@ void Pool::close(Group& g) {
         if (!t.taken) cancel(t);
     for (Job& t : g.tasks) {
         while (t.state != Job::State::kDone) sleep(g, l);
-        if (!t.taken) discarded_ += t.nodes;
+        if (!t.taken) {
+            discarded_.nodes += t.nodes;
+            discarded_.branches += t.branches;
+            discarded_.leaves += t.leaves;
+        }
     }
     std::vector<Group*>& open = g.owner->groups;
     open.erase(std::find(open.begin(), open.end(), &g));

@@ -140,7 +140,16 @@ class Pool {
     Pool& operator=(const Pool&) = delete;
 
     Job& caller() { return caller_; }
-    uint64_t discarded() const { return discarded_; }
+    // What the tasks whose results no position took searched: the nodes,
+    // branches and leaves missing from the root's counts. Read once the
+    // root's search has returned.
+    struct Counts {
+        uint64_t nodes = 0;
+        uint64_t branches = 0;
+        uint64_t leaves = 0;
+    };
+    uint64_t discarded() const { return discarded_.nodes; }
+    const Counts& discarded_counts() const { return discarded_; }
 
     // A stop from the user reaches every task. Besides the pool's own
     // calls, the watcher looks every millisecond: the tasks' searches read
@@ -223,7 +232,7 @@ class Pool {
     std::atomic<uint64_t> hand_outs_{0};  // how often moves were handed out
     int sleepers_ = 0;                     // threads waiting on work_
     uint64_t serial_ = 0;
-    uint64_t discarded_ = 0;
+    Counts discarded_;
     bool quit_ = false;
     std::vector<std::thread> workers_;
     std::mutex watch_lock_;

@@ -182,6 +182,7 @@ TEST_F(ConsoleGame, TwoComputersPlayAWholeGameToTheEndMessage) {
     con.push_keys("om");
     con.push_line("1");
     con.push_line("0");
+    con.push_keys("a");  // the hint by the side's algorithm
     std::string message;
     int moves_at_message = -1;
     bool over_at_message = false;
@@ -217,6 +218,7 @@ protected:
         con.push_keys("om");
         con.push_line("1");
         con.push_line("0");
+        con.push_keys("a");
         // Each answer is typed when the program waits for it: keys typed
         // before a message shows never answer it.
         con.on_wait = [this](MemoryConsole& m) {
@@ -336,7 +338,7 @@ TEST_F(ConsoleGame, KeysActBetweenTheMovesOfTwoComputers) {
     } cases[] = {
         {"FnFo", 1, false},                           // kept once, then left
         {"R?x\r8FO", 1, false},                      // only F acts
-        {"ohhFo", 1, true},                           // the options, then the human's turn
+        {"ohhaFo", 1, true},                          // the options, then the human's turn
         {f1 + "xFo", 1, false},                       // the help and back
         {"s" + dir + "entre\rxF", 1, false},          // saved: F asks nothing
         {"NnFo", 1, false},                           // N kept, F left
@@ -545,7 +547,7 @@ TEST(EndOfGame, KeysActOnTheFinishedGame) {
         {"rFo", -2, false},        // taken back, then F asks: the game is not saved
         {"s\x1B" "F", -1, false},  // the save prompt, left with Esc, then the end message again
         {"s" + dir + "fini\r F", -1, false},  // saved: the note until a key, then the message
-        {"ohhF", -1, false},       // the options, then the end message again
+        {"ohhaF", -1, false},      // the options, then the end message again
         {"c" + dir + "deux\rF", 2, false},  // loaded, nothing asked: that game goes on
         {ext + ";xF", -1, false},  // the help, any key, the message again
         {ext + "<\x1B" "F", -1, false},  // the move list, Esc, the message again

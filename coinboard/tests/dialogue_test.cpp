@@ -171,11 +171,27 @@ TEST(Dialogue, OptionsAsksBothSides) {
     con.push_keys("OS");
     con.push_line("4");
     con.push_line("60");
+    con.push_keys("qx");  // q is refused and asked again
+    std::vector<std::string> prompts;
+    con.on_key_read = [&](MemoryConsole& c) { prompts.push_back(line22(c)); };
+    EXPECT_FALSE(e.hint_by_expert);
     OPTIONS(e, con);
     EXPECT_EQ(e.IS_COMPUTER, (std::array<bool, 2>{true, true}));
     EXPECT_EQ(e.ALGORITHM, (std::array<char, 2>{'I', 'S'}));
     EXPECT_EQ(e.DEPTH, (std::array<uint8_t, 2>{8, 4}));
     EXPECT_EQ(e.TIME_LIMIT, (std::array<uint16_t, 2>{0, 60}));
+    EXPECT_TRUE(e.hint_by_expert);
+    ASSERT_GE(prompts.size(), 2u);
+    const std::string hint_prompt = "Conseil par : (A)lgorithme du joueur / (X) Expert";
+    EXPECT_EQ(prompts[prompts.size() - 1].substr(0, 70), hint_prompt + std::string(70 - hint_prompt.size(), ' '));
+    EXPECT_EQ(prompts[prompts.size() - 2], prompts.back());
+    EXPECT_EQ(line22(con), std::string(71, ' '));
+
+    // A gives the hint back to the side's algorithm.
+    con.push_keys("hha");
+    OPTIONS(e, con);
+    EXPECT_FALSE(e.hint_by_expert);
+    EXPECT_EQ(e.IS_COMPUTER, (std::array<bool, 2>{false, false}));
 }
 
 class GameFiles : public ::testing::Test {
@@ -366,10 +382,12 @@ TEST(Dialogue, EscAtAnyOptionsPromptChangesNoSetting) {
         "ho\x1B",          // side 2: the algorithm
         "oa7\rop3\x1B",   // side 2: the depth
         "oa7\r5\rop3\r\x1B",  // side 2: the time limit
+        "oa7\r5\rop3\r9\rz\x1B",  // the hint's giver, after a refused key
     };
     for (const std::string& script : scripts) {
         Engine e;
         set_defaults(e);
+        e.hint_by_expert = true;
         const Engine before = e;
         MemoryConsole con;
         con.push_keys(script);
@@ -378,6 +396,7 @@ TEST(Dialogue, EscAtAnyOptionsPromptChangesNoSetting) {
         EXPECT_EQ(e.ALGORITHM, before.ALGORITHM) << script;
         EXPECT_EQ(e.DEPTH, before.DEPTH) << script;
         EXPECT_EQ(e.TIME_LIMIT, before.TIME_LIMIT) << script;
+        EXPECT_TRUE(e.hint_by_expert) << script;
         EXPECT_EQ(con.keys_left(), 0u) << script;
         EXPECT_EQ(line22(con), std::string(71, ' ')) << script;
     }

@@ -72,6 +72,8 @@ start() {  # session width height [TERM [options...]]
 
 keys() { tm send-keys -t "$1" "${@:2}"; }
 type_line() { tm send-keys -t "$1" -l "$2"; tm send-keys -t "$1" Enter; }
+# The options' last question, who gives the hint: a (the side's algorithm) or x (Expert).
+hint_by() { wait_for "$1" "Conseil par : (A)lgorithme du joueur / (X) Expert"; keys "$1" "$2"; }
 
 # The cell text of square (col, row): columns 6*col to 6*col+2 of line 2*row+1.
 label() {
@@ -200,6 +202,7 @@ wait_for g "Profondeur:"
 type_line g 1
 wait_for g "Temps (s):"
 type_line g 0
+hint_by g a
 wait_for g "J'ai .*< Appuyez sur une touche... >" 30
 line g 2 | grep -q "ORDI 1    ORDI 2" || fail "the panels should say ORDI 1 and ORDI 2: $(line g 2)"
 echo "--- the end of a game between two computers ---"
@@ -280,6 +283,7 @@ wait_for w "Temps (s):"
 type_line w 0
 wait_for w "Joueur 2"
 keys w h
+hint_by w a
 keys w o h
 wait_for w "Joueur 2"
 keys w o a
@@ -287,6 +291,7 @@ wait_for w "Profondeur:"
 type_line w 2
 wait_for w "Temps (s):"
 type_line w 0
+hint_by w a
 sleep 0.3
 # Waits until the screen holds still with no hint shown: the game then
 # waits for a key, at the human's turn or at the end message.
@@ -340,6 +345,30 @@ sleep 0.3
 keys h f
 wait_exit h
 
+# --- The hint by Expert, chosen in the options ------------------------------
+# Both sides human, no time limit: Expert searches its 1 s (AlphaBeta at 10,
+# the side's own, answers at once), then names a square next to the marker
+# and puts the cursor on it.
+start hx
+wait_for hx "(F)in"
+keys hx o h h
+hint_by hx x
+sleep 0.3
+[ -z "$(line hx 22 | tr -d ' ')" ] || fail "the options left line 22 as $(line hx 22)"
+keys hx '?'
+asked=$(date +%s%N)
+if wait_for hx "^         Conseil : [A-I][1-9]  (Eval [^)]*) *$" 10; then
+    ms=$((($(date +%s%N) - asked) / 1000000))
+    ((ms >= 500 && ms < 4000)) || fail "the hint by Expert took ${ms} ms, not its second"
+    hinted=$(line hx 22 | sed 's/.*Conseil : \([A-I][1-9]\).*/\1/')
+    col=$(($(printf '%d' "'${hinted:0:1}") - 64))
+    row=${hinted:1:1}
+    ((col >= 4 && col <= 6 && row >= 4 && row <= 6)) || fail "the hint by Expert names $hinted, no neighbour of E5"
+    wait_cursor hx "$col $row"
+fi
+keys hx f
+wait_exit hx
+
 # --- Esc stops a deep search; the game goes on ----------------------------
 # One thread keeps the search long enough to be stopped on any machine.
 start z 80 24 tmux-256color --threads 1
@@ -349,6 +378,7 @@ wait_for z "Profondeur:"
 type_line z 13
 wait_for z "Temps (s):"
 type_line z 0
+hint_by z a
 keys z KP8 Enter
 wait_for z "Je réfléchis... [0-9]*,[0-9] s  < Échap : jouer tout de suite >" 5
 sleep 1
@@ -384,6 +414,7 @@ for when in first thinking; do
         type_line "$j" 14
         wait_for "$j" "Temps (s):"
         type_line "$j" 0
+        hint_by "$j" a
         keys "$j" KP8 Enter
         wait_for "$j" "Je réfléchis" 5
     fi
@@ -471,6 +502,7 @@ for algorithm in m a s p i; do
     type_line "$k" 100
     wait_for "$k" "Temps (s):"
     type_line "$k" 0
+    hint_by "$k" a
     keys "$k" KP8 Enter
     wait_for "$k" "Je réfléchis... [0-9]*,[0-9] s" 5 || continue
     sleep 2
@@ -505,6 +537,7 @@ while read -r key expect; do
     type_line "$k" 1
     wait_for "$k" "Temps (s):"
     type_line "$k" 0
+    hint_by "$k" a
     wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 30 || continue
     finished=$(board "$k")
     case $key in
@@ -522,7 +555,7 @@ while read -r key expect; do
         o) keys "$k" o
            wait_for "$k" "$expect"
            [ "$(board "$k")" = "$finished" ] || fail "O at the end changed the board"
-           keys "$k" h h  # both human: the end message is the players' now
+           keys "$k" h h a  # both human: the end message is the players' now
            wait_for "$k" "Le jeu est fini !" 5 ;;
         x) keys "$k" x  # any other key deals again, as the computers play on
            sleep 0.5
@@ -631,6 +664,7 @@ wait_for tl "Profondeur:"
 type_line tl 100
 wait_for tl "Temps (s):"
 type_line tl 2
+hint_by tl a
 keys tl KP8 Enter
 started=$SECONDS
 wait_for tl "ORDI prend" 10
@@ -735,6 +769,7 @@ two_computers() {
     type_line "$1" 255
     wait_for "$1" "Temps (s):"
     type_line "$1" 1
+    hint_by "$1" a
 }
 while read -r key then; do
     k=cc_$key$then
@@ -757,7 +792,7 @@ while read -r key then; do
             sleep 2.5
             (($(empty_squares "$k") > played)) || fail "after F then N the computers did not play on" ;;
         o-) wait_for "$k" "Joueur 1: (H)umain ou (O)rdinateur ?" 3
-            keys "$k" h h
+            keys "$k" h h a
             sleep 0.5
             wait_for "$k" "JOUEUR 1  JOUEUR 2" 3
             before=$(board "$k")
@@ -823,6 +858,7 @@ wait_for em "Profondeur:"
 type_line em 4
 wait_for em "Temps (s):"
 type_line em 1
+hint_by em a
 keys em x r ? n x
 wait_for em "J'ai .*< Appuyez sur une touche... >" 20
 finished=$(board em)
@@ -858,7 +894,7 @@ wait_for em "J'ai .*< Appuyez sur une touche... >" 20
 keys em Enter
 sleep 0.5
 [ "$(board em)" != "$finished" ] || fail "Enter at the end message did not deal again"
-keys em o h h
+keys em o h h a
 sleep 0.3
 keys em f
 wait_exit em && { [ "$(cat "$work/em.status")" = 0 ] || fail "end message: status $(cat "$work/em.status")"; }
@@ -873,6 +909,7 @@ wait_for ts "Profondeur:"
 type_line ts 255
 wait_for ts "Temps (s):"
 type_line ts 0
+hint_by ts a
 keys ts Up Enter
 sleep 1
 tm resize-window -t ts -x 70 -y 24
@@ -920,6 +957,7 @@ if wait_for "$k" "(F)in"; then
     type_line "$k" 100
     wait_for "$k" "Temps (s):"
     type_line "$k" 0
+    hint_by "$k" a
     wait_for "$k" "Expert" 2 || fail "the panel does not name Expert"
     keys "$k" KP8 Enter
     if wait_for "$k" "Je réfléchis... [0-9]*,[0-9] s" 5; then
@@ -972,6 +1010,7 @@ set_sides() {  # session side1... side2...
             shift 4
         fi
     done
+    hint_by "$k" a
 }
 state() { local text; text=$(line "$1" "$2"); echo "${text:60}"; }
 # height, side 1 and side 2 (a human plays side 1), the titles on line 2
@@ -1085,7 +1124,7 @@ results_case() {
         [ "$setup" = damaged ] && { head -c 39 "$file" | cmp -s - <(printf 'pas une partie\n\xff\xfe\r\n2027-01-04T18:30:12Z') || fail "$k: the damaged lines changed"; }
         # Both sides human at the end, one move taken back: F4 at their
         # turn shows the pair's two games.
-        keys "$k" o h h
+        keys "$k" o h h a
         wait_for "$k" "Le jeu est fini !" 5
         keys "$k" r
         sleep 0.3
@@ -1121,9 +1160,11 @@ for k in both_1 both_2; do
     wait_for "$k" "Profondeur:"
     type_line "$k" 1
     wait_for "$k" "Temps (s):"
+    type_line "$k" 0
+    wait_for "$k" "Conseil par :"
 done
 # The last answer of both at once: the same game, played the same way.
-tm send-keys -t both_1 -l 0 && tm send-keys -t both_2 -l 0 && tm send-keys -t both_1 Enter && tm send-keys -t both_2 Enter
+tm send-keys -t both_1 a && tm send-keys -t both_2 a
 for k in both_1 both_2; do wait_for "$k" "J'ai .*< Appuyez" 30; done
 [ "$(grep -c ' A:1:0 M:1:0 ' "$work/res_both/coinboard/resultats.txt")" = 2 ] ||
     { fail "two games ending at once left"; cat "$work/res_both/coinboard/resultats.txt"; }

@@ -123,6 +123,8 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
 // A deep search on every thread of the machine, stopped once it has been
 // running a while: every algorithm unwinds on every thread at once. The
 // bound is generous; a task that misses the stop searches for minutes.
+// The counts are all the threads searched: 300 ms visit hundreds of
+// thousands of positions, far more than a thousand for each root move.
 TEST(Threads, StopEndsADeepSearchOnEveryThreadAtOnce) {
     const unsigned all = std::max(4u, std::thread::hardware_concurrency());
     for (unsigned threads : {4u, all}) {
@@ -139,12 +141,17 @@ TEST(Threads, StopEndsADeepSearchOnEveryThreadAtOnce) {
                 stopped_at = std::chrono::steady_clock::now();
                 stop.store(true);
             });
+            MoveList moves;
+            GEN_MOVES(e, e.MARKER, moves);
             int col = 0, row = 0;
             COMPUTER_MOVE(e, 100, col, row);
             const auto returned = std::chrono::steady_clock::now();
             stopper.join();
             EXPECT_LT(returned - stopped_at, std::chrono::seconds(2)) << letter << " threads " << threads;
             EXPECT_EQ(e.MOVE_COUNT, 3) << letter;
+            EXPECT_TRUE(e.LAST_STOPPED) << letter;
+            EXPECT_GT(e.NODES, 1000u * moves.count) << letter << " threads " << threads;
+            EXPECT_GT(e.BRANCHES, 1000u * moves.count) << letter << " threads " << threads;
         }
     }
 }
