@@ -272,6 +272,9 @@ async function coinboardPage() {
   // No time limit: the depth alone.
   if (!(await waitFor(page, screenHas("Temps (s):"), "coinboard asks for a time limit", 5000, "Temps (s):"))) return;
   await typeKeys(page, ["Enter"]);
+  // The hint stays the player's algorithm's.
+  if (!(await waitFor(page, screenHas("Conseil par"), "coinboard asks who gives the hint", 5000, "Conseil par"))) return;
+  await typeKeys(page, ["a"]);
   // The move by the mouse: a click on E4's label brings the cursor there, a
   // second click takes it.
   const box = await (await page.$(".xterm-screen")).boundingBox();
