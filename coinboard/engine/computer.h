@@ -13,12 +13,48 @@ namespace coinboard {
 // leaves the game alone. Expert ('X') searches to depth without a clock.
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best);
 
-// Resets the counters, searches for the side to move with its algorithm
-// ("I" below depth 8 becomes "A" for good), sets LAST_EVAL, plays the square
-// found and returns the new marker column and row. When e.stop ends the
-// search early, it plays root_best, or the first move of GEN_MOVES when the
-// root had established none (LAST_EVAL 0 then), and sets LAST_STOPPED. A
-// finished game is left as it is.
+// The figures of one computer move's search, as the panel shows them.
+struct SearchFigures {
+    uint64_t NODES = 0;
+    uint64_t BRANCHES = 0;
+    uint64_t LEAVES = 0;
+    int16_t LAST_EVAL = 0;
+    uint8_t LAST_DEPTH = 0;  // the depth they were searched to
+    bool LAST_STOPPED = false;  // stopped before it completed: LAST_EVAL no value
+};
+
+// What the game asks of a computer move: the side's algorithm and depth,
+// Expert's seconds (0: no clock of its own) and the threads to search on.
+struct MoveRequest {
+    char algorithm = kAlphaBetaLetter;
+    uint8_t depth = 0;
+    double seconds = 0;
+    unsigned threads = 1;
+};
+
+// What it gives back: the square to play (0 on a finished game), whether
+// the root established it (otherwise it is the first move of GEN_MOVES),
+// the figures, and the algorithm it searched with, which the side keeps.
+struct MoveResult {
+    int square = 0;
+    bool established = false;
+    char algorithm = kAlphaBetaLetter;
+    SearchFigures figures;
+};
+
+// Searches the position for the side to move as the request says ("I"
+// below depth 8 searching as "A", which the result's algorithm says); the
+// game and the players' settings are left as they are. When e.stop ends
+// the search early, the square is root_best, or the first move of
+// GEN_MOVES when the root had established none (LAST_EVAL 0 then).
+MoveResult search_move(Engine& e, const MoveRequest& request);
+
+// The game takes the result: the figures, the side's algorithm for good,
+// the square played; returns the new marker column and row.
+void take_move(Engine& e, const MoveResult& result, int& col, int& row);
+
+// search_move for the side to move with its algorithm and depth, then
+// take_move. A finished game is left as it is.
 void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
 
 // The move under a time limit: depths 1, 2, ... up to depth, each a whole
@@ -26,7 +62,8 @@ void COMPUTER_MOVE(Engine& e, uint8_t depth, int& col, int& row);
 // AlphaBeta for that depth only), until e.stop ends one; then the deepest
 // completed depth's move is played with its figures, LAST_DEPTH saying
 // which depth that was (a stopped depth 1's move when none completed).
-// Whoever watches the clock sets e.stop.
+// Each depth searches the position as it stands; only the move kept is
+// taken. Whoever watches the clock sets e.stop.
 void timed_move(Engine& e, uint8_t depth, int& col, int& row);
 
 // The move in `seconds` (fractions too): Expert keeps its own clock and

@@ -73,6 +73,40 @@ TEST(Computer, IterPvsBelowDepthEightPlaysByAlphaBetaForGood) {
     EXPECT_NE(plain_search(e, 'A', 7), plain_search(e, 'I', 7));
 }
 
+// The search answers the request without touching the game or the side's
+// settings: the result says the square, the figures and the algorithm it
+// searched with, and only taking the result plays it and keeps that
+// algorithm for the side.
+TEST(Computer, SearchAnswersTheRequestAndTheGameTakesIt) {
+    const struct {
+        char asked;
+        uint8_t depth;
+        char searched;
+    } cases[] = {{'I', 7, 'A'}, {'I', 8, 'I'}, {'A', 5, 'A'}, {'S', 6, 'S'}};
+    for (const auto& c : cases) {
+        Engine e = dealt(21, 11, 2);
+        const Engine before = e;
+        const MoveResult result = search_move(e, MoveRequest{c.asked, c.depth, 0, 1});
+        EXPECT_EQ(result.algorithm, c.searched) << c.asked << int(c.depth);
+        EXPECT_EQ(e.ALGORITHM, before.ALGORITHM) << c.asked << int(c.depth);
+        EXPECT_EQ(e.BOARD, before.BOARD);
+        EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT);
+        const Figures expected = plain_search(before, c.searched, c.depth);
+        EXPECT_EQ(result.square, expected.best) << c.asked << int(c.depth);
+        EXPECT_EQ(result.figures.LAST_EVAL, expected.value);
+        EXPECT_EQ(result.figures.NODES, expected.nodes);
+        EXPECT_EQ(result.figures.LAST_DEPTH, c.depth);
+        EXPECT_FALSE(result.figures.LAST_STOPPED);
+
+        const int side = e.SIDE;
+        int col = 0, row = 0;
+        take_move(e, result, col, row);
+        EXPECT_EQ(played(e), expected) << c.asked << int(c.depth);
+        EXPECT_EQ(e.ALGORITHM[side], c.searched);
+        EXPECT_EQ(e.ALGORITHM[kOtherSide[side]], before.ALGORITHM[kOtherSide[side]]);
+    }
+}
+
 TEST(Computer, MovePlaysTheSearchedSquareWithFreshCounters) {
     // Side 1 to move on square 77 (G6), scores 16.2 to 13.5; the figures
     // of the plain searches.
