@@ -63,20 +63,14 @@ char read_upper_key(platform::Console& con) {
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
 }
 
-void OPTIONS(Engine& e, platform::Console& con) {
-    const auto is_computer = e.IS_COMPUTER;
-    const auto algorithm = e.ALGORITHM;
-    const auto depth = e.DEPTH;
-    const auto time_limit = e.TIME_LIMIT;
-    if (SETUP_PLAYER(e, con, 0) && SETUP_PLAYER(e, con, 1) && ask_hint_by(e, con)) return;
+void OPTIONS(Players& players, platform::Console& con) {
+    const Players kept = players;
+    if (SETUP_PLAYER(players, con, 0) && SETUP_PLAYER(players, con, 1) && ask_hint_by(players, con)) return;
     // Left with Esc: both sides as they were.
-    e.IS_COMPUTER = is_computer;
-    e.ALGORITHM = algorithm;
-    e.DEPTH = depth;
-    e.TIME_LIMIT = time_limit;
+    players = kept;
 }
 
-bool ask_hint_by(Engine& e, platform::Console& con) {
+bool ask_hint_by(Players& players, platform::Console& con) {
     char key;
     do {
         show_on_line22(con, "Conseil par : (A)lgorithme du joueur / (X) Expert");
@@ -84,11 +78,11 @@ bool ask_hint_by(Engine& e, platform::Console& con) {
     } while (key != 'A' && key != 'X' && key != platform::kEscapeKey);
     blank_line22(con);
     if (key == platform::kEscapeKey) return false;
-    e.hint_by_expert = key == 'X';
+    players.hint_by_expert = key == 'X';
     return true;
 }
 
-bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
+bool SETUP_PLAYER(Players& players, platform::Console& con, int b) {
     char key;
     do {
         show_on_line22(con, "Joueur " + std::to_string(b + 1) + ": (H)umain ou (O)rdinateur ?");
@@ -96,7 +90,7 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
     } while (key != 'H' && key != 'O' && key != platform::kEscapeKey);
 
     if (key == 'H') {
-        e.IS_COMPUTER[b] = false;
+        players.IS_COMPUTER[b] = false;
     } else if (key == 'O') {
         do {
             show_on_line22(con, "(M)inimax  (A)lphaBeta  (S)cout  (P)VSearch  (I)terPVS  (X) Expert");
@@ -106,10 +100,10 @@ bool SETUP_PLAYER(Engine& e, platform::Console& con, int b) {
             const std::optional<uint8_t> depth = ask_depth(con);
             const std::optional<uint16_t> time_limit = depth ? ask_time_limit(con) : std::nullopt;
             if (time_limit) {
-                e.IS_COMPUTER[b] = true;
-                e.ALGORITHM[b] = key;
-                e.DEPTH[b] = *depth;
-                e.TIME_LIMIT[b] = *time_limit;
+                players.IS_COMPUTER[b] = true;
+                players.ALGORITHM[b] = key;
+                players.DEPTH[b] = *depth;
+                players.TIME_LIMIT[b] = *time_limit;
             } else {
                 key = platform::kEscapeKey;
             }

@@ -17,15 +17,15 @@ char read_upper_key(platform::Console& con);
 
 // Sets up side 0, then side 1, then who gives the hint. Esc at any prompt
 // leaves the dialogue with every setting as it was.
-void OPTIONS(Engine& e, platform::Console& con);
+void OPTIONS(Players& players, platform::Console& con);
 
 // "Conseil par :" the side's own algorithm (A) or Expert (X). False when
 // Esc left it, the setting unchanged.
-bool ask_hint_by(Engine& e, platform::Console& con);
+bool ask_hint_by(Players& players, platform::Console& con);
 
 // Human or computer for side b; for a computer its algorithm and depth.
 // False when Esc left it, with side b's settings unchanged.
-bool SETUP_PLAYER(Engine& e, platform::Console& con, int b);
+bool SETUP_PLAYER(Players& players, platform::Console& con, int b);
 
 // The integer at the start of a typed line: blanks first, then an optional
 // sign and decimal digits, or "$" and hexadecimal digits, up to the next

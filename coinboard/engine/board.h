@@ -62,10 +62,9 @@ inline constexpr char kExpertLetter = 'X';
 
 class TranspositionTable;
 
-// The whole engine: the game, the players' settings and the search state.
-// The program owns one; each test makes its own.
-struct Engine {
-    // The game.
+// The game: the board, the marker, the side to move, the scores and the
+// moves played.
+struct Game {
     Board BOARD{};
     int MARKER = kCentre;
     int MARKER_COL = 5;
@@ -75,8 +74,11 @@ struct Engine {
     Board START_BOARD{};
     std::array<uint8_t, 82> HISTORY{};  // entries 1 to 81
     uint8_t MOVE_COUNT = 0;
+};
 
-    // The players' settings, one entry per side.
+// The players' settings, one entry per side, which the options set and a
+// computer move reads (and changes only as its result says).
+struct Players {
     std::array<bool, 2> IS_COMPUTER = {false, true};
     std::array<char, 2> ALGORITHM = {kAlphaBetaLetter, kIterPvsLetter};
     std::array<uint8_t, 2> DEPTH = {10, 10};
@@ -86,18 +88,29 @@ struct Engine {
     // The hint (?, F5) by Expert in the side's time limit (1 s without
     // one), rather than by the side's own algorithm; one for the game.
     bool hint_by_expert = false;
+};
 
-    // The search state: the score difference from the side to move, the
-    // counters of the last computer move and its root value.
-    int16_t DIFF = 0;
+// The figures of a computer move's search, as the panel shows them: its
+// counters, its root value and the depth it was searched to.
+struct SearchFigures {
     uint64_t NODES = 0;
     uint64_t BRANCHES = 0;
     uint64_t LEAVES = 0;
     int16_t LAST_EVAL = 0;
-    uint8_t LAST_DEPTH = 0;  // the depth those figures were searched to
-    // Set when the last search was stopped before it completed (Esc with no
+    uint8_t LAST_DEPTH = 0;
+    // Set when the search was stopped before it completed (Esc with no
     // time limit): the counters are what it counted, LAST_EVAL no value.
     bool LAST_STOPPED = false;
+};
+
+// The engine: the game, the players' settings and the last computer move's
+// figures, each a part of its own that a unit can be handed alone, and the
+// control of a running search. The program owns one; each test makes its
+// own.
+struct Engine : Game, Players, SearchFigures {
+    // The score difference from the side to move, which the searches start
+    // from; the searches count into the figures' counters as they go.
+    int16_t DIFF = 0;
 
     // Search control, set by whoever starts a search; not part of the game.
     const std::atomic<bool>* stop = nullptr;  // when it reads true, a running search unwinds promptly

@@ -96,12 +96,7 @@ MoveResult search_move(Engine& e, const MoveRequest& request) {
 }
 
 void take_move(Engine& e, const MoveResult& result, int& col, int& row) {
-    e.NODES = result.figures.NODES;
-    e.BRANCHES = result.figures.BRANCHES;
-    e.LEAVES = result.figures.LEAVES;
-    e.LAST_EVAL = result.figures.LAST_EVAL;
-    e.LAST_DEPTH = result.figures.LAST_DEPTH;
-    e.LAST_STOPPED = result.figures.LAST_STOPPED;
+    static_cast<SearchFigures&>(e) = result.figures;
     e.root_best = result.established ? result.square : 0;
     e.ALGORITHM[e.SIDE] = result.algorithm;
     // A finished game has no move; there is nothing to play then.

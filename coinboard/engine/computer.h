@@ -13,16 +13,6 @@ namespace coinboard {
 // leaves the game alone. Expert ('X') searches to depth without a clock.
 int16_t run_search(Engine& e, char letter, uint8_t depth, int& best);
 
-// The figures of one computer move's search, as the panel shows them.
-struct SearchFigures {
-    uint64_t NODES = 0;
-    uint64_t BRANCHES = 0;
-    uint64_t LEAVES = 0;
-    int16_t LAST_EVAL = 0;
-    uint8_t LAST_DEPTH = 0;  // the depth they were searched to
-    bool LAST_STOPPED = false;  // stopped before it completed: LAST_EVAL no value
-};
-
 // What the game asks of a computer move: the side's algorithm and depth,
 // Expert's seconds (0: no clock of its own) and the threads to search on.
 struct MoveRequest {
