@@ -124,7 +124,9 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
 // running a while: every algorithm unwinds on every thread at once. The
 // bound is generous; a task that misses the stop searches for minutes.
 // The counts are all the threads searched: 300 ms visit hundreds of
-// thousands of positions, far more than a thousand for each root move.
+// thousands of positions. Counting only the results kept gave a handful
+// (10 nodes after 2 s); fifty for each root move tells the two apart even
+// under ThreadSanitizer on a loaded machine.
 TEST(Threads, StopEndsADeepSearchOnEveryThreadAtOnce) {
     const unsigned all = std::max(4u, std::thread::hardware_concurrency());
     for (unsigned threads : {4u, all}) {
@@ -150,8 +152,8 @@ TEST(Threads, StopEndsADeepSearchOnEveryThreadAtOnce) {
             EXPECT_LT(returned - stopped_at, std::chrono::seconds(2)) << letter << " threads " << threads;
             EXPECT_EQ(e.MOVE_COUNT, 3) << letter;
             EXPECT_TRUE(e.LAST_STOPPED) << letter;
-            EXPECT_GT(e.NODES, 1000u * moves.count) << letter << " threads " << threads;
-            EXPECT_GT(e.BRANCHES, 1000u * moves.count) << letter << " threads " << threads;
+            EXPECT_GT(e.NODES, 50u * moves.count) << letter << " threads " << threads;
+            EXPECT_GT(e.BRANCHES, 50u * moves.count) << letter << " threads " << threads;
         }
     }
 }
