@@ -192,6 +192,13 @@ protected:
     static bool take_from(std::deque<int>& keys, int key, std::size_t skip);
     // The keys read from the machine and not yet taken, in the form of next_key.
     std::deque<int> keys_;
+    // Takes the first of keys_ into key; false when there is none.
+    bool pop_key(int& key) {
+        if (keys_.empty()) return false;
+        key = keys_.front();
+        keys_.pop_front();
+        return true;
+    }
     bool escape_stops() const { return escape_stops_; }
     const std::string& leave_question() const { return leave_question_; }
 

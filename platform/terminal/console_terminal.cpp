@@ -190,12 +190,8 @@ public:
 
 protected:
     int next_key() override {
-        for (;;) {
-            if (!keys_.empty()) {
-                const int key = keys_.front();
-                keys_.pop_front();
-                return key;
-            }
+        for (int key = 0;;) {
+            if (pop_key(key)) return key;
             flush();
             read_terminal(true);
         }

@@ -95,12 +95,8 @@ public:
 
 protected:
     int next_key() override {
-        for (;;) {
-            if (!keys_.empty()) {
-                const int key = keys_.front();
-                keys_.pop_front();
-                return key;
-            }
+        for (int key = 0;;) {
+            if (pop_key(key)) return key;
             flush();
             const double now = emscripten_get_now();
             int timeout_ms = -1;
