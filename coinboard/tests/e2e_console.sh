@@ -75,6 +75,22 @@ type_line() { tm send-keys -t "$1" -l "$2"; tm send-keys -t "$1" Enter; }
 # The options' last question, who gives the hint: a (the side's algorithm) or x (Expert).
 hint_by() { wait_for "$1" "Conseil par : (A)lgorithme du joueur / (X) Expert"; keys "$1" "$2"; }
 
+# Sets both sides of session $1 to the computer at depth 1 without a time
+# limit (AlphaBeta, then Minimax): a whole game in a moment. The Options
+# ask who gives the hint last.
+quick_computers() {
+    keys "$1" o o a
+    wait_for "$1" "Profondeur:"
+    type_line "$1" 1
+    wait_for "$1" "Temps (s):"
+    type_line "$1" 0
+    keys "$1" o m
+    wait_for "$1" "Profondeur:"
+    type_line "$1" 1
+    wait_for "$1" "Temps (s):"
+    type_line "$1" 0
+}
+
 # The cell text of square (col, row): columns 6*col to 6*col+2 of line 2*row+1.
 label() {
     local text
@@ -527,16 +543,7 @@ while read -r key expect; do
     k=end_$key
     start "$k"
     wait_for "$k" "F1 : aide" || continue
-    keys "$k" o o a
-    wait_for "$k" "Profondeur:"
-    type_line "$k" 1
-    wait_for "$k" "Temps (s):"
-    type_line "$k" 0
-    keys "$k" o m
-    wait_for "$k" "Profondeur:"
-    type_line "$k" 1
-    wait_for "$k" "Temps (s):"
-    type_line "$k" 0
+    quick_computers "$k"
     hint_by "$k" a
     wait_for "$k" "J'ai .*< Appuyez sur une touche... >" 30 || continue
     finished=$(board "$k")
@@ -1151,16 +1158,7 @@ mkdir -p "$work/res_both"
 for k in both_1 both_2; do
     XDG_DATA_HOME="$work/res_both" start "$k" 80 24
     wait_for "$k" "F1 : aide"
-    keys "$k" o o a
-    wait_for "$k" "Profondeur:"
-    type_line "$k" 1
-    wait_for "$k" "Temps (s):"
-    type_line "$k" 0
-    keys "$k" o m
-    wait_for "$k" "Profondeur:"
-    type_line "$k" 1
-    wait_for "$k" "Temps (s):"
-    type_line "$k" 0
+    quick_computers "$k"
     wait_for "$k" "Conseil par :"
 done
 # The last answer of both at once: the same game, played the same way.
