@@ -58,15 +58,15 @@ std::string game_file_name(const std::string& name) {
     return name + std::string(kExtension);
 }
 
-int SAVE_GAME(const Engine& e, const std::string& name) {
-    const int error = save_game_file(e, game_file_name(name));
+int SAVE_GAME(const Game& g, const std::string& name) {
+    const int error = save_game_file(g, game_file_name(name));
     return error == 0 ? 0 : platform::file_error_number(error);
 }
 
-int save_game_file(const Engine& e, const std::string& path) {
-    std::vector<uint8_t> bytes(e.START_BOARD.begin() + 1, e.START_BOARD.end());
-    bytes.push_back(e.MOVE_COUNT);
-    for (int i = 1; i <= e.MOVE_COUNT; ++i) bytes.push_back(e.HISTORY[i]);
+int save_game_file(const Game& g, const std::string& path) {
+    std::vector<uint8_t> bytes(g.START_BOARD.begin() + 1, g.START_BOARD.end());
+    bytes.push_back(g.MOVE_COUNT);
+    for (int i = 1; i <= g.MOVE_COUNT; ++i) bytes.push_back(g.HISTORY[i]);
 
     // A failed save never loses the previous game: the file is replaced
     // whole, keeping its mode, or not at all.
@@ -74,32 +74,32 @@ int save_game_file(const Engine& e, const std::string& path) {
                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-int load_game_bytes(Engine& e, const uint8_t* data, std::size_t size) {
+int load_game_bytes(Game& g, const uint8_t* data, std::size_t size) {
     int error = check_game(data, size);
     if (error != 0) return error;
-    for (int i = 1; i <= kBoardCells; ++i) e.START_BOARD[i] = data[i - 1];
-    e.MOVE_COUNT = data[kBoardCells];
-    e.HISTORY = {};
-    for (int i = 1; i <= e.MOVE_COUNT; ++i) e.HISTORY[i] = data[kHeaderBytes + i - 1];
-    REPLAY(e, e.MOVE_COUNT);
+    for (int i = 1; i <= kBoardCells; ++i) g.START_BOARD[i] = data[i - 1];
+    g.MOVE_COUNT = data[kBoardCells];
+    g.HISTORY = {};
+    for (int i = 1; i <= g.MOVE_COUNT; ++i) g.HISTORY[i] = data[kHeaderBytes + i - 1];
+    REPLAY(g, g.MOVE_COUNT);
     return 0;
 }
 
-int load_game_file(Engine& e, const std::string& path) {
+int load_game_file(Game& g, const std::string& path) {
     // One byte more than the longest valid file is enough to tell that a
     // file is too long; what is not a regular file (a FIFO would wait for a
     // writer) is refused unread.
     std::string data;
     const int error = platform::read_whole_file(path, data, kHeaderBytes + kMaxGameMoves + 1);
     if (error != 0) return platform::file_error_number(error);
-    return load_game_bytes(e, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    return load_game_bytes(g, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
-int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row) {
-    int error = load_game_file(e, game_file_name(name));
+int LOAD_GAME(Game& g, const std::string& name, int& col, int& row) {
+    int error = load_game_file(g, game_file_name(name));
     if (error != 0) return error;
-    col = e.MARKER_COL;
-    row = e.MARKER_ROW;
+    col = g.MARKER_COL;
+    row = g.MARKER_ROW;
     return 0;
 }
 

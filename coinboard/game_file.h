@@ -22,23 +22,23 @@ std::string game_file_name(const std::string& name);
 // Writes the game to game_file_name(name), replacing the file only once
 // the new one is complete. Returns 0, or the run-time error number of the
 // failure.
-int SAVE_GAME(const Engine& e, const std::string& name);
+int SAVE_GAME(const Game& g, const std::string& name);
 
 // The same for a file named by its whole path; returns 0 or the error of
 // platform/files/replacement.h (an errno value or a refusal), which
 // platform::file_reason words in French.
-int save_game_file(const Engine& e, const std::string& path);
+int save_game_file(const Game& g, const std::string& path);
 
 // Reads game_file_name(name), checks it whole and replays it; returns 0 and the
 // marker's column and row, or the run-time error number of platform/system/runtime.h
 // (error::kFileNotFound, error::kReadPastEnd for a file too short...) or
 // kMalformedGameFile, with the game untouched.
-int LOAD_GAME(Engine& e, const std::string& name, int& col, int& row);
+int LOAD_GAME(Game& g, const std::string& name, int& col, int& row);
 
 // The same for a file named by its whole path.
-int load_game_file(Engine& e, const std::string& path);
+int load_game_file(Game& g, const std::string& path);
 
 // The same check and replay for the bytes of a file already read.
-int load_game_bytes(Engine& e, const uint8_t* data, std::size_t size);
+int load_game_bytes(Game& g, const uint8_t* data, std::size_t size);
 
 }  // namespace coinboard

@@ -261,12 +261,14 @@ void computer_turn(GameLoop& g) {
     Engine& e = g.engine;
     const Board before = e.BOARD;
     const uint8_t moves_before = e.MOVE_COUNT;
-    int col = g.cursor_col;
-    int row = g.cursor_row;
-    think(e, g.console, thinking, esc_hint, [&](Engine& searched) { move_for_side(searched, col, row); },
+    // The search reads the game and gives back its answer, which the game
+    // then takes: nothing else crosses to the search's thread.
+    const Game& game = e;
+    const MoveRequest request = request_for_side(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE]);
+    MoveResult result;
+    think(e, g.console, thinking, esc_hint, [&] { result = answer_move(game, request, e); },
           std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
-    g.cursor_col = col;
-    g.cursor_row = row;
+    take_move(e, result, g.cursor_col, g.cursor_row);
     if (e.MOVE_COUNT == moves_before) return;
     g.result_due = true;
     const int s = e.HISTORY[e.MOVE_COUNT];
@@ -383,33 +385,33 @@ std::string square_name(int col, int row) {
 }
 
 void hint(GameLoop& g) {
-    const Engine& e = g.engine;
-    // The search runs on a copy: the game, the side's letter and the panels'
+    Engine& e = g.engine;
+    // The answer is only shown: the game, the side's letter and the panels'
     // figures stay as they are.
-    Engine copy = e;
-    int col = g.cursor_col;
-    int row = g.cursor_row;
-    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : tout de suite >");
+    const Game& game = e;
+    MoveRequest request = request_for_side(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE]);
+    std::chrono::seconds limit(e.TIME_LIMIT[e.SIDE]);
     if (e.hint_by_expert) {
         // Expert keeps its own clock, the side's limit or 1 s, and searches
         // as deep as that allows; only Esc stops it early.
-        copy.ALGORITHM[copy.SIDE] = kExpertLetter;
-        const double seconds = e.TIME_LIMIT[e.SIDE] != 0 ? e.TIME_LIMIT[e.SIDE] : 1;
-        think(copy, g.console, "Je cherche un conseil...", esc_hint,
-              [&](Engine& searched) { move_within(searched, 255, seconds, col, row); }, std::chrono::seconds(0));
-    } else {
-        think(copy, g.console, "Je cherche un conseil...", esc_hint,
-              [&](Engine& searched) { move_for_side(searched, col, row); },
-              std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
+        request.algorithm = kExpertLetter;
+        request.depth = 255;
+        if (request.seconds == 0) request.seconds = 1;
+        limit = std::chrono::seconds(0);
     }
-    if (copy.MOVE_COUNT == e.MOVE_COUNT) return;
+    static const std::string esc_hint = platform::utf8_to_cp437("< Échap : tout de suite >");
+    MoveResult result;
+    think(e, g.console, "Je cherche un conseil...", esc_hint, [&] { result = answer_move(game, request, e); }, limit);
+    if (result.square == 0) return;
+    const int col = square_col(result.square);
+    const int row = square_row(result.square);
     g.cursor_col = col;
     g.cursor_row = row;
-    if (copy.LAST_STOPPED) {
+    if (result.figures.LAST_STOPPED) {
         show_note(g, "Conseil : " + square_name(col, row) + " (recherche interrompue)");
         return;
     }
-    std::string value = eval_text(copy.LAST_EVAL);
+    std::string value = eval_text(result.figures.LAST_EVAL);
     value.erase(0, value.find_first_not_of(' '));
     show_note(g, "Conseil : " + square_name(col, row) + "  (Eval " + value + ")");
 }

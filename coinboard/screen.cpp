@@ -82,18 +82,18 @@ const char* algorithm_name(char letter) {
     }
 }
 
-std::string side_name(const Engine& e, int b) {
-    std::string name = e.IS_COMPUTER[b] ? "ORDI" : "JOUEUR";
-    if (e.IS_COMPUTER[0] == e.IS_COMPUTER[1]) {
+std::string side_name(const Players& players, int b) {
+    std::string name = players.IS_COMPUTER[b] ? "ORDI" : "JOUEUR";
+    if (players.IS_COMPUTER[0] == players.IS_COMPUTER[1]) {
         name += ' ';
         name += static_cast<char>('1' + b);
     }
     return name;
 }
 
-int coins_left(const Engine& e) {
+int coins_left(const Game& g) {
     int total = 0;
-    for (int s = 12; s <= 100; ++s) total += COIN_VALUE[e.BOARD[s]];
+    for (int s = 12; s <= 100; ++s) total += COIN_VALUE[g.BOARD[s]];
     return total;
 }
 
@@ -173,11 +173,11 @@ void restore_cursor(platform::Console& con) {
     con.set_cursor_shape(platform::Console::kNormalCursorStart, platform::Console::kNormalCursorEnd);
 }
 
-void DRAW_CELL(const Engine& e, platform::Console& con, int s) {
+void DRAW_CELL(const Game& g, platform::Console& con, int s) {
     static const std::string grid_line = platform::utf8_to_cp437("┼─────┼");
     static const std::string cell_left = platform::utf8_to_cp437("│ ");
     static const std::string cell_right = platform::utf8_to_cp437(" │");
-    const uint8_t k = e.BOARD[s];
+    const uint8_t k = g.BOARD[s];
     if (k >= kBorder) return;
     const int col = square_col(s);
     const int row = square_row(s);
@@ -193,22 +193,22 @@ void DRAW_CELL(const Engine& e, platform::Console& con, int s) {
     write_at(con, x0, y0 + 2, grid_line);
 }
 
-void DRAW_BOARD(const Engine& e, platform::Console& con) {
+void DRAW_BOARD(const Game& g, platform::Console& con) {
     con.text_background(kBlue);
-    for (int s = 12; s <= 100; ++s) DRAW_CELL(e, con, s);
+    for (int s = 12; s <= 100; ++s) DRAW_CELL(g, con, s);
     // The square the next move starts from stays findable when the cursor
     // has left it.
     static const std::string shade = platform::utf8_to_cp437("▒▒▒");
     con.text_color(kWhite);
-    write_at(con, 6 * e.MARKER_COL, 2 * e.MARKER_ROW + 1, shade);
+    write_at(con, 6 * g.MARKER_COL, 2 * g.MARKER_ROW + 1, shade);
     con.text_color(kLightGrey);
 }
 
-void DRAW_CURSOR(const Engine& e, platform::Console& con, int col, int row) {
+void DRAW_CURSOR(const Game& g, platform::Console& con, int col, int row) {
     static const std::string full_blocks = platform::utf8_to_cp437("███");
     con.goto_xy(6 * col, 2 * row + 1);
     con.text_background(kCyan);
-    const uint8_t k = e.BOARD[square_index(col, row)];
+    const uint8_t k = g.BOARD[square_index(col, row)];
     con.text_color((k == kEmpty ? kBlue : coin_colour(k)) + kBlink);
     con.write(k == kEmpty ? std::string_view(full_blocks) : COIN_LABEL[k]);
     con.text_color(kWhite);

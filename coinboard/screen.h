@@ -31,14 +31,14 @@ void DRAW_SCREEN(platform::Console& con);
 void restore_cursor(platform::Console& con);
 
 // One playing square s (12 to 100) with its grid lines and coin label.
-void DRAW_CELL(const Engine& e, platform::Console& con, int s);
+void DRAW_CELL(const Game& g, platform::Console& con, int s);
 
 // Every square, the marker's shown as "▒▒▒" (the cursor, when it stands
 // there, covers it).
-void DRAW_BOARD(const Engine& e, platform::Console& con);
+void DRAW_BOARD(const Game& g, platform::Console& con);
 
 // The square under the cursor, blinking on cyan.
-void DRAW_CURSOR(const Engine& e, platform::Console& con, int col, int row);
+void DRAW_CURSOR(const Game& g, platform::Console& con, int col, int row);
 
 // The side's kind, score, algorithm and the figures of its last search.
 void DRAW_PANEL(const Engine& e, platform::Console& con, int b);
@@ -51,10 +51,10 @@ void DRAW_PANELS(const Engine& e, platform::Console& con);
 // Side b as the panels, the move line and the result name it: "JOUEUR" or
 // "ORDI", with the side's number when both sides are of one kind
 // ("ORDI 1", "JOUEUR 2").
-std::string side_name(const Engine& e, int b);
+std::string side_name(const Players& players, int b);
 
 // The value of the coins still on the board, in tenths.
-int coins_left(const Engine& e);
+int coins_left(const Game& g);
 
 // A finished game's result in one line: "JOUEUR 50.2 - ORDI 58.7 : ORDI
 // gagne", or "... : partie nulle".

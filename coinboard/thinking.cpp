@@ -49,27 +49,27 @@ void take_page_turn() {
     }
 }
 
-// Runs search(e) here, with the page and `watch` taking their turns at its
+// Runs search() here, with the page and `watch` taking their turns at its
 // stop polls (so a time limit is kept to the poll time).
-void search_watched(Engine& e, const std::function<void(Engine&)>& search, const std::function<void()>& watch,
+void search_watched(const std::function<void()>& search, const std::function<void()>& watch,
                     std::chrono::steady_clock::time_point) {
     page_turns.watch = &watch;
     page_turns.last_turn_ms = page_turns.last_watch_ms = emscripten_get_now();
     page_turn = take_page_turn;
-    search(e);
+    search();
     page_turn = nullptr;
     page_turns.watch = nullptr;
 }
 #else
-// Runs search(e) on a worker thread, calling `watch` every poll time, and at
+// Runs search() on a worker thread, calling `watch` every poll time, and at
 // wake_by, until it has ended.
-void search_watched(Engine& e, const std::function<void(Engine&)>& search, const std::function<void()>& watch,
+void search_watched(const std::function<void()>& search, const std::function<void()>& watch,
                     std::chrono::steady_clock::time_point wake_by) {
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
     std::thread worker([&] {
-        search(e);
+        search();
         std::lock_guard<std::mutex> lock(mutex);
         finished = true;
         ended.notify_one();
@@ -97,8 +97,8 @@ std::string seconds_text(double seconds) {
     return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
 }
 
-bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
-           const std::function<void(Engine&)>& search, std::chrono::seconds limit) {
+bool think(SearchControl& control, platform::Console& con, const std::string& lead, const std::string& esc_hint,
+           const std::function<void()>& search, std::chrono::seconds limit) {
     static const std::string stopping = platform::utf8_to_cp437("Arrêt...");
     std::atomic<bool> stop{false};
 
@@ -125,12 +125,11 @@ bool think(Engine& e, platform::Console& con, const std::string& lead, const std
         shown = true;
         con.flush();
     };
-    e.stop = &stop;
+    control.stop = &stop;
     con.set_escape_stops(true);
-    search_watched(e, search, watch,
-                   limit.count() > 0 ? deadline : std::chrono::steady_clock::time_point::max());
+    search_watched(search, watch, limit.count() > 0 ? deadline : std::chrono::steady_clock::time_point::max());
     con.set_escape_stops(false);
-    e.stop = nullptr;
+    control.stop = nullptr;
     if (shown) blank_line22(con);
     return stopped;
 }

@@ -13,14 +13,14 @@
 
 namespace coinboard {
 
-// Runs search(e) on a worker thread (on a web page, on the page's own
-// thread, which it lets take its turns) with e.stop set, and returns once it
-// has ended; nothing else touches e meanwhile. The line shown is lead, the
-// time and the hint for Esc, and "Arrêt..." as soon as Esc is taken. With a
-// time limit, e.stop is also set once that time has passed. True when Esc
-// stopped it.
-bool think(Engine& e, platform::Console& con, const std::string& lead, const std::string& esc_hint,
-           const std::function<void(Engine&)>& search, std::chrono::seconds limit = {});
+// Runs search() on a worker thread (on a web page, on the page's own
+// thread, which it lets take its turns) with control.stop set, and returns
+// once it has ended; the caller touches nothing the search uses meanwhile.
+// The line shown is lead, the time and the hint for Esc, and "Arrêt..." as
+// soon as Esc is taken. With a time limit, control.stop is also set once
+// that time has passed. True when Esc stopped it.
+bool think(SearchControl& control, platform::Console& con, const std::string& lead, const std::string& esc_hint,
+           const std::function<void()>& search, std::chrono::seconds limit = {});
 
 // "12,3 s": a time in seconds, one decimal, as French writes it.
 std::string seconds_text(double seconds);

@@ -9,20 +9,20 @@
 
 namespace coinboard {
 
-std::vector<Engine> bench_positions() {
+std::vector<Game> bench_positions() {
     struct Start {
         uint64_t seed;
         int moves;
     };
     static constexpr Start kStarts[] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}, {6, 10}};
-    std::vector<Engine> positions;
+    std::vector<Game> positions;
     for (const Start& start : kStarts) {
         Engine e;
         e.random.seed(start.seed);
         NEW_GAME(e);
         for (int i = 0; i < start.moves && !GAME_OVER(e); ++i) {
             MoveList moves;
-            GEN_MOVES(e, e.MARKER, moves);
+            GEN_MOVES(e.BOARD, e.MARKER, moves);
             play_move(e, moves.square[0]);
         }
         positions.push_back(e);
@@ -32,13 +32,14 @@ std::vector<Engine> bench_positions() {
 
 namespace {
 
-int reference_search(Engine& e, char letter, uint8_t depth, int& best) {
+int reference_search(SearchState& state, char letter, uint8_t depth, int& best) {
+    const int m = state.MARKER;
     switch (letter) {
-        case kMinimaxLetter: return reference::minimax(e, depth, e.MARKER, best);
-        case kScoutLetter: return reference::scout(e, depth, e.MARKER, best);
-        case kPvSearchLetter: return reference::pv_search(e, kMinValue, kMaxValue, depth, e.MARKER, best);
-        case kIterPvsLetter: return reference::iter_pvs(e, depth, e.MARKER, best);
-        default: return reference::alpha_beta(e, kMinValue, kMaxValue, depth, e.MARKER, best);
+        case kMinimaxLetter: return reference::minimax(state, depth, m, best);
+        case kScoutLetter: return reference::scout(state, depth, m, best);
+        case kPvSearchLetter: return reference::pv_search(state, kMinValue, kMaxValue, depth, m, best);
+        case kIterPvsLetter: return reference::iter_pvs(state, depth, m, best);
+        default: return reference::alpha_beta(state, kMinValue, kMaxValue, depth, m, best);
     }
 }
 
@@ -47,10 +48,10 @@ struct Sum {
     double shortest = 0;
 };
 
-Sum search_all(std::vector<Engine>& positions, char letter, uint8_t depth, bool reference) {
+Sum search_all(const std::vector<Game>& positions, char letter, uint8_t depth, bool reference, unsigned threads) {
     Sum sum;
-    for (Engine& position : positions) {
-        BenchFigures f = bench_search(position, letter, depth, reference);
+    for (const Game& position : positions) {
+        BenchFigures f = bench_search(position, letter, depth, reference, threads);
         sum.figures.nodes += f.nodes;
         sum.figures.branches += f.branches;
         sum.figures.leaves += f.leaves;
@@ -64,28 +65,23 @@ double per_second(uint64_t nodes, double seconds) { return seconds > 0 ? static_
 
 }  // namespace
 
-BenchFigures bench_search(Engine& e, char letter, uint8_t depth, bool reference) {
-    e.NODES = 0;
-    e.BRANCHES = 0;
-    e.LEAVES = 0;
-    e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]);
+BenchFigures bench_search(const Game& position, char letter, uint8_t depth, bool reference, unsigned threads) {
+    SearchState state = search_state(position, SearchControl{}, threads);
     int best = 0;
     auto start = std::chrono::steady_clock::now();
     if (reference)
-        reference_search(e, letter, depth, best);
+        reference_search(state, letter, depth, best);
     else
-        run_search(e, letter, depth, best);
+        run_search(state, letter, depth, best);
     auto end = std::chrono::steady_clock::now();
-    return {e.NODES, e.BRANCHES, e.LEAVES, std::chrono::duration<double>(end - start).count()};
+    return {state.NODES, state.BRANCHES, state.LEAVES, std::chrono::duration<double>(end - start).count()};
 }
 
 int run_bench(uint8_t depth, bool reference, unsigned threads) {
-    std::vector<Engine> positions = bench_positions();
-    for (Engine& position : positions) position.threads = threads;
+    const std::vector<Game> positions = bench_positions();
     // An untimed search first, so that the processor has left its idle
     // clock before anything is measured.
-    Engine warm_up = positions[0];
-    bench_search(warm_up, kAlphaBetaLetter, 15);
+    bench_search(positions[0], kAlphaBetaLetter, 15, false, threads);
 
     uint64_t total_nodes = 0;
     double total_seconds = 0;
@@ -94,7 +90,7 @@ int run_bench(uint8_t depth, bool reference, unsigned threads) {
     for (std::size_t a = 0; a < kAlgorithmLetters.size(); ++a) {
         const char letter = kAlgorithmLetters[a];
         const uint8_t d = depth != 0 ? depth : kBenchDepths[a];
-        const Sum sum = search_all(positions, letter, d, false);
+        const Sum sum = search_all(positions, letter, d, false, threads);
         const BenchFigures& f = sum.figures;
         std::printf("%c depth %3u  nodes %11llu  branches %11llu  leaves %11llu  time (ms) %6.0f"
                     "  shortest (ms) %5.0f  nodes/second %10.0f",
@@ -102,7 +98,7 @@ int run_bench(uint8_t depth, bool reference, unsigned threads) {
                     static_cast<unsigned long long>(f.leaves), f.seconds * 1000, sum.shortest * 1000,
                     per_second(f.nodes, f.seconds));
         if (reference) {
-            const Sum plain = search_all(positions, letter, d, true);
+            const Sum plain = search_all(positions, letter, d, true, threads);
             const BenchFigures& r = plain.figures;
             std::printf("  reference nodes/second %10.0f  ratio %5.2f", per_second(r.nodes, r.seconds),
                         f.seconds > 0 ? r.seconds / f.seconds : 0.0);

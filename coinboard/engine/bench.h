@@ -20,7 +20,7 @@ inline constexpr std::array<uint8_t, 5> kBenchDepths = {11, 19, 19, 19, 19};
 
 // The positions: deals from fixed seeds, played 0 to 10 moves in by always
 // taking the highest coin.
-std::vector<Engine> bench_positions();
+std::vector<Game> bench_positions();
 
 struct BenchFigures {
     uint64_t nodes = 0;
@@ -29,10 +29,12 @@ struct BenchFigures {
     double seconds = 0;
 };
 
-// Searches one position with one algorithm from the side to move, as the
-// computer's move would but without changing the letter or playing; with
-// `reference`, by the plain searches of reference_search.h instead.
-BenchFigures bench_search(Engine& position, char letter, uint8_t depth, bool reference = false);
+// Searches one position with one algorithm from the side to move on up to
+// `threads` threads, as the computer's move would but without changing the
+// letter or playing; with `reference`, by the plain searches of
+// reference_search.h instead.
+BenchFigures bench_search(const Game& position, char letter, uint8_t depth, bool reference = false,
+                          unsigned threads = 1);
 
 // Prints the per-algorithm figures and the totals; depth 0 takes each
 // algorithm's kBenchDepths. With `reference`, each algorithm's plain

@@ -41,7 +41,6 @@ void NEW_GAME(Engine& e) {
     set_marker(e, kCentre);
     e.SCORE = {0, 0};
     e.SIDE = 0;
-    e.DIFF = 0;
     e.NODES = 0;
     e.BRANCHES = 0;
     e.LEAVES = 0;
@@ -64,11 +63,11 @@ void NEW_GAME(Engine& e) {
     e.MOVE_COUNT = 0;
 }
 
-void GEN_MOVES(const Engine& e, int square, MoveList& list) {
+void GEN_MOVES(const Board& board, int square, MoveList& list) {
     list.count = 0;
     for (int d = 1; d <= 8; ++d) {
         const int t = square + DIRECTION[d];
-        const uint8_t k = e.BOARD[t];
+        const uint8_t k = board[t];
         if (k >= kEmpty) continue;
         int i = list.count++;
         while (i > 0 && list.coin[i - 1] < k) {
@@ -81,51 +80,61 @@ void GEN_MOVES(const Engine& e, int square, MoveList& list) {
     }
 }
 
-void set_marker(Engine& e, int square) {
-    e.MARKER = square;
-    e.MARKER_COL = square_col(square);
-    e.MARKER_ROW = square_row(square);
+void set_marker(Game& g, int square) {
+    g.MARKER = square;
+    g.MARKER_COL = square_col(square);
+    g.MARKER_ROW = square_row(square);
 }
 
-void play_move(Engine& e, int s) {
-    e.SCORE[e.SIDE] = static_cast<int16_t>(e.SCORE[e.SIDE] + COIN_VALUE[e.BOARD[s]]);
-    e.BOARD[s] = kEmpty;
-    e.SIDE = kOtherSide[e.SIDE];
-    set_marker(e, s);
-    e.MOVE_COUNT = static_cast<uint8_t>(e.MOVE_COUNT + 1);
-    e.HISTORY[e.MOVE_COUNT] = static_cast<uint8_t>(s);
+void play_move(Game& g, int s) {
+    g.SCORE[g.SIDE] = static_cast<int16_t>(g.SCORE[g.SIDE] + COIN_VALUE[g.BOARD[s]]);
+    g.BOARD[s] = kEmpty;
+    g.SIDE = kOtherSide[g.SIDE];
+    set_marker(g, s);
+    g.MOVE_COUNT = static_cast<uint8_t>(g.MOVE_COUNT + 1);
+    g.HISTORY[g.MOVE_COUNT] = static_cast<uint8_t>(s);
 }
 
-void PLAY_HUMAN(Engine& e, int col, int row) {
+void PLAY_HUMAN(Game& g, int col, int row) {
     int s = square_index(col, row);
-    int distance = std::abs(e.MARKER - s);
+    int distance = std::abs(g.MARKER - s);
     bool touches = distance == 1 || distance == 9 || distance == 10 || distance == 11;
     // The column and row may come from anywhere; only a real board index is
     // looked at.
-    if (!touches || s < 1 || s > kBoardCells || e.BOARD[s] >= kEmpty) return;
+    if (!touches || s < 1 || s > kBoardCells || g.BOARD[s] >= kEmpty) return;
     // A game holds at most 80 moves, so a legal move always fits HISTORY.
-    play_move(e, s);
+    play_move(g, s);
 }
 
-bool GAME_OVER(const Engine& e) {
+bool GAME_OVER(const Game& g) {
     for (int d = 1; d <= 8; ++d)
-        if (e.BOARD[e.MARKER + DIRECTION[d]] < kEmpty) return false;
+        if (g.BOARD[g.MARKER + DIRECTION[d]] < kEmpty) return false;
     return true;
 }
 
-void REPLAY(Engine& e, int n) {
-    e.BOARD = e.START_BOARD;
-    e.SCORE = {0, 0};
-    e.SIDE = 0;
+void REPLAY(Game& g, int n) {
+    g.BOARD = g.START_BOARD;
+    g.SCORE = {0, 0};
+    g.SIDE = 0;
     int last = kCentre;
     for (int i = 1; i <= n; ++i) {
-        int s = e.HISTORY[i];
+        int s = g.HISTORY[i];
         last = s;
-        e.SCORE[e.SIDE] = static_cast<int16_t>(e.SCORE[e.SIDE] + COIN_VALUE[e.BOARD[s]]);
-        e.BOARD[s] = kEmpty;
-        e.SIDE = kOtherSide[e.SIDE];
+        g.SCORE[g.SIDE] = static_cast<int16_t>(g.SCORE[g.SIDE] + COIN_VALUE[g.BOARD[s]]);
+        g.BOARD[s] = kEmpty;
+        g.SIDE = kOtherSide[g.SIDE];
     }
-    set_marker(e, last);
+    set_marker(g, last);
+}
+
+SearchState search_state(const Game& g, const SearchControl& control, unsigned threads) {
+    SearchState s;
+    static_cast<SearchControl&>(s) = control;
+    s.BOARD = g.BOARD;
+    s.MARKER = g.MARKER;
+    s.DIFF = static_cast<int16_t>(g.SCORE[g.SIDE] - g.SCORE[kOtherSide[g.SIDE]]);
+    s.threads = threads;
+    return s;
 }
 
 void TAKE_BACK(Engine& e, int& col, int& row) {

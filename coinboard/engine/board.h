@@ -103,25 +103,38 @@ struct SearchFigures {
     bool LAST_STOPPED = false;
 };
 
-// The engine: the game, the players' settings and the last computer move's
-// figures, each a part of its own that a unit can be handed alone, and the
-// control of a running search. The program owns one; each test makes its
-// own.
-struct Engine : Game, Players, SearchFigures {
-    // The score difference from the side to move, which the searches start
-    // from; the searches count into the figures' counters as they go.
-    int16_t DIFF = 0;
-
-    // Search control, set by whoever starts a search; not part of the game.
+// What a search is run with besides its position: the stop it watches
+// and Expert's memory of positions.
+struct SearchControl {
     const std::atomic<bool>* stop = nullptr;  // when it reads true, a running search unwinds promptly
-    int root_best = 0;     // the root's best move whose value the search has established so far (0: none yet)
-    unsigned threads = 1;  // how many threads a computer move may search with
     // Expert's memory of positions, made at its first search with table_mib
-    // MiB and kept from move to move; the engine's copies share it.
+    // MiB and kept from move to move; the copies of a control share it.
     std::shared_ptr<TranspositionTable> expert_table;
     unsigned table_mib = 64;
+};
 
+// The engine: the game, the players' settings, the last computer move's
+// figures and the control of its searches, each a part of its own that a
+// unit can be handed alone. The program owns one; each test makes its own.
+struct Engine : Game, Players, SearchFigures, SearchControl {
+    unsigned threads = 1;  // how many threads a computer move may search with
     Random random;
+};
+
+// What a search runs on: its own copy of the position (the board, the
+// marker square it starts from and DIFF, the score difference from the
+// side to move, all changed in place and handed back as they were), the
+// threads it may use, the counters it adds to and what it has found.
+struct SearchState : SearchControl {
+    Board BOARD{};
+    int MARKER = kCentre;
+    int16_t DIFF = 0;
+    unsigned threads = 1;
+    uint64_t NODES = 0;
+    uint64_t BRANCHES = 0;
+    uint64_t LEAVES = 0;
+    int root_best = 0;       // the root's best move whose value the search has established so far (0: none yet)
+    uint8_t reached = 0;     // Expert: the deepest depth it completed
 };
 
 inline constexpr int kOtherSide[2] = {1, 0};
@@ -138,27 +151,31 @@ struct MoveList {
 // both depths 10.
 void set_defaults(Engine& e);
 
-// Deals a new board from e.random and resets the game and search state.
+// Deals a new board from e.random and resets the game and the figures.
 void NEW_GAME(Engine& e);
 
 // The moves of a marker on `square`, highest coin first, equal coins in
 // direction order: each coin found in direction order is sorted in behind
 // every coin at least as high.
-void GEN_MOVES(const Engine& e, int square, MoveList& list);
+void GEN_MOVES(const Board& board, int square, MoveList& list);
 
 // Sets MARKER with its column and row.
-void set_marker(Engine& e, int square);
+void set_marker(Game& g, int square);
 
 // The playing step onto square s: score, empty cell, side, marker, history.
-void play_move(Engine& e, int s);
+void play_move(Game& g, int s);
 
 // Plays onto (col, row) when that is a legal move; otherwise changes nothing.
-void PLAY_HUMAN(Engine& e, int col, int row);
+void PLAY_HUMAN(Game& g, int col, int row);
 
-bool GAME_OVER(const Engine& e);
+bool GAME_OVER(const Game& g);
 
 // Rebuilds the position after the first n moves of HISTORY.
-void REPLAY(Engine& e, int n);
+void REPLAY(Game& g, int n);
+
+// The state a search of the game's position starts from: the game's board
+// and marker, DIFF from its scores, and the control given.
+SearchState search_state(const Game& g, const SearchControl& control = {}, unsigned threads = 1);
 
 // Takes one move back, or two when the side that made the last move is a
 // computer; returns the marker's column and row.

@@ -133,24 +133,24 @@ int root_reachable(const Position& p, int square) {
 
 }  // namespace
 
-int reachable_coins(const Engine& e) { return root_reachable(position_of(e), e.MARKER); }
+int reachable_coins(const Game& g) { return root_reachable(position_of(search_state(g)), g.MARKER); }
 
-int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
+int16_t EXPERT(SearchState& state, uint8_t depth, const ExpertOptions& o, int& best) {
     const auto start = std::chrono::steady_clock::now();
-    if (!e.expert_table || e.expert_table->mib() != e.table_mib)
-        e.expert_table = std::make_shared<TranspositionTable>(e.table_mib);
-    TranspositionTable& table = *e.expert_table;
+    if (!state.expert_table || state.expert_table->mib() != state.table_mib)
+        state.expert_table = std::make_shared<TranspositionTable>(state.table_mib);
+    TranspositionTable& table = *state.expert_table;
     if (o.clear_table) table.clear();
     table.new_search();
 
     ExpertControl control;
-    control.user_stop = e.stop;
+    control.user_stop = state.stop;
     control.timed = o.seconds > 0;
     control.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                    std::chrono::duration<double>(o.seconds));
 
-    const Position root = position_of(e);
-    const int reachable = root_reachable(root, e.MARKER);
+    const Position root = position_of(state);
+    const int reachable = root_reachable(root, state.MARKER);
     // Every line ends within `reachable` moves: one more ply sees each end.
     const int exact_depth = reachable + 1;
     // Few coins left: the rest of the game, whatever the depth.
@@ -163,12 +163,12 @@ int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
         w->table = &table;
         w->key_mask = o.key_mask;
         w->control = &control;
-        w->hash = board_key(e.BOARD, e.MARKER);
-        w->root = e.MARKER;
+        w->hash = board_key(state.BOARD, state.MARKER);
+        w->root = state.MARKER;
         return w;
     };
     std::unique_ptr<ExpertWorker> main_worker = make_worker();
-    const unsigned threads = std::max(1u, e.threads);
+    const unsigned threads = std::max(1u, state.threads);
     std::vector<std::unique_ptr<ExpertWorker>> helpers;
 #ifndef __EMSCRIPTEN__
     std::vector<std::thread> running;
@@ -186,15 +186,15 @@ int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& o, int& best) {
     for (std::thread& t : running) t.join();
 #endif
     auto add = [&](const ExpertWorker& w) {
-        e.NODES += w.p.NODES;
-        e.BRANCHES += w.p.BRANCHES;
-        e.LEAVES += w.p.LEAVES;
+        state.NODES += w.p.NODES;
+        state.BRANCHES += w.p.BRANCHES;
+        state.LEAVES += w.p.LEAVES;
     };
     add(*main_worker);
     for (const auto& h : helpers) add(*h);
-    e.root_best = out.best;
+    state.root_best = out.best;
     if (out.best != 0) best = out.best;
-    e.LAST_DEPTH = static_cast<uint8_t>(std::min(out.depth, 255));
+    state.reached = static_cast<uint8_t>(std::min(out.depth, 255));
     return out.value;
 }
 

@@ -29,13 +29,13 @@ struct ExpertOptions {
 
 // The coins connected to the marker's square through squares with coins:
 // the most moves the game can still last.
-int reachable_coins(const Engine& e);
+int reachable_coins(const Game& g);
 
-// Searches the engine's position for the side to move to depth (0: to the
-// end of the game) on e.threads threads; adds to the counters, sets
-// root_best and LAST_DEPTH (the deepest depth completed; a solved
-// position's is the number of reachable coins + 1) and returns the value. Stops at e.stop as the five
-// do. Leaves the game alone.
-int16_t EXPERT(Engine& e, uint8_t depth, const ExpertOptions& options, int& best);
+// Searches the state's position for the side to move to depth (0: to the
+// end of the game) on state.threads threads; adds to the counters, sets
+// root_best and reached (the deepest depth completed; a solved position's
+// is the number of reachable coins + 1) and returns the value. Stops at
+// state.stop as the five do.
+int16_t EXPERT(SearchState& state, uint8_t depth, const ExpertOptions& options, int& best);
 
 }  // namespace coinboard

@@ -216,8 +216,8 @@ int16_t ITER_PVS(Position& p, uint8_t depth, int square, int& best) {
     return v;
 }
 
-int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best) {
-    return search_from(e, depth, best, [&](Position& p) { return ITER_PVS(p, depth, square, best); });
+int16_t ITER_PVS(SearchState& state, uint8_t depth, int square, int& best) {
+    return search_from(state, depth, best, [&](Position& p) { return ITER_PVS(p, depth, square, best); });
 }
 
 }  // namespace coinboard

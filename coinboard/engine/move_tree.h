@@ -41,14 +41,14 @@ private:
     std::size_t count_ = 0;
 };
 
-// From the engine's BOARD and DIFF, as the searches of search.h: adds the
+// From the state's BOARD and DIFF, as the searches of search.h: adds the
 // counts of both passes and sets root_best.
 // Steps: move_tree.cpp ITER_PVS, BUILD_CHILDREN and REORDER_CHILD, and
 // for TREE_ALPHA_BETA, TREE_TEST and TREE_PVS the steps of AlphaBeta, the
 // null-window test and PVSearch (search_steps.h) on the tree's executors;
 // split_search.cpp parallel_iter_pvs runs the second pass on several
 // threads. Below the tree, the searches of search.h.
-int16_t ITER_PVS(Engine& e, uint8_t depth, int square, int& best);
+int16_t ITER_PVS(SearchState& state, uint8_t depth, int square, int& best);
 
 // Both passes on a Position; the root's improvements of the second pass
 // go to root_best when p.root_depth is depth.

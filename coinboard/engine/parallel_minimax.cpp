@@ -145,9 +145,9 @@ class PutTogether {
 
 }  // namespace
 
-int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsigned threads) {
-    if (threads <= 1 || depth < kParallelDepth) return MINIMAX(e, depth, square, best);
-    Position root = position_of(e);
+int16_t parallel_minimax(SearchState& state, uint8_t depth, int square, int& best, unsigned threads) {
+    if (threads <= 1 || depth < kParallelDepth) return MINIMAX(state, depth, square, best);
+    Position root = position_of(state);
     std::vector<Task> tasks;
     Task task;
     int walk_best;
@@ -179,17 +179,17 @@ int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsign
     work(workers[0]);
     for (std::thread& thread : pool) thread.join();
 
-    e.NODES += root.NODES;
-    e.BRANCHES += root.BRANCHES;
+    state.NODES += root.NODES;
+    state.BRANCHES += root.BRANCHES;
     for (const Position& p : workers) {
-        e.NODES += p.NODES;
-        e.BRANCHES += p.BRANCHES;
-        e.LEAVES += p.LEAVES;
+        state.NODES += p.NODES;
+        state.BRANCHES += p.BRANCHES;
+        state.LEAVES += p.LEAVES;
     }
     std::size_t next = 0;
     PutTogether values(root, square, 0, tasks, next);
     const int16_t v = minimax_steps(values, best);
-    e.root_best = values.finished() ? best : values.root_best();
+    state.root_best = values.finished() ? best : values.root_best();
     return values.finished() ? v : values.root_value();
 }
 

@@ -11,10 +11,10 @@
 
 namespace coinboard {
 
-// As MINIMAX(Engine&, ...) with up to `threads` threads. A search too
+// As MINIMAX(SearchState&, ...) with up to `threads` threads. A search too
 // small to be worth the threads runs sequentially. After a stop, root_best
 // is the best of the root's moves whose subtrees were all searched to the
 // end (0 when none was).
-int16_t parallel_minimax(Engine& e, uint8_t depth, int square, int& best, unsigned threads);
+int16_t parallel_minimax(SearchState& state, uint8_t depth, int square, int& best, unsigned threads);
 
 }  // namespace coinboard

@@ -21,11 +21,11 @@ constexpr auto kCodeTable = [] {
 
 uint8_t code_of(uint8_t value) { return kCodeTable[value]; }
 
-Position position_of(const Engine& e) {
+Position position_of(const SearchState& state) {
     Position p;
-    for (int i = 1; i <= kBoardCells; ++i) p.cells[kCellOffset + i] = static_cast<uint8_t>(COIN_VALUE[e.BOARD[i]]);
-    p.DIFF = e.DIFF;
-    p.stop = e.stop;
+    for (int i = 1; i <= kBoardCells; ++i) p.cells[kCellOffset + i] = static_cast<uint8_t>(COIN_VALUE[state.BOARD[i]]);
+    p.DIFF = state.DIFF;
+    p.stop = state.stop;
     for (int s = 0; s <= kBoardCells; ++s) {
         Neighbours& n = p.neighbours[s];
         n.lane.fill(0x80);

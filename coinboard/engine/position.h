@@ -131,9 +131,9 @@ inline void end_walk(Walk& w) {
     w.p.LEAVES += w.LEAVES;
 }
 
-// The engine's board and difference as a search sees them, with the
+// The state's board and difference as a search sees them, with the
 // neighbour lists for every playing square.
-Position position_of(const Engine& e);
+Position position_of(const SearchState& state);
 
 // The coin code of a cell value (0 to 200); 8 for 0.
 uint8_t code_of(uint8_t value);

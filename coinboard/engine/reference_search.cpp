@@ -20,11 +20,11 @@ struct Moves {
     uint8_t coin[8];
 };
 
-Moves moves(const Engine& e, int s) {
+Moves moves(const SearchState& state, int s) {
     Moves list;
     for (int d = 1; d <= 8; ++d) {
         int t = s + DIRECTION[d];
-        uint8_t k = e.BOARD[t];
+        uint8_t k = state.BOARD[t];
         if (k >= 8) continue;
         int i = list.count++;
         while (i > 0 && list.coin[i - 1] < k) {
@@ -38,61 +38,61 @@ Moves moves(const Engine& e, int s) {
     return list;
 }
 
-int leaf(Engine& e, int s) {
-    e.LEAVES++;
+int leaf(SearchState& state, int s) {
+    state.LEAVES++;
     int m = 0;
-    for (int d = 1; d <= 8; ++d) m = std::max<int>(m, COIN_VALUE[e.BOARD[s + DIRECTION[d]]]);
-    return m - e.DIFF - COIN_VALUE[e.BOARD[s]];
+    for (int d = 1; d <= 8; ++d) m = std::max<int>(m, COIN_VALUE[state.BOARD[s + DIRECTION[d]]]);
+    return m - state.DIFF - COIN_VALUE[state.BOARD[s]];
 }
 
-int end_score(const Engine& e) { return e.DIFF > 0 ? e.DIFF + 16500 : e.DIFF < 0 ? e.DIFF - 16500 : 0; }
+int end_score(const SearchState& state) { return state.DIFF > 0 ? state.DIFF + 16500 : state.DIFF < 0 ? state.DIFF - 16500 : 0; }
 
-void make(Engine& e, int s, uint8_t k) {
-    e.BOARD[s] = 8;
-    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+void make(SearchState& state, int s, uint8_t k) {
+    state.BOARD[s] = 8;
+    state.DIFF = static_cast<int16_t>(-state.DIFF - COIN_VALUE[k]);
 }
 
-void unmake(Engine& e, int s, uint8_t k) {
-    e.BOARD[s] = k;
-    e.DIFF = static_cast<int16_t>(-e.DIFF - COIN_VALUE[k]);
+void unmake(SearchState& state, int s, uint8_t k) {
+    state.BOARD[s] = k;
+    state.DIFF = static_cast<int16_t>(-state.DIFF - COIN_VALUE[k]);
 }
 
 }  // namespace
 
-int minimax(Engine& e, int depth, int s, int& best) {
-    e.NODES++;
-    Moves list = moves(e, s);
-    if (list.count == 0) return end_score(e);
+int minimax(SearchState& state, int depth, int s, int& best) {
+    state.NODES++;
+    Moves list = moves(state, s);
+    if (list.count == 0) return end_score(state);
     int max = -32000, ignored;
     for (int i = 0; i < list.count; ++i) {
-        e.BRANCHES++;
+        state.BRANCHES++;
         int t = list.square[i], v;
         if (depth == 1) {
-            v = -leaf(e, t);
+            v = -leaf(state, t);
         } else {
-            make(e, t, list.coin[i]);
-            v = -minimax(e, (depth - 1) & 255, t, ignored);
-            unmake(e, t, list.coin[i]);
+            make(state, t, list.coin[i]);
+            v = -minimax(state, (depth - 1) & 255, t, ignored);
+            unmake(state, t, list.coin[i]);
         }
         if (v > max) max = v, best = t;
     }
     return max;
 }
 
-int alpha_beta(Engine& e, int alpha, int beta, int depth, int s, int& best) {
-    e.NODES++;
-    Moves list = moves(e, s);
-    if (list.count == 0) return end_score(e);
+int alpha_beta(SearchState& state, int alpha, int beta, int depth, int s, int& best) {
+    state.NODES++;
+    Moves list = moves(state, s);
+    if (list.count == 0) return end_score(state);
     int max = -32000, ignored;
     for (int i = 0; i < list.count; ++i) {
-        e.BRANCHES++;
+        state.BRANCHES++;
         int t = list.square[i], v;
         if (depth == 1) {
-            v = -leaf(e, t);
+            v = -leaf(state, t);
         } else {
-            make(e, t, list.coin[i]);
-            v = -alpha_beta(e, -beta, -alpha, (depth - 1) & 255, t, ignored);
-            unmake(e, t, list.coin[i]);
+            make(state, t, list.coin[i]);
+            v = -alpha_beta(state, -beta, -alpha, (depth - 1) & 255, t, ignored);
+            unmake(state, t, list.coin[i]);
         }
         if (v > max) max = v, best = t;
         if (v > alpha) alpha = v;
@@ -101,20 +101,20 @@ int alpha_beta(Engine& e, int alpha, int beta, int depth, int s, int& best) {
     return max;
 }
 
-int null_test(Engine& e, int t, int depth, int s) {
-    e.NODES++;
-    Moves list = moves(e, s);
-    if (list.count == 0) return end_score(e);
+int null_test(SearchState& state, int t, int depth, int s) {
+    state.NODES++;
+    Moves list = moves(state, s);
+    if (list.count == 0) return end_score(state);
     int max = -32000;
     for (int i = 0; i < list.count; ++i) {
-        e.BRANCHES++;
+        state.BRANCHES++;
         int m = list.square[i], v;
         if (depth == 1) {
-            v = -leaf(e, m);
+            v = -leaf(state, m);
         } else {
-            make(e, m, list.coin[i]);
-            v = -null_test(e, -t - 1, (depth - 1) & 255, m);
-            unmake(e, m, list.coin[i]);
+            make(state, m, list.coin[i]);
+            v = -null_test(state, -t - 1, (depth - 1) & 255, m);
+            unmake(state, m, list.coin[i]);
         }
         if (v > max) max = v;
         if (max > t) break;
@@ -122,60 +122,60 @@ int null_test(Engine& e, int t, int depth, int s) {
     return max;
 }
 
-int scout(Engine& e, int depth, int s, int& best) {
-    e.NODES++;
-    Moves list = moves(e, s);
-    if (list.count == 0) return end_score(e);
+int scout(SearchState& state, int depth, int s, int& best) {
+    state.NODES++;
+    Moves list = moves(state, s);
+    if (list.count == 0) return end_score(state);
     int max = -32000, ignored;
     bool first = true;
     for (int i = 0; i < list.count; ++i) {
-        e.BRANCHES++;
+        state.BRANCHES++;
         int t = list.square[i], v;
         if (depth == 1) {
-            v = -leaf(e, t);
+            v = -leaf(state, t);
         } else {
-            make(e, t, list.coin[i]);
+            make(state, t, list.coin[i]);
             if (first) {
-                v = -scout(e, (depth - 1) & 255, t, ignored);
+                v = -scout(state, (depth - 1) & 255, t, ignored);
                 first = false;
             } else {
-                v = -null_test(e, -max - 1, (depth - 1) & 255, t);
+                v = -null_test(state, -max - 1, (depth - 1) & 255, t);
                 if (v > max) {
-                    e.BRANCHES++;
-                    v = -scout(e, (depth - 1) & 255, t, ignored);
+                    state.BRANCHES++;
+                    v = -scout(state, (depth - 1) & 255, t, ignored);
                 }
             }
-            unmake(e, t, list.coin[i]);
+            unmake(state, t, list.coin[i]);
         }
         if (v > max) max = v, best = t;
     }
     return max;
 }
 
-int pv_search(Engine& e, int alpha, int beta, int depth, int s, int& best) {
-    e.NODES++;
-    Moves list = moves(e, s);
-    if (list.count == 0) return end_score(e);
+int pv_search(SearchState& state, int alpha, int beta, int depth, int s, int& best) {
+    state.NODES++;
+    Moves list = moves(state, s);
+    if (list.count == 0) return end_score(state);
     int max = -32000, ignored;
     bool first = true;
     for (int i = 0; i < list.count; ++i) {
-        e.BRANCHES++;
+        state.BRANCHES++;
         int t = list.square[i], v;
         if (depth == 1) {
-            v = -leaf(e, t);
+            v = -leaf(state, t);
         } else {
-            make(e, t, list.coin[i]);
+            make(state, t, list.coin[i]);
             if (first) {
-                v = -pv_search(e, -beta, -alpha, (depth - 1) & 255, t, ignored);
+                v = -pv_search(state, -beta, -alpha, (depth - 1) & 255, t, ignored);
                 first = false;
             } else {
-                v = -null_test(e, -alpha - 1, (depth - 1) & 255, t);
+                v = -null_test(state, -alpha - 1, (depth - 1) & 255, t);
                 if (alpha < v && v < beta && depth > 2) {
-                    e.BRANCHES++;
-                    v = -pv_search(e, -beta, -v, (depth - 1) & 255, t, ignored);
+                    state.BRANCHES++;
+                    v = -pv_search(state, -beta, -v, (depth - 1) & 255, t, ignored);
                 }
             }
-            unmake(e, t, list.coin[i]);
+            unmake(state, t, list.coin[i]);
         }
         if (v > max) max = v, best = t;
         if (v > alpha) alpha = v;
@@ -203,8 +203,8 @@ struct Tree {
     }
 };
 
-int build_children(Engine& e, Tree& tree, int s) {
-    Moves list = moves(e, s);
+int build_children(SearchState& state, Tree& tree, int s) {
+    Moves list = moves(state, s);
     int head = -1;
     for (int i = list.count - 1; i >= 0; --i) {
         int n = tree.make(list.square[i], list.coin[i]);
@@ -234,22 +234,22 @@ void reorder(Tree& tree, int& prev, int& cur, int& head) {
     cur = n[prev].next;
 }
 
-int tree_alpha_beta(Engine& e, Tree& tree, int alpha, int beta, int depth, int s, int& best, int node) {
-    e.NODES++;
-    int head = build_children(e, tree, s);
-    if (head < 0) return end_score(e);
+int tree_alpha_beta(SearchState& state, Tree& tree, int alpha, int beta, int depth, int s, int& best, int node) {
+    state.NODES++;
+    int head = build_children(state, tree, s);
+    if (head < 0) return end_score(state);
     int max = -32000, ignored, cur = head, prev = -1;
     do {
-        e.BRANCHES++;
+        state.BRANCHES++;
         const int square = tree.nodes[cur].square;
         const uint8_t coin = tree.nodes[cur].coin;
         int v;
         if (depth == 1) {
-            v = -leaf(e, square);
+            v = -leaf(state, square);
         } else {
-            make(e, square, coin);
-            v = -tree_alpha_beta(e, tree, -beta, -alpha, (depth - 1) & 255, square, ignored, cur);
-            unmake(e, square, coin);
+            make(state, square, coin);
+            v = -tree_alpha_beta(state, tree, -beta, -alpha, (depth - 1) & 255, square, ignored, cur);
+            unmake(state, square, coin);
         }
         tree.nodes[cur].value = v;
         if (v > max) max = v, best = square;
@@ -260,20 +260,20 @@ int tree_alpha_beta(Engine& e, Tree& tree, int alpha, int beta, int depth, int s
     return max;
 }
 
-int tree_test(Engine& e, Tree& tree, int t, int depth, int node) {
-    e.NODES++;
+int tree_test(SearchState& state, Tree& tree, int t, int depth, int node) {
+    state.NODES++;
     int max = -32000, v;
     int cur = tree.nodes[node].children;
     do {
-        e.BRANCHES++;
+        state.BRANCHES++;
         const Node n = tree.nodes[cur];
         if (depth == 1) {
-            v = -leaf(e, n.square);
+            v = -leaf(state, n.square);
         } else {
-            make(e, n.square, n.coin);
-            v = n.children >= 0 ? -tree_test(e, tree, -t - 1, (depth - 1) & 255, cur)
-                                : -null_test(e, -t - 1, (depth - 1) & 255, n.square);
-            unmake(e, n.square, n.coin);
+            make(state, n.square, n.coin);
+            v = n.children >= 0 ? -tree_test(state, tree, -t - 1, (depth - 1) & 255, cur)
+                                : -null_test(state, -t - 1, (depth - 1) & 255, n.square);
+            unmake(state, n.square, n.coin);
         }
         if (v > max) max = v;
         cur = n.next;
@@ -287,34 +287,34 @@ int tree_test(Engine& e, Tree& tree, int t, int depth, int node) {
 // tree_test, one without by alpha_beta and null_test. The window, the
 // depth (0: to the end), the steps and the counts are pv_search's, with
 // the moves in the tree's order.
-int tree_pvs(Engine& e, Tree& tree, int alpha, int beta, int depth, int& best, int node) {
-    e.NODES++;
+int tree_pvs(SearchState& state, Tree& tree, int alpha, int beta, int depth, int& best, int node) {
+    state.NODES++;
     int max = -32000, ignored;
     const int first = tree.nodes[node].children;
     int cur = first;
     do {
-        e.BRANCHES++;
+        state.BRANCHES++;
         const Node n = tree.nodes[cur];
         int v;
         if (depth == 1) {
-            v = -leaf(e, n.square);
+            v = -leaf(state, n.square);
         } else {
-            make(e, n.square, n.coin);
+            make(state, n.square, n.coin);
             auto search = [&](int a, int b) {
-                return n.children >= 0 ? -tree_pvs(e, tree, a, b, (depth - 1) & 255, ignored, cur)
-                                       : -alpha_beta(e, a, b, (depth - 1) & 255, n.square, ignored);
+                return n.children >= 0 ? -tree_pvs(state, tree, a, b, (depth - 1) & 255, ignored, cur)
+                                       : -alpha_beta(state, a, b, (depth - 1) & 255, n.square, ignored);
             };
             if (cur == first) {
                 v = search(-beta, -alpha);
             } else {
-                v = n.children >= 0 ? -tree_test(e, tree, -alpha - 1, (depth - 1) & 255, cur)
-                                    : -null_test(e, -alpha - 1, (depth - 1) & 255, n.square);
+                v = n.children >= 0 ? -tree_test(state, tree, -alpha - 1, (depth - 1) & 255, cur)
+                                    : -null_test(state, -alpha - 1, (depth - 1) & 255, n.square);
                 if (alpha < v && v < beta) {
-                    e.BRANCHES++;
+                    state.BRANCHES++;
                     v = search(-beta, -v);
                 }
             }
-            unmake(e, n.square, n.coin);
+            unmake(state, n.square, n.coin);
         }
         if (v > max) max = v, best = n.square;
         if (v > alpha) alpha = v;
@@ -325,11 +325,11 @@ int tree_pvs(Engine& e, Tree& tree, int alpha, int beta, int depth, int& best, i
 
 }  // namespace
 
-int iter_pvs(Engine& e, int depth, int s, int& best) {
+int iter_pvs(SearchState& state, int depth, int s, int& best) {
     Tree tree;
     int root = tree.make(0, 0);
-    int v = tree_alpha_beta(e, tree, -32000, 32000, 6, s, best, root);
-    if (tree.nodes[root].children >= 0) v = tree_pvs(e, tree, -32000, 32000, depth, best, root);
+    int v = tree_alpha_beta(state, tree, -32000, 32000, 6, s, best, root);
+    if (tree.nodes[root].children >= 0) v = tree_pvs(state, tree, -32000, 32000, depth, best, root);
     return v;
 }
 

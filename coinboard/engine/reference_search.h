@@ -11,8 +11,8 @@
 namespace coinboard::reference {
 
 // Each returns what its namesake of search.h returns for the position of
-// e's BOARD and DIFF with the marker on s, adds the same NODES, BRANCHES
-// and LEAVES to e, and leaves BOARD and DIFF as it found them; best, as
+// the state's BOARD and DIFF with the marker on s, adds the same NODES,
+// BRANCHES and LEAVES to the state, and leaves BOARD and DIFF as it found them; best, as
 // there, is written only when the position has a move. Values are seen
 // from the side to move. Written apart from the engine's own values:
 // -32000 is below any value a position can have (every maximum starts
@@ -21,13 +21,13 @@ namespace coinboard::reference {
 // (depth - 1) & 255, so depth 0 goes on to 255, 254, ... and never reaches
 // the last ply at 1 before the game ends (at most 80 moves): depth 0
 // searches to the end.
-int minimax(Engine& e, int depth, int s, int& best);
-int alpha_beta(Engine& e, int alpha, int beta, int depth, int s, int& best);
-int null_test(Engine& e, int t, int depth, int s);
-int scout(Engine& e, int depth, int s, int& best);
-int pv_search(Engine& e, int alpha, int beta, int depth, int s, int& best);
+int minimax(SearchState& state, int depth, int s, int& best);
+int alpha_beta(SearchState& state, int alpha, int beta, int depth, int s, int& best);
+int null_test(SearchState& state, int t, int depth, int s);
+int scout(SearchState& state, int depth, int s, int& best);
+int pv_search(SearchState& state, int alpha, int beta, int depth, int s, int& best);
 // The depth-6 tree pass (tree_alpha_beta), then, when the root has moves,
 // the full-depth pass over the tree (tree_pvs).
-int iter_pvs(Engine& e, int depth, int s, int& best);
+int iter_pvs(SearchState& state, int depth, int s, int& best);
 
 }  // namespace coinboard::reference

@@ -1,5 +1,6 @@
 // The searches: Minimax, AlphaBeta, the null-window test, Scout and
-// PVSearch on a Position (position.h), and their entries from the engine.
+// PVSearch on a Position (position.h), and their entries from a
+// SearchState (board.h).
 //
 // Each search's steps are written once, in search_steps.h, and run by
 // every executor: inline in the parent down to the last ply (search.cpp),
@@ -72,30 +73,30 @@ const std::array<SearchBuild, 3>& search_builds();
 // each), else the fastest that it runs.
 const SearchProcedures& fastest_search();
 
-// Runs `search` on a Position made from the engine's BOARD and DIFF, with
+// Runs `search` on a Position made from the state's BOARD and DIFF, with
 // depth as the root's, and hands the counts back. root_best becomes what
 // the search wrote to best when it finished (best is the caller's, and
 // stays as the caller set it for a position without moves), or the root's
 // last established improvement when it was stopped.
 template <typename Search>
-int16_t search_from(Engine& e, uint8_t depth, const int& best, Search search) {
-    Position p = position_of(e);
+int16_t search_from(SearchState& state, uint8_t depth, const int& best, Search search) {
+    Position p = position_of(state);
     p.root_depth = depth;
     const int16_t v = search(p);
-    e.NODES += p.NODES;
-    e.BRANCHES += p.BRANCHES;
-    e.LEAVES += p.LEAVES;
-    e.root_best = p.stopped ? p.root_best : best;
+    state.NODES += p.NODES;
+    state.BRANCHES += p.BRANCHES;
+    state.LEAVES += p.LEAVES;
+    state.root_best = p.stopped ? p.root_best : best;
     return v;
 }
 
-// The searches from the engine's BOARD and DIFF: each adds its counts to
-// the engine's counters and leaves in root_best the root's best move whose
+// The searches from the state's BOARD and DIFF: each adds its counts to
+// the state's counters and leaves in root_best the root's best move whose
 // value it established (0 when stopped before the first).
-int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best);
-int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
-int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square);
-int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best);
-int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
+int16_t MINIMAX(SearchState& state, uint8_t depth, int square, int& best);
+int16_t ALPHA_BETA(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
+int16_t NULL_TEST(SearchState& state, int16_t t, uint8_t depth, int square);
+int16_t SCOUT(SearchState& state, uint8_t depth, int square, int& best);
+int16_t PV_SEARCH(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best);
 
 }  // namespace coinboard

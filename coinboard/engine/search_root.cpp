@@ -50,25 +50,25 @@ const SearchProcedures& fastest_search() {
     }();
     return chosen;
 }
-int16_t MINIMAX(Engine& e, uint8_t depth, int square, int& best) {
-    return search_from(e, depth, best, [&](Position& p) { return fastest_search().MINIMAX(p, depth, square, best); });
+int16_t MINIMAX(SearchState& state, uint8_t depth, int square, int& best) {
+    return search_from(state, depth, best, [&](Position& p) { return fastest_search().MINIMAX(p, depth, square, best); });
 }
 
-int16_t ALPHA_BETA(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    return search_from(e, depth, best, [&](Position& p) { return fastest_search().ALPHA_BETA(p, alpha, beta, depth, square, best); });
+int16_t ALPHA_BETA(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    return search_from(state, depth, best, [&](Position& p) { return fastest_search().ALPHA_BETA(p, alpha, beta, depth, square, best); });
 }
 
-int16_t NULL_TEST(Engine& e, int16_t t, uint8_t depth, int square) {
+int16_t NULL_TEST(SearchState& state, int16_t t, uint8_t depth, int square) {
     const int no_best = 0;
-    return search_from(e, depth, no_best, [&](Position& p) { return fastest_search().NULL_TEST(p, t, depth, square); });
+    return search_from(state, depth, no_best, [&](Position& p) { return fastest_search().NULL_TEST(p, t, depth, square); });
 }
 
-int16_t SCOUT(Engine& e, uint8_t depth, int square, int& best) {
-    return search_from(e, depth, best, [&](Position& p) { return fastest_search().SCOUT(p, depth, square, best); });
+int16_t SCOUT(SearchState& state, uint8_t depth, int square, int& best) {
+    return search_from(state, depth, best, [&](Position& p) { return fastest_search().SCOUT(p, depth, square, best); });
 }
 
-int16_t PV_SEARCH(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
-    return search_from(e, depth, best, [&](Position& p) { return fastest_search().PV_SEARCH(p, alpha, beta, depth, square, best); });
+int16_t PV_SEARCH(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best) {
+    return search_from(state, depth, best, [&](Position& p) { return fastest_search().PV_SEARCH(p, alpha, beta, depth, square, best); });
 }
 
 }  // namespace coinboard

@@ -228,9 +228,9 @@ void count_all_when_stopped(Position& p, const Pool& pool) {
     p.LEAVES += pool.discarded_counts().leaves;
 }
 
-int16_t speculative_root(Engine& e, Call call, uint8_t depth, int square, int& best, unsigned threads,
+int16_t speculative_root(SearchState& state, Call call, uint8_t depth, int square, int& best, unsigned threads,
                          uint64_t* discarded) {
-    return search_from(e, depth, best, [&](Position& p) {
+    return search_from(state, depth, best, [&](Position& p) {
         Pool pool(p, threads);
         const Path root;
         const int16_t v = speculative_search(Context{pool, &pool.caller(), &root}, call, p, depth, square, best);
@@ -253,16 +253,16 @@ using speculative::Pool;
 using speculative::speculative_root;
 using speculative::speculative_search;
 
-int16_t parallel_alpha_beta(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+int16_t parallel_alpha_beta(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                             unsigned threads, uint64_t* discarded) {
-    if (threads <= 1 || depth < kSpeculativeDepth) return ALPHA_BETA(e, alpha, beta, depth, square, best);
-    return speculative_root(e, {Kind::ALPHA_BETA, alpha, beta}, depth, square, best, threads, discarded);
+    if (threads <= 1 || depth < kSpeculativeDepth) return ALPHA_BETA(state, alpha, beta, depth, square, best);
+    return speculative_root(state, {Kind::ALPHA_BETA, alpha, beta}, depth, square, best, threads, discarded);
 }
 
-int16_t parallel_iter_pvs(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
-    if (threads <= 1 || depth < kSpeculativeDepth) return ITER_PVS(e, depth, square, best);
+int16_t parallel_iter_pvs(SearchState& state, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < kSpeculativeDepth) return ITER_PVS(state, depth, square, best);
     // ITER_PVS's steps: the tree pass is short and stays on this thread.
-    return search_from(e, depth, best, [&](Position& p) {
+    return search_from(state, depth, best, [&](Position& p) {
         Arena arena;
         TREE_NODE* root = arena.make_node(0, 0);
         int16_t v = TREE_ALPHA_BETA(p, arena, kMinValue, kMaxValue, 6, square, best, root);
@@ -279,15 +279,15 @@ int16_t parallel_iter_pvs(Engine& e, uint8_t depth, int square, int& best, unsig
     });
 }
 
-int16_t parallel_scout(Engine& e, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
-    if (threads <= 1 || depth < kSpeculativeDepth) return SCOUT(e, depth, square, best);
-    return speculative_root(e, {Kind::SCOUT}, depth, square, best, threads, discarded);
+int16_t parallel_scout(SearchState& state, uint8_t depth, int square, int& best, unsigned threads, uint64_t* discarded) {
+    if (threads <= 1 || depth < kSpeculativeDepth) return SCOUT(state, depth, square, best);
+    return speculative_root(state, {Kind::SCOUT}, depth, square, best, threads, discarded);
 }
 
-int16_t parallel_pv_search(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+int16_t parallel_pv_search(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                            unsigned threads, uint64_t* discarded) {
-    if (threads <= 1 || depth < kSpeculativeDepth) return PV_SEARCH(e, alpha, beta, depth, square, best);
-    return speculative_root(e, {Kind::PV_SEARCH, alpha, beta}, depth, square, best, threads, discarded);
+    if (threads <= 1 || depth < kSpeculativeDepth) return PV_SEARCH(state, alpha, beta, depth, square, best);
+    return speculative_root(state, {Kind::PV_SEARCH, alpha, beta}, depth, square, best, threads, discarded);
 }
 
 }  // namespace coinboard

@@ -25,21 +25,21 @@
 
 namespace coinboard {
 
-// As ALPHA_BETA, SCOUT, ITER_PVS and PV_SEARCH (Engine&, ...) with up to
+// As ALPHA_BETA, SCOUT, ITER_PVS and PV_SEARCH (SearchState&, ...) with up to
 // `threads` threads; a search too small to be worth them runs
 // sequentially. After a stop, the counts are all the threads searched, and
 // root_best is the root's last improvement in the sequential order whose
 // value was established (0 when none was).
 // When `discarded` is given, the nodes searched whose results were thrown
 // away are added to it.
-int16_t parallel_alpha_beta(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+int16_t parallel_alpha_beta(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                             unsigned threads, uint64_t* discarded = nullptr);
-int16_t parallel_scout(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
+int16_t parallel_scout(SearchState& state, uint8_t depth, int square, int& best, unsigned threads,
                        uint64_t* discarded = nullptr);
 // The tree pass of IterPVS runs on the calling thread.
-int16_t parallel_iter_pvs(Engine& e, uint8_t depth, int square, int& best, unsigned threads,
+int16_t parallel_iter_pvs(SearchState& state, uint8_t depth, int square, int& best, unsigned threads,
                           uint64_t* discarded = nullptr);
-int16_t parallel_pv_search(Engine& e, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
+int16_t parallel_pv_search(SearchState& state, int16_t alpha, int16_t beta, uint8_t depth, int square, int& best,
                            unsigned threads, uint64_t* discarded = nullptr);
 
 }  // namespace coinboard

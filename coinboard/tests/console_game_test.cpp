@@ -521,7 +521,7 @@ Engine finished_game(uint64_t seed) {
     NEW_GAME(e);
     while (!GAME_OVER(e)) {
         MoveList moves{};
-        GEN_MOVES(e, e.MARKER, moves);
+        GEN_MOVES(e.BOARD, e.MARKER, moves);
         play_move(e, moves.square[moves.count - 1]);
     }
     return e;
@@ -630,7 +630,7 @@ TEST_F(ConsoleGame, RedoPlaysAgainWhatTakeBacksRemoved) {
     int right = 0;
     for (int i = 0; i < 3; ++i) {
         MoveList moves;
-        GEN_MOVES(e, e.MARKER, moves);
+        GEN_MOVES(e.BOARD, e.MARKER, moves);
         right = e.MARKER + 10;
         int pick = 0;
         while (i == 2 && moves.square[pick] == right) ++pick;
@@ -695,7 +695,7 @@ TEST(MoveList, OneLinePerMoveWithBothScoresAfterIt) {
     const Board dealt = e.BOARD;
     play_move(e, square_index(5, 4));
     MoveList moves{};
-    GEN_MOVES(e, e.MARKER, moves);
+    GEN_MOVES(e.BOARD, e.MARKER, moves);
     play_move(e, moves.square[0]);
     const std::vector<std::string> lines = move_list_lines(e);
     ASSERT_EQ(lines.size(), 2u);

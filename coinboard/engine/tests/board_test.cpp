@@ -75,7 +75,7 @@ TEST(Board, SameSeedDealsSameBoardAndCoinOddsFollowThresholds) {
 TEST(Board, GenMovesOrdersByCoinThenDirection) {
     struct Case {
         const char* name;
-        Engine e;
+        SearchState e;
         std::vector<int> squares;
     };
     const int s = 45;  // column 4, row 4
@@ -91,27 +91,27 @@ TEST(Board, GenMovesOrdersByCoinThenDirection) {
     };
     for (const Case& c : cases) {
         MoveList list;
-        GEN_MOVES(c.e, c.e.MARKER, list);
+        GEN_MOVES(c.e.BOARD, c.e.MARKER, list);
         std::vector<int> got(list.square, list.square + list.count);
         EXPECT_EQ(got, c.squares) << c.name;
         for (int i = 0; i < list.count; ++i) EXPECT_EQ(list.coin[i], c.e.BOARD[list.square[i]]) << c.name;
     }
     // The first move list of a game has all eight neighbours of the centre.
     MoveList first;
-    GEN_MOVES(dealt(3), kCentre, first);
+    GEN_MOVES(dealt(3).BOARD, kCentre, first);
     EXPECT_EQ(first.count, 8);
 }
 
 TEST(Board, GenMovesListsEveryCoinAroundOnceInMoveOrder) {
     std::mt19937 random(5);
     for (int round = 0; round < 2000; ++round) {
-        Engine e = board_with(kCentre, {});
+        Board board = board_with(kCentre, {}).BOARD;
         for (int i = 12; i <= 100; ++i)
-            if (e.BOARD[i] != kBorder) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
+            if (board[i] != kBorder) board[i] = static_cast<uint8_t>(random() % 9);
         for (int s = 12; s <= 100; ++s) {
-            if (e.BOARD[s] == kBorder) continue;
+            if (board[s] == kBorder) continue;
             MoveList list;
-            GEN_MOVES(e, s, list);
+            GEN_MOVES(board, s, list);
             // Each move's direction (1 to 8) and coin; every neighbour with a
             // coin is there once.
             std::vector<std::pair<int, int>> moves;
@@ -119,12 +119,12 @@ TEST(Board, GenMovesListsEveryCoinAroundOnceInMoveOrder) {
                 const int d = static_cast<int>(std::find(DIRECTION.begin() + 1, DIRECTION.end(), list.square[i] - s) -
                                                DIRECTION.begin());
                 ASSERT_LE(d, 8) << "square " << s << ": " << int(list.square[i]) << " is no neighbour";
-                ASSERT_EQ(list.coin[i], e.BOARD[list.square[i]]) << "square " << s;
+                ASSERT_EQ(list.coin[i], board[list.square[i]]) << "square " << s;
                 ASSERT_LT(list.coin[i], kEmpty) << "square " << s;
                 moves.push_back({d, list.coin[i]});
             }
             int coins_around = 0;
-            for (int d = 1; d <= 8; ++d) coins_around += e.BOARD[s + DIRECTION[d]] < kEmpty;
+            for (int d = 1; d <= 8; ++d) coins_around += board[s + DIRECTION[d]] < kEmpty;
             ASSERT_EQ(list.count, coins_around) << "square " << s;
             // Highest coin first; equal coins in direction order, which
             // also rules out a neighbour listed twice.
@@ -196,7 +196,7 @@ TEST(Board, ReplayRebuildsTheLiveGameUntilItEnds) {
         std::mt19937 random(static_cast<unsigned>(seed));
         while (!GAME_OVER(e)) {
             MoveList list;
-            GEN_MOVES(e, e.MARKER, list);
+            GEN_MOVES(e.BOARD, e.MARKER, list);
             play_move(e, list.square[random() % list.count]);
             Engine replayed = e;
             REPLAY(replayed, replayed.MOVE_COUNT);
@@ -206,7 +206,7 @@ TEST(Board, ReplayRebuildsTheLiveGameUntilItEnds) {
         EXPECT_LE(e.MOVE_COUNT, kMaxGameMoves);
         // At the end the side to move has no move, whichever side it is.
         MoveList none;
-        GEN_MOVES(e, e.MARKER, none);
+        GEN_MOVES(e.BOARD, e.MARKER, none);
         EXPECT_EQ(none.count, 0);
     }
 }

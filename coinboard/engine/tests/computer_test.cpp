@@ -31,9 +31,8 @@ std::ostream& operator<<(std::ostream& os, const Figures& f) {
               << " leaves " << f.leaves;
 }
 
-Figures plain_search(Engine e, char letter, uint8_t depth) {
-    testing::set_diff(e);
-    testing::reset_counters(e);
+Figures plain_search(const Engine& game, char letter, uint8_t depth) {
+    SearchState e = search_state(game);
     int best = 0;
     int value = 0;
     switch (letter) {
@@ -86,7 +85,7 @@ TEST(Computer, SearchAnswersTheRequestAndTheGameTakesIt) {
     for (const auto& c : cases) {
         Engine e = dealt(21, 11, 2);
         const Engine before = e;
-        const MoveResult result = search_move(e, MoveRequest{c.asked, c.depth, 0, 1});
+        const MoveResult result = search_move(e, MoveRequest{c.asked, c.depth, 0, 1}, e);
         EXPECT_EQ(result.algorithm, c.searched) << c.asked << int(c.depth);
         EXPECT_EQ(e.ALGORITHM, before.ALGORITHM) << c.asked << int(c.depth);
         EXPECT_EQ(e.BOARD, before.BOARD);
@@ -177,7 +176,7 @@ TEST(Computer, TwoComputersPlayAWholeGame) {
 
 bool is_move(const Engine& before, int square) {
     MoveList moves;
-    GEN_MOVES(before, before.MARKER, moves);
+    GEN_MOVES(before.BOARD, before.MARKER, moves);
     return std::find(moves.square, moves.square + moves.count, square) != moves.square + moves.count;
 }
 
@@ -194,11 +193,11 @@ TEST(ComputerStop, RootBestIsTheMoveOfAFinishedSearch) {
     for (char letter : {'M', 'A', 'S', 'P', 'I'})
         for (uint8_t depth : {3, 7, 9}) {
             if (letter == 'M' && depth == 9) continue;
-            Engine e = dealt(29, 6, 1);
-            e.ALGORITHM[e.SIDE] = letter;
-            int col = 0, row = 0;
-            COMPUTER_MOVE(e, depth, col, row);
-            EXPECT_EQ(e.root_best, e.HISTORY[e.MOVE_COUNT]) << letter << int(depth);
+            SearchState state = search_state(dealt(29, 6, 1));
+            int best = 0;
+            run_search(state, letter, depth, best);
+            EXPECT_NE(best, 0) << letter << int(depth);
+            EXPECT_EQ(state.root_best, best) << letter << int(depth);
         }
 }
 
@@ -210,7 +209,7 @@ TEST(ComputerStop, StoppedBeforeItStartsPlaysTheFirstMove) {
         e.stop = &stop;
         const Engine before = e;
         MoveList moves;
-        GEN_MOVES(e, e.MARKER, moves);
+        GEN_MOVES(e.BOARD, e.MARKER, moves);
         int col = 0, row = 0;
         COMPUTER_MOVE(e, 12, col, row);
         EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter;
@@ -292,7 +291,7 @@ TEST(TimedMove, StoppedPlaysTheDeepestCompletedDepth) {
             EXPECT_EQ(e.MOVE_COUNT, before.MOVE_COUNT + 1);
             if (wait_ms == 0) {
                 MoveList moves;
-                GEN_MOVES(before, before.MARKER, moves);
+                GEN_MOVES(before.BOARD, before.MARKER, moves);
                 EXPECT_EQ(e.LAST_DEPTH, 1);
                 EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter;
                 EXPECT_TRUE(e.LAST_STOPPED) << "no depth completed";

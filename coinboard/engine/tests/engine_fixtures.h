@@ -19,32 +19,38 @@ inline Engine dealt(uint64_t seed, int moves = 0, int pick = 0) {
     NEW_GAME(e);
     for (int i = 0; i < moves && !GAME_OVER(e); ++i) {
         MoveList list;
-        GEN_MOVES(e, e.MARKER, list);
+        GEN_MOVES(e.BOARD, e.MARKER, list);
         play_move(e, list.square[(pick + i) % list.count]);
     }
     return e;
 }
 
-// A board with every playing square empty except the given (index, code)
-// cells, the marker on `marker`, and the difference set.
-inline Engine board_with(int marker, std::initializer_list<std::pair<int, uint8_t>> cells, int16_t diff = 0) {
-    Engine e;
-    e.BOARD = BOARD_TEMPLATE;
+// A position to search with every playing square empty except the given
+// (index, code) cells, the marker on `marker`, and the difference set.
+inline SearchState board_with(int marker, std::initializer_list<std::pair<int, uint8_t>> cells, int16_t diff = 0) {
+    SearchState state;
+    state.BOARD = BOARD_TEMPLATE;
     for (int i = 12; i <= 100; ++i)
-        if (e.BOARD[i] != kBorder) e.BOARD[i] = kEmpty;
-    for (auto [index, code] : cells) e.BOARD[index] = code;
+        if (state.BOARD[i] != kBorder) state.BOARD[i] = kEmpty;
+    for (auto [index, code] : cells) state.BOARD[index] = code;
+    state.MARKER = marker;
+    state.DIFF = diff;
+    return state;
+}
+
+// The same board as a game, the marker on `marker`, side 0 to move with
+// no scores.
+inline Engine game_with(int marker, std::initializer_list<std::pair<int, uint8_t>> cells) {
+    Engine e;
+    e.BOARD = board_with(marker, cells).BOARD;
     set_marker(e, marker);
-    e.DIFF = diff;
     return e;
 }
 
-inline void reset_counters(Engine& e) {
-    e.NODES = 0;
-    e.BRANCHES = 0;
-    e.LEAVES = 0;
+inline void reset_counters(SearchState& state) {
+    state.NODES = 0;
+    state.BRANCHES = 0;
+    state.LEAVES = 0;
 }
-
-// The difference as the computer's move sets it before a search.
-inline void set_diff(Engine& e) { e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]); }
 
 }  // namespace coinboard::testing

@@ -20,7 +20,7 @@ TEST(Evaluation, LeafEvalTakesTheCoinAndFearsTheBestReply) {
     const int s = 45;
     struct Case {
         const char* name;
-        Engine e;
+        SearchState e;
         int target;
         int16_t negated;  // -LEAF_EVAL: DIFF + coin taken - best coin next to the target
     };
@@ -49,7 +49,7 @@ TEST(Evaluation, LeafEvalSeesEachNeighbourAndNothingElse) {
         if (BOARD_TEMPLATE[s] == kBorder) continue;
         for (int best = 0; best <= 8; ++best) {
             if (best != 0 && BOARD_TEMPLATE[s + DIRECTION[best]] == kBorder) continue;
-            Engine e = board_with(kCentre, {}, 5);
+            SearchState e = board_with(kCentre, {}, 5);
             for (int i = 12; i <= 100; ++i)
                 if (e.BOARD[i] != kBorder) e.BOARD[i] = 7;
             for (int d = 1; d <= 8; ++d) {

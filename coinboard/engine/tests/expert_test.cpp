@@ -17,13 +17,12 @@
 namespace coinboard {
 namespace {
 
-using testing::board_with;
+using testing::game_with;
 using testing::dealt;
-using testing::set_diff;
 
 bool is_move(const Engine& before, int square) {
     MoveList moves;
-    GEN_MOVES(before, before.MARKER, moves);
+    GEN_MOVES(before.BOARD, before.MARKER, moves);
     return std::find(moves.square, moves.square + moves.count, square) != moves.square + moves.count;
 }
 
@@ -38,10 +37,10 @@ std::vector<Case> positions() {
         {"ten moves in", dealt(2, 10, 1)},
         {"thirty moves in", dealt(6, 30, 0)},
         // One coin next to the marker, and nothing beyond it.
-        {"one reachable coin", board_with(56, {{57, 3}, {80, 7}})},
+        {"one reachable coin", game_with(56, {{57, 3}, {80, 7}})},
         // Two moves, one into a corner that ends the game at once.
-        {"a trapped marker", board_with(13, {{12, 7}, {24, 1}, {25, 5}})},
-        {"the last move", board_with(99, {{100, 2}})},
+        {"a trapped marker", game_with(13, {{12, 7}, {24, 1}, {25, 5}})},
+        {"the last move", game_with(99, {{100, 2}})},
     };
 }
 
@@ -75,13 +74,11 @@ TEST(Expert, MoveIsLegalInEveryPosition) {
 TEST(Expert, ValueIsAlphaBetasAtTheSameDepth) {
     for (const Case& c : positions()) {
         for (uint8_t depth = 1; depth <= 11; ++depth) {
-            Engine a = c.e;
-            set_diff(a);
+            SearchState a = search_state(c.e);
             int best = 0;
             const int16_t expected = ALPHA_BETA(a, kMinValue, kMaxValue, depth, a.MARKER, best);
             for (bool iterate : {false, true}) {
-                Engine e = c.e;
-                set_diff(e);
+                SearchState e = search_state(c.e);
                 e.table_mib = 1;
                 ExpertOptions o;
                 o.iterate = iterate;
@@ -106,18 +103,16 @@ TEST(Expert, SolveIsADepthZeroAlphaBeta) {
         Engine base = dealt(seed);
         while (!GAME_OVER(base) && reachable_coins(base) > 16) {
             MoveList list;
-            GEN_MOVES(base, base.MARKER, list);
+            GEN_MOVES(base.BOARD, base.MARKER, list);
             play_move(base, list.square[seed % list.count]);
         }
         if (GAME_OVER(base)) continue;
         ++solved;
-        Engine a = base;
-        set_diff(a);
+        SearchState a = search_state(base);
         int best = 0;
         const int16_t expected = ALPHA_BETA(a, kMinValue, kMaxValue, 0, a.MARKER, best);
         for (uint8_t depth : {0, 12}) {
-            Engine e = base;
-            set_diff(e);
+            SearchState e = search_state(base);
             e.table_mib = 1;
             int expert_best = 0;
             ExpertOptions o;
@@ -135,8 +130,7 @@ TEST(Expert, SolveIsADepthZeroAlphaBeta) {
 TEST(Expert, ForcedKeyCollisionsStillPlayLegalMoves) {
     for (uint64_t mask : {uint64_t{0}, uint64_t{0xF}}) {
         for (const Case& c : positions()) {
-            Engine e = c.e;
-            set_diff(e);
+            SearchState e = search_state(c.e);
             e.table_mib = 1;
             ExpertOptions o;
             o.key_mask = mask;

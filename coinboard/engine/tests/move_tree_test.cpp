@@ -16,7 +16,6 @@ namespace {
 using testing::board_with;
 using testing::dealt;
 using testing::reset_counters;
-using testing::set_diff;
 
 std::vector<int> squares_of(const TREE_NODE* head) {
     std::vector<int> squares;
@@ -28,13 +27,13 @@ TEST(MoveTree, BuildChildrenListsTheMovesInGenMovesOrder) {
     std::mt19937 random(8);
     Arena arena;
     for (int round = 0; round < 300; ++round) {
-        Engine e = board_with(kCentre, {});
+        SearchState e = board_with(kCentre, {});
         for (int i = 12; i <= 100; ++i)
             if (e.BOARD[i] != kBorder) e.BOARD[i] = static_cast<uint8_t>(random() % 9);
         for (int s = 12; s <= 100; ++s) {
             if (e.BOARD[s] == kBorder) continue;
             MoveList list;
-            GEN_MOVES(e, s, list);
+            GEN_MOVES(e.BOARD, s, list);
             TREE_NODE* head = BUILD_CHILDREN(position_of(e), arena, s);
             ASSERT_EQ(squares_of(head), std::vector<int>(list.square, list.square + list.count)) << s;
             for (const TREE_NODE* n = head; n != nullptr; n = n->next) {
@@ -98,9 +97,8 @@ void check_tree(const TREE_NODE* node, int ply) {
 
 TEST(MoveTree, FirstPassSortsTheTreeAndRootListStartsWithTheBestMove) {
     for (uint64_t seed : {2, 5, 9}) {
-        Engine e = dealt(seed, 4);
-        set_diff(e);
-        Engine plain = e;
+        SearchState e = search_state(dealt(seed, 4));
+        SearchState plain = e;
         Position p = position_of(e);
         Arena arena;
         TREE_NODE* root = arena.make_node(0, 0);
@@ -122,19 +120,19 @@ TEST(MoveTree, FirstPassSortsTheTreeAndRootListStartsWithTheBestMove) {
 TEST(MoveTree, IterPvsFindsTheAlphaBetaValueAtDepthEight) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         for (int moves : {0, 20, 40}) {
-            Engine e = dealt(seed, moves, 2);
-            if (GAME_OVER(e)) continue;
-            set_diff(e);
+            const Engine game = dealt(seed, moves, 2);
+            if (GAME_OVER(game)) continue;
+            SearchState e = search_state(game);
             const Board board = e.BOARD;
             const int16_t diff = e.DIFF;
-            Engine plain = e;
+            SearchState plain = e;
             int best = -1, plain_best = -1;
             int16_t v = ITER_PVS(e, 8, e.MARKER, best);
             EXPECT_EQ(v, ALPHA_BETA(plain, kMinValue, kMaxValue, 8, plain.MARKER, plain_best));
             EXPECT_EQ(e.BOARD, board);
             EXPECT_EQ(e.DIFF, diff);
             MoveList list;
-            GEN_MOVES(e, e.MARKER, list);
+            GEN_MOVES(e.BOARD, e.MARKER, list);
             EXPECT_NE(std::find(list.square, list.square + list.count, best), list.square + list.count);
         }
     }
@@ -157,8 +155,7 @@ TEST(MoveTree, IterPvsCountsBothPasses) {
         {5, 20, 10, 372, 89, 8276, 17066, 8792},
     };
     for (const Case& c : cases) {
-        Engine e = dealt(c.seed, c.moves, 1);
-        set_diff(e);
+        SearchState e = search_state(dealt(c.seed, c.moves, 1));
         reset_counters(e);
         int best = -1;
         int16_t v = ITER_PVS(e, c.depth, e.MARKER, best);

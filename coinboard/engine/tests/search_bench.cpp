@@ -15,10 +15,10 @@ namespace {
 
 void BM_Search(benchmark::State& state, char letter) {
     const uint8_t depth = static_cast<uint8_t>(state.range(0));
-    std::vector<coinboard::Engine> positions = coinboard::bench_positions();
+    const std::vector<coinboard::Game> positions = coinboard::bench_positions();
     int64_t nodes = 0;
     for (auto _ : state) {
-        for (coinboard::Engine& position : positions) nodes += coinboard::bench_search(position, letter, depth).nodes;
+        for (const coinboard::Game& position : positions) nodes += coinboard::bench_search(position, letter, depth).nodes;
     }
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
@@ -33,13 +33,12 @@ void BM_Threads(benchmark::State& state, char letter) {
     using namespace coinboard;
     const uint8_t depth = static_cast<uint8_t>(state.range(0));
     const unsigned threads = static_cast<unsigned>(state.range(1));
-    const std::vector<Engine> positions = bench_positions();
+    const std::vector<Game> positions = bench_positions();
     uint64_t nodes = 0;
     uint64_t discarded = 0;
     for (auto _ : state) {
-        for (Engine e : positions) {
-            e.NODES = e.BRANCHES = e.LEAVES = 0;
-            e.DIFF = static_cast<int16_t>(e.SCORE[e.SIDE] - e.SCORE[kOtherSide[e.SIDE]]);
+        for (const Game& position : positions) {
+            SearchState e = search_state(position);
             int best = 0;
             switch (letter) {
                 case kScoutLetter: parallel_scout(e, depth, e.MARKER, best, threads, &discarded); break;

@@ -14,7 +14,6 @@ namespace coinboard {
 namespace {
 
 using testing::dealt;
-using testing::set_diff;
 
 struct Figures {
     int value, best;
@@ -28,10 +27,8 @@ std::ostream& operator<<(std::ostream& os, const Figures& f) {
               << " leaves " << f.leaves << " root best " << f.root_best;
 }
 
-Figures search_with(Engine e, char letter, uint8_t depth, unsigned threads) {
-    e.threads = threads;
-    e.NODES = e.BRANCHES = e.LEAVES = 0;
-    set_diff(e);
+Figures search_with(const Engine& game, char letter, uint8_t depth, unsigned threads) {
+    SearchState e = search_state(game, SearchControl{}, threads);
     int best = -1;
     const int value = run_search(e, letter, depth, best);
     return {value, best, e.NODES, e.BRANCHES, e.LEAVES, e.root_best};
@@ -65,7 +62,7 @@ TEST(Threads, SearchStoppedBeforeItStartsPlaysTheFirstMove) {
             const std::atomic<bool> stop{true};
             e.stop = &stop;
             MoveList moves;
-            GEN_MOVES(e, e.MARKER, moves);
+            GEN_MOVES(e.BOARD, e.MARKER, moves);
             int col = 0, row = 0;
             COMPUTER_MOVE(e, 40, col, row);
             EXPECT_EQ(e.HISTORY[e.MOVE_COUNT], moves.square[0]) << letter << " threads " << threads;
@@ -88,33 +85,28 @@ TEST(Threads, StoppedSearchPlaysAMoveWhoseValueItEstablished) {
                 e.threads = threads;
                 std::atomic<bool> stop{false};
                 e.stop = &stop;
-                const Engine before = e;
                 std::thread stopper([&] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
                     stop.store(true);
                 });
-                int col = 0, row = 0;
-                COMPUTER_MOVE(e, depth, col, row);
+                const MoveResult result = search_move(e, request_for_side(e, depth, 0), e);
                 stopper.join();
-                const int played = e.HISTORY[e.MOVE_COUNT];
+                const int played = result.square;
                 MoveList moves;
-                GEN_MOVES(before, before.MARKER, moves);
+                GEN_MOVES(e.BOARD, e.MARKER, moves);
                 ASSERT_NE(std::find(moves.square, moves.square + moves.count, played), moves.square + moves.count);
-                if (e.root_best == 0) {
+                if (!result.established) {
                     EXPECT_EQ(played, moves.square[0]);
                     continue;
                 }
-                EXPECT_EQ(played, e.root_best);
                 // The move's exact value, searched on its own.
-                Engine child = before;
-                child.stop = nullptr;
-                child.DIFF = static_cast<int16_t>(before.SCORE[before.SIDE] - before.SCORE[kOtherSide[before.SIDE]]);
-                Position p = position_of(child);
+                Position p = position_of(search_state(e));
                 make_move(p, played);
                 int ignored;
                 const int exact = -fastest_search().ALPHA_BETA(p, kMinValue, kMaxValue, static_cast<uint8_t>(depth - 1),
                                                                played, ignored);
-                EXPECT_EQ(e.LAST_EVAL, exact) << letter << " threads " << threads << " after " << wait_ms << " ms";
+                EXPECT_EQ(result.figures.LAST_EVAL, exact)
+                    << letter << " threads " << threads << " after " << wait_ms << " ms";
             }
         }
     }
@@ -144,7 +136,7 @@ TEST(Threads, StopEndsADeepSearchOnEveryThreadAtOnce) {
                 stop.store(true);
             });
             MoveList moves;
-            GEN_MOVES(e, e.MARKER, moves);
+            GEN_MOVES(e.BOARD, e.MARKER, moves);
             int col = 0, row = 0;
             COMPUTER_MOVE(e, 100, col, row);
             const auto returned = std::chrono::steady_clock::now();
