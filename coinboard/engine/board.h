@@ -133,8 +133,8 @@ struct SearchState : SearchControl {
     uint64_t NODES = 0;
     uint64_t BRANCHES = 0;
     uint64_t LEAVES = 0;
-    int root_best = 0;       // the root's best move whose value the search has established so far (0: none yet)
-    uint8_t reached = 0;     // Expert: the deepest depth it completed
+    int root_best = 0;    // the root's best move whose value the search has established so far (0: none yet)
+    uint8_t reached = 0;  // Expert: the deepest depth it completed
 };
 
 inline constexpr int kOtherSide[2] = {1, 0};
