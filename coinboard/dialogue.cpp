@@ -166,7 +166,7 @@ std::optional<uint16_t> ask_time_limit(platform::Console& con) {
     }
 }
 
-bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
+bool ASK_SAVE(const Game& game, platform::Console& con, std::string& note) {
     const std::optional<std::string> name = read_file_name(con);
     blank_line22(con);
     if (!name) return false;
@@ -175,7 +175,7 @@ bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
         return false;
     }
     const std::string file = game_file_name(*name);
-    if (const int error = save_game_file(e, file); error != 0) {
+    if (const int error = save_game_file(game, file); error != 0) {
         show_until_key(con, save_error_text(error));
         return false;
     }
@@ -183,7 +183,7 @@ bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note) {
     return true;
 }
 
-bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row, std::string& note) {
+bool ASK_LOAD(Game& game, platform::Console& con, int& col, int& row, std::string& note) {
     const std::optional<std::string> name = read_file_name(con);
     if (!name) {
         blank_line22(con);
@@ -191,7 +191,7 @@ bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row, std::string
     }
     int new_col = col;
     int new_row = row;
-    const int error = LOAD_GAME(e, *name, new_col, new_row);
+    const int error = LOAD_GAME(game, *name, new_col, new_row);
     if (error != 0) {
         show_file_error(con, error);
     } else {

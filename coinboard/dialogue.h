@@ -49,12 +49,12 @@ std::optional<uint16_t> ask_time_limit(platform::Console& con);
 // second one (game_file_name). A failed save shows its reason until a key
 // is pressed. True when the game was saved; note then becomes "Partie
 // sauvée : NAME.PRT".
-bool ASK_SAVE(const Engine& e, platform::Console& con, std::string& note);
+bool ASK_SAVE(const Game& game, platform::Console& con, std::string& note);
 
 // The prompt for a file name, then the load; on success col and row become
 // the marker's and note "Partie chargée : NAME.PRT", on a failure or Esc
 // the game and the cursor stay as they were. True when a game was loaded.
-bool ASK_LOAD(Engine& e, platform::Console& con, int& col, int& row, std::string& note);
+bool ASK_LOAD(Game& game, platform::Console& con, int& col, int& row, std::string& note);
 
 // The French line for a failed load with its run-time error number, shown
 // on line 22 until a key is pressed.
