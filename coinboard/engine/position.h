@@ -440,6 +440,35 @@ inline constexpr auto kLastPlyKeep = [] {
 #endif
 }
 
+// The move at which a loop that stops at the first move worth `at` or
+// more stops: of the moves whose value DIFF - u reaches `at`, the first,
+// else the first with the smallest u. Its lane and u, and the moves up to
+// it.
+[[gnu::always_inline]] inline Moves first_reaching(const LastPly& l, int16_t diff, int16_t at, int& lane, int16_t& u) {
+#if defined(__SSE4_1__)
+    // u <= DIFF - at, the difference saturated (u is -200 to 200) and kept
+    // below the 0x7FFF of the lanes without a move.
+    const __m128i limit = _mm_min_epi16(_mm_subs_epi16(_mm_set1_epi16(diff), _mm_set1_epi16(at)), _mm_set1_epi16(32766));
+    const __m128i above = _mm_cmpgt_epi16(l.u, limit);
+    // One minimum for both: u + 256 (56 to 456) in the low 9 bits, above
+    // them the lane for a move that reaches `at` and 8 for one that does
+    // not, which leaves the ties to the lowest lane. A lane without a move
+    // is larger than all of them.
+    const __m128i high = _mm_blendv_epi8(_mm_setr_epi16(256, 768, 1280, 1792, 2304, 2816, 3328, 3840),
+                                         _mm_set1_epi16(4096 + 256), above);
+    const int first = _mm_cvtsi128_si32(_mm_minpos_epu16(_mm_add_epi16(l.u, high)));
+    lane = (first >> 16) & 7;
+    u = static_cast<int16_t>((first & 511) - 256);
+    const Moves cuts = static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(above, above))) & l.moves;
+#else
+    const Moves cuts = reaching(l, diff, at);
+    lane = cuts != 0 ? std::countr_zero(cuts) : first_smallest(l, 7, u);
+    u = l.u[lane];
+#endif
+    // The moves up to the lowest of cuts (all of them for none).
+    return l.moves & (cuts ^ (cuts - 1));
+}
+
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
 [[gnu::always_inline]] inline int16_t last_ply_minimax(Walk& w, int s, Reached here, Reached above, int& best) {
@@ -509,17 +538,13 @@ inline constexpr auto kLastPlyKeep = [] {
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return exact = END_SCORE(w.DIFF);
     int16_t u;
-    int lane = first_smallest(l, 7, u);
+    first_smallest(l, 7, u);
     exact = static_cast<int16_t>(w.DIFF - u);
-    int n = std::popcount(l.moves);
-    // Some move reaches beta exactly when the best does; the loop stops at
-    // the first of them.
-    if (alpha >= beta || exact >= beta) {
-        const Moves cuts = alpha >= beta ? l.moves : reaching(l, w.DIFF, beta);
-        const int last = std::countr_zero(cuts);
-        n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-        lane = first_smallest(l, last, u);
-    }
+    int lane;
+    // The loop stops at the first move that reaches beta, or after the
+    // first move when alpha >= beta (every move is worth more than
+    // kMinValue: DIFF is at most the sum of the coins).
+    const int n = std::popcount(first_reaching(l, w.DIFF, alpha >= beta ? kMinValue : beta, lane, u));
     w.BRANCHES += n;
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
