@@ -113,11 +113,13 @@ struct Position {
 // member would be reloaded after every store to a cell. They go back to
 // the Position when the procedure calls another one (DIFF) and when it
 // ends.
+// Every branch of a last ply ends in a leaf, so there the walk counts
+// only the leaves, and they go to BRANCHES too at the end.
 struct Walk {
     Position& p;
     int16_t DIFF;
     uint64_t NODES = 0;
-    uint64_t BRANCHES = 0;
+    uint64_t BRANCHES = 0;  // the branches above the last plies
     uint64_t LEAVES = 0;
 };
 
@@ -127,7 +129,7 @@ inline Walk walk_of(Position& p) { return {p, p.DIFF}; }
 inline void end_walk(Walk& w) {
     w.p.DIFF = w.DIFF;
     w.p.NODES += w.NODES;
-    w.p.BRANCHES += w.BRANCHES;
+    w.p.BRANCHES += w.BRANCHES + w.LEAVES;
     w.p.LEAVES += w.LEAVES;
 }
 
@@ -477,7 +479,6 @@ inline constexpr auto kLastPlyKeep = [] {
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return END_SCORE(w.DIFF);
     const int n = std::popcount(l.moves);
-    w.BRANCHES += n;
     w.LEAVES += n;
     int16_t u;
     const int lane = first_smallest(l, 7, u);
@@ -503,7 +504,6 @@ inline constexpr auto kLastPlyKeep = [] {
     if (cuts == 0) {
         n = std::popcount(l.moves);
         lane = first_smallest(l, 7, u);
-        w.BRANCHES += n;
         w.LEAVES += n;
         best = s + p.neighbours[s].step[lane];
         const int16_t value = static_cast<int16_t>(w.DIFF - u);
@@ -515,7 +515,6 @@ inline constexpr auto kLastPlyKeep = [] {
     const int last = std::countr_zero(cuts);
     n = std::popcount(l.moves & ((Moves{2} << last) - 1));
     lane = first_smallest(l, last, u);
-    w.BRANCHES += n;
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
@@ -545,7 +544,6 @@ inline constexpr auto kLastPlyKeep = [] {
     // first move when alpha >= beta (every move is worth more than
     // kMinValue: DIFF is at most the sum of the coins).
     const int n = std::popcount(first_reaching(l, w.DIFF, alpha >= beta ? kMinValue : beta, lane, u));
-    w.BRANCHES += n;
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
