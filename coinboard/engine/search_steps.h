@@ -131,8 +131,9 @@ template <class X>
         // REORDER_CHILD puts the move in order, moving on to the next.
         x.keep(v);
         // 5.5 Until the last move, or alpha >= beta: tested after the
-        // move, so the first move is always taken up.
-    } while (x.more() && alpha < beta);
+        // move, so the first move is always taken up. (Both tests at once:
+        // one branch, where the loop's end is hard to foresee.)
+    } while (x.more() & (alpha < beta));
     x.settled(alpha);
     // (IterPVS's first pass: node's children := the list.)
     x.finish();
