@@ -53,6 +53,7 @@
 // the square one ply further up (a mask of its loads).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -403,21 +404,18 @@ inline constexpr auto kLastPlyKeep = [] {
 #endif
 }
 
-// Of the moves in lanes 0 to last, the first with the smallest u: its lane
-// and u.
-[[gnu::always_inline]] inline int first_smallest(const LastPly& l, int last, int16_t& u) {
+// Of the moves, the first with the smallest u: its lane and u.
+[[gnu::always_inline]] inline int first_smallest(const LastPly& l, int16_t& u) {
 #if defined(__SSE4_1__)
-    const __m128i after = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(last)));
-    // Unsigned order of u + 32768 is the signed order of u; lanes past
-    // `last` and lanes without a move become 65535.
-    const __m128i key = _mm_or_si128(_mm_xor_si128(l.u, _mm_set1_epi16(-32768)), after);
-    const __m128i m = _mm_minpos_epu16(key);
+    // Unsigned order of u + 32768 is the signed order of u; lanes without
+    // a move become 65535.
+    const __m128i m = _mm_minpos_epu16(_mm_xor_si128(l.u, _mm_set1_epi16(-32768)));
     u = static_cast<int16_t>((_mm_cvtsi128_si32(m) & 0xFFFF) ^ 0x8000);
     return (_mm_cvtsi128_si32(m) >> 16) & 7;
 #else
     int lane = 0;
     u = 0x7FFF;
-    for (int i = last; i >= 0; --i) {
+    for (int i = 7; i >= 0; --i) {
         if (l.u[i] <= u) {
             u = l.u[i];
             lane = i;
@@ -464,7 +462,7 @@ inline constexpr auto kLastPlyKeep = [] {
     const Moves cuts = static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(above, above))) & l.moves;
 #else
     const Moves cuts = reaching(l, diff, at);
-    lane = cuts != 0 ? std::countr_zero(cuts) : first_smallest(l, 7, u);
+    lane = cuts != 0 ? std::countr_zero(cuts) : first_smallest(l, u);
     u = l.u[lane];
 #endif
     // The moves up to the lowest of cuts (all of them for none).
@@ -481,7 +479,7 @@ inline constexpr auto kLastPlyKeep = [] {
     const int n = std::popcount(l.moves);
     w.LEAVES += n;
     int16_t u;
-    const int lane = first_smallest(l, 7, u);
+    const int lane = first_smallest(l, u);
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
 }
@@ -494,27 +492,11 @@ inline constexpr auto kLastPlyKeep = [] {
     ++w.NODES;
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return END_SCORE(w.DIFF);
-    // The moves that stop the loop; the branch on whether there is one is
-    // taken before any minimum, and without one (as in most positions
-    // whose parent cuts) the minimum needs no prefix.
-    const Moves cuts = first_only ? l.moves : reaching(l, w.DIFF, cut);
     int16_t u;
     int lane;
-    int n;
-    if (cuts == 0) {
-        n = std::popcount(l.moves);
-        lane = first_smallest(l, 7, u);
-        w.LEAVES += n;
-        best = s + p.neighbours[s].step[lane];
-        const int16_t value = static_cast<int16_t>(w.DIFF - u);
-        // Said to the compiler, so that the parent's tests after this
-        // position's value follow from the branch.
-        if (value >= cut) __builtin_unreachable();
-        return value;
-    }
-    const int last = std::countr_zero(cuts);
-    n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-    lane = first_smallest(l, last, u);
+    // No move is worth 32767 or more (DIFF is at most the sum of the coins).
+    const int16_t at = first_only ? kMinValue : static_cast<int16_t>(std::min(cut, 32767));
+    const int n = std::popcount(first_reaching(l, w.DIFF, at, lane, u));
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
@@ -537,7 +519,7 @@ inline constexpr auto kLastPlyKeep = [] {
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return exact = END_SCORE(w.DIFF);
     int16_t u;
-    first_smallest(l, 7, u);
+    first_smallest(l, u);
     exact = static_cast<int16_t>(w.DIFF - u);
     int lane;
     // The loop stops at the first move that reaches beta, or after the
