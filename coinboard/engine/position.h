@@ -446,14 +446,13 @@ inline constexpr auto kLastPlyKeep = [] {
 // it.
 [[gnu::always_inline]] inline Moves first_reaching(const LastPly& l, int16_t diff, int16_t at, int& lane, int16_t& u) {
 #if defined(__SSE4_1__)
-    // u <= DIFF - at, the difference saturated (u is -200 to 200) and kept
-    // below the 0x7FFF of the lanes without a move.
-    const __m128i limit = _mm_min_epi16(_mm_subs_epi16(_mm_set1_epi16(diff), _mm_set1_epi16(at)), _mm_set1_epi16(32766));
+    // u <= DIFF - at, the difference saturated (u is -200 to 200).
+    const __m128i limit = _mm_subs_epi16(_mm_set1_epi16(diff), _mm_set1_epi16(at));
     const __m128i above = _mm_cmpgt_epi16(l.u, limit);
     // One minimum for both: u + 256 (56 to 456) in the low 9 bits, above
     // them the lane for a move that reaches `at` and 8 for one that does
     // not, which leaves the ties to the lowest lane. A lane without a move
-    // is larger than all of them.
+    // (u 0x7FFF) is larger than all of them either way, and not in cuts.
     const __m128i high = _mm_blendv_epi8(_mm_setr_epi16(256, 768, 1280, 1792, 2304, 2816, 3328, 3840),
                                          _mm_set1_epi16(4096 + 256), above);
     const int first = _mm_cvtsi128_si32(_mm_minpos_epu16(_mm_add_epi16(l.u, high)));
