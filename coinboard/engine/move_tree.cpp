@@ -111,6 +111,7 @@ class TreeBuilder {
     bool stopped() const { return p_.stopped; }
     void improved(int, int16_t) {}
     int16_t raised(int16_t v) const { return v; }
+    void settled(int16_t) {}
     // cur's value := v; REORDER_CHILD.
     void keep(int16_t v) {
         cur_->value = v;

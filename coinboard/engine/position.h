@@ -53,6 +53,7 @@
 // the square one ply further up (a mask of its loads).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -113,11 +114,13 @@ struct Position {
 // member would be reloaded after every store to a cell. They go back to
 // the Position when the procedure calls another one (DIFF) and when it
 // ends.
+// Every branch of a last ply ends in a leaf, so there the walk counts
+// only the leaves, and they go to BRANCHES too at the end.
 struct Walk {
     Position& p;
     int16_t DIFF;
     uint64_t NODES = 0;
-    uint64_t BRANCHES = 0;
+    uint64_t BRANCHES = 0;  // the branches above the last plies
     uint64_t LEAVES = 0;
 };
 
@@ -127,7 +130,7 @@ inline Walk walk_of(Position& p) { return {p, p.DIFF}; }
 inline void end_walk(Walk& w) {
     w.p.DIFF = w.DIFF;
     w.p.NODES += w.NODES;
-    w.p.BRANCHES += w.BRANCHES;
+    w.p.BRANCHES += w.BRANCHES + w.LEAVES;
     w.p.LEAVES += w.LEAVES;
 }
 
@@ -401,21 +404,18 @@ inline constexpr auto kLastPlyKeep = [] {
 #endif
 }
 
-// Of the moves in lanes 0 to last, the first with the smallest u: its lane
-// and u.
-[[gnu::always_inline]] inline int first_smallest(const LastPly& l, int last, int16_t& u) {
+// Of the moves, the first with the smallest u: its lane and u.
+[[gnu::always_inline]] inline int first_smallest(const LastPly& l, int16_t& u) {
 #if defined(__SSE4_1__)
-    const __m128i after = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(last)));
-    // Unsigned order of u + 32768 is the signed order of u; lanes past
-    // `last` and lanes without a move become 65535.
-    const __m128i key = _mm_or_si128(_mm_xor_si128(l.u, _mm_set1_epi16(-32768)), after);
-    const __m128i m = _mm_minpos_epu16(key);
+    // Unsigned order of u + 32768 is the signed order of u; lanes without
+    // a move become 65535.
+    const __m128i m = _mm_minpos_epu16(_mm_xor_si128(l.u, _mm_set1_epi16(-32768)));
     u = static_cast<int16_t>((_mm_cvtsi128_si32(m) & 0xFFFF) ^ 0x8000);
     return (_mm_cvtsi128_si32(m) >> 16) & 7;
 #else
     int lane = 0;
     u = 0x7FFF;
-    for (int i = last; i >= 0; --i) {
+    for (int i = 7; i >= 0; --i) {
         if (l.u[i] <= u) {
             u = l.u[i];
             lane = i;
@@ -440,6 +440,34 @@ inline constexpr auto kLastPlyKeep = [] {
 #endif
 }
 
+// The move at which a loop that stops at the first move worth `at` or
+// more stops: of the moves whose value DIFF - u reaches `at`, the first,
+// else the first with the smallest u. Its lane and u, and the moves up to
+// it.
+[[gnu::always_inline]] inline Moves first_reaching(const LastPly& l, int16_t diff, int16_t at, int& lane, int16_t& u) {
+#if defined(__SSE4_1__)
+    // u <= DIFF - at, the difference saturated (u is -200 to 200).
+    const __m128i limit = _mm_subs_epi16(_mm_set1_epi16(diff), _mm_set1_epi16(at));
+    const __m128i above = _mm_cmpgt_epi16(l.u, limit);
+    // One minimum for both: u + 256 (56 to 456) in the low 9 bits, above
+    // them the lane for a move that reaches `at` and 8 for one that does
+    // not, which leaves the ties to the lowest lane. A lane without a move
+    // (u 0x7FFF) is larger than all of them either way, and not in cuts.
+    const __m128i high = _mm_blendv_epi8(_mm_setr_epi16(256, 768, 1280, 1792, 2304, 2816, 3328, 3840),
+                                         _mm_set1_epi16(4096 + 256), above);
+    const int first = _mm_cvtsi128_si32(_mm_minpos_epu16(_mm_add_epi16(l.u, high)));
+    lane = (first >> 16) & 7;
+    u = static_cast<int16_t>((first & 511) - 256);
+    const Moves cuts = static_cast<Moves>(~_mm_movemask_epi8(_mm_packs_epi16(above, above))) & l.moves;
+#else
+    const Moves cuts = reaching(l, diff, at);
+    lane = cuts != 0 ? std::countr_zero(cuts) : first_smallest(l, u);
+    u = l.u[lane];
+#endif
+    // The moves up to the lowest of cuts (all of them for none).
+    return l.moves & (cuts ^ (cuts - 1));
+}
+
 // A position at depth 1 whose moves are all taken up: MINIMAX's and
 // SCOUT's last ply. Counts the node, its moves and their leaves.
 [[gnu::always_inline]] inline int16_t last_ply_minimax(Walk& w, int s, Reached here, Reached above, int& best) {
@@ -448,10 +476,9 @@ inline constexpr auto kLastPlyKeep = [] {
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return END_SCORE(w.DIFF);
     const int n = std::popcount(l.moves);
-    w.BRANCHES += n;
     w.LEAVES += n;
     int16_t u;
-    const int lane = first_smallest(l, 7, u);
+    const int lane = first_smallest(l, u);
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
 }
@@ -464,29 +491,11 @@ inline constexpr auto kLastPlyKeep = [] {
     ++w.NODES;
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return END_SCORE(w.DIFF);
-    // The moves that stop the loop; the branch on whether there is one is
-    // taken before any minimum, and without one (as in most positions
-    // whose parent cuts) the minimum needs no prefix.
-    const Moves cuts = first_only ? l.moves : reaching(l, w.DIFF, cut);
     int16_t u;
     int lane;
-    int n;
-    if (cuts == 0) {
-        n = std::popcount(l.moves);
-        lane = first_smallest(l, 7, u);
-        w.BRANCHES += n;
-        w.LEAVES += n;
-        best = s + p.neighbours[s].step[lane];
-        const int16_t value = static_cast<int16_t>(w.DIFF - u);
-        // Said to the compiler, so that the parent's tests after this
-        // position's value follow from the branch.
-        if (value >= cut) __builtin_unreachable();
-        return value;
-    }
-    const int last = std::countr_zero(cuts);
-    n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-    lane = first_smallest(l, last, u);
-    w.BRANCHES += n;
+    // No move is worth 32767 or more (DIFF is at most the sum of the coins).
+    const int16_t at = first_only ? kMinValue : static_cast<int16_t>(std::min(cut, 32767));
+    const int n = std::popcount(first_reaching(l, w.DIFF, at, lane, u));
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);
@@ -509,18 +518,13 @@ inline constexpr auto kLastPlyKeep = [] {
     const LastPly l = last_ply(p, s, here, above);
     if (l.moves == 0) return exact = END_SCORE(w.DIFF);
     int16_t u;
-    int lane = first_smallest(l, 7, u);
+    first_smallest(l, u);
     exact = static_cast<int16_t>(w.DIFF - u);
-    int n = std::popcount(l.moves);
-    // Some move reaches beta exactly when the best does; the loop stops at
-    // the first of them.
-    if (alpha >= beta || exact >= beta) {
-        const Moves cuts = alpha >= beta ? l.moves : reaching(l, w.DIFF, beta);
-        const int last = std::countr_zero(cuts);
-        n = std::popcount(l.moves & ((Moves{2} << last) - 1));
-        lane = first_smallest(l, last, u);
-    }
-    w.BRANCHES += n;
+    int lane;
+    // The loop stops at the first move that reaches beta, or after the
+    // first move when alpha >= beta (every move is worth more than
+    // kMinValue: DIFF is at most the sum of the coins).
+    const int n = std::popcount(first_reaching(l, w.DIFF, alpha >= beta ? kMinValue : beta, lane, u));
     w.LEAVES += n;
     best = s + p.neighbours[s].step[lane];
     return static_cast<int16_t>(w.DIFF - u);

@@ -74,7 +74,11 @@ struct Inline {
     Reached next_r{};
     int t = 0;
     uint8_t k = 0;
-    int16_t exact = 0;  // at Level 2, the last AlphaBeta child's full value
+    // The last AlphaBeta child's value for raised(), from the child's side:
+    // a last ply's full value, an inline position's alpha after its moves
+    // (or its END_SCORE), a called one's value.
+    int16_t child_alpha = 0;
+    int16_t alpha_after = 0;  // this position's, for its parent's child_alpha
 
     [[gnu::always_inline]] uint8_t child() const { return Level != 0 ? Level - 1 : static_cast<uint8_t>(depth - 1); }
 
@@ -87,7 +91,7 @@ struct Inline {
         moves = moves_of(w.p, square, r);
         return moves != 0;
     }
-    [[gnu::always_inline]] int16_t end_score() const { return END_SCORE(w.DIFF); }
+    [[gnu::always_inline]] int16_t end_score() { return alpha_after = END_SCORE(w.DIFF); }
     [[gnu::always_inline]] int next() {
         t = next_move(w.p, moves, square, next_r);
         k = make_move(w, t, child());
@@ -103,7 +107,8 @@ struct Inline {
             w.p.root_value = v;
         }
     }
-    [[gnu::always_inline]] int16_t raised(int16_t v) const { return Level == 2 ? negated(exact) : v; }
+    [[gnu::always_inline]] int16_t raised(int16_t) const { return negated(child_alpha); }
+    [[gnu::always_inline]] void settled(int16_t alpha) { alpha_after = alpha; }
     [[gnu::always_inline]] bool researches() const { return Level != 2; }
     [[gnu::always_inline]] void drop_later() {}
     [[gnu::always_inline]] void keep(int16_t) {}
@@ -140,9 +145,14 @@ struct Inline {
     }
     [[gnu::always_inline]] int16_t search(AlphaBetaCall c) {
         int ignored;
-        return value([&]() INLINE_STEPS { return last_ply_alpha_beta(w, c.alpha, c.beta, t, next_r, r, ignored, exact); },
-                     [&](auto& x) INLINE_STEPS { return alpha_beta_steps(x, c.alpha, c.beta, ignored); },
-                     [&]() INLINE_STEPS { return ALPHA_BETA(w.p, c.alpha, c.beta, child(), t, ignored); });
+        return value(
+            [&]() INLINE_STEPS { return last_ply_alpha_beta(w, c.alpha, c.beta, t, next_r, r, ignored, child_alpha); },
+            [&](auto& x) INLINE_STEPS {
+                const int16_t v = alpha_beta_steps(x, c.alpha, c.beta, ignored);
+                child_alpha = x.alpha_after;
+                return v;
+            },
+            [&]() INLINE_STEPS { return child_alpha = ALPHA_BETA(w.p, c.alpha, c.beta, child(), t, ignored); });
     }
     [[gnu::always_inline]] int16_t search(NullTestCall c) {
         return value([&]() INLINE_STEPS { return last_ply_null_test(w, c.t, t, next_r, r); },

@@ -30,9 +30,13 @@
 //   undo()         unmakes the move; stopped(): the move's search was stopped
 //   improved(t, v) a strict improvement: at the root, what a stopped
 //                  search plays
-//   raised(v)      what alpha rises by for a move worth v: v, or at a
-//                  parent of last plies the move's full value, which gives
-//                  the same alpha without waiting for the move's cut
+//   raised(v)      what alpha rises by for a move worth v: v, or in a
+//                  walk a value the move's search knew before its value
+//                  (a last ply's full value, a position's alpha after its
+//                  moves), which ends the loop at the same move and gives
+//                  the next moves the same windows, without waiting for
+//                  the cuts below
+//   settled(a)     a position's alpha after its moves, for raised()
 //   researches()   whether PVSearch re-searches a move whose test falls
 //                  inside the window: not at depth 2 (in the tree: at
 //                  every depth but the last)
@@ -127,8 +131,10 @@ template <class X>
         // REORDER_CHILD puts the move in order, moving on to the next.
         x.keep(v);
         // 5.5 Until the last move, or alpha >= beta: tested after the
-        // move, so the first move is always taken up.
-    } while (x.more() && alpha < beta);
+        // move, so the first move is always taken up. (Both tests at once:
+        // one branch, where the loop's end is hard to foresee.)
+    } while (x.more() & (alpha < beta));
+    x.settled(alpha);
     // (IterPVS's first pass: node's children := the list.)
     x.finish();
     // 6. Return max.

@@ -166,6 +166,7 @@ class SplitExecutor {
         }
     }
     int16_t raised(int16_t v) const { return v; }
+    void settled(int16_t) {}
     // The tree re-searches at depth 2 too.
     bool researches() const { return depth_ > (node_ != nullptr ? 1 : 2); }
     void keep(int16_t) {}
