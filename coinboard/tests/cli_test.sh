@@ -81,6 +81,18 @@ tail -n 1 <<<"$m1" | grep -Eq '^\{"games": 6, "first": \{"setting": "X:6", "wins
 [ "$(wc -l <"$games_file")" -eq 6 ] && grep -Eq '^game 2  seed 7  side0 A:4  side1 X:6  score [0-9]+ [0-9]+  moves( [A-I][1-9])+$' "$games_file" ||
     fail "the games file: $(head -n 2 "$games_file")"
 rm -f "$games_file"
+
+# A games file that cannot be written is refused before the first game,
+# with its reason.
+scratch=$(mktemp -d)
+mkfifo "$scratch/fifo"
+for name in "$scratch" "$scratch/fifo" "$scratch/missing/games"; do
+    out=$(timeout 10 "$program" match --first A:1 --second A:1 --games-file "$name" 2>&1)
+    got=$?
+    [ "$got" -eq 2 ] && grep -Eq "^coinboard: .*: (c'est un dossier|c'est un tube nommé|fichier ou dossier introuvable)" <<<"$out" &&
+        ! grep -q '/2 games' <<<"$out" || fail "match --games-file $name exited $got: $out"
+done
+rm -rf "$scratch"
 expect 2 'a setting is a letter' -- "$program" match --first X:0 --second A:4
 expect 2 'match needs --first and --second' -- "$program" match --first X:1s
 expect 2 'go with match only' -- "$program" --games 4
