@@ -183,7 +183,7 @@ void tally(MatchResult& r) {
     r.second.elo_low = 0.0 - r.first.elo_high;
     r.second.elo_high = 0.0 - r.first.elo_low;
     r.first.margin /= n;
-    r.second.margin = -r.first.margin;
+    r.second.margin = 0.0 - r.first.margin;
 }
 
 MatchResult run_match(const MatchOptions& o, std::FILE* progress) {

@@ -83,7 +83,7 @@ tail -n 1 <<<"$m1" | grep -Eq '^\{"games": 6, "first": \{"setting": "X:6", "wins
 rm -f "$games_file"
 
 # A games file that cannot be written is refused before the first game,
-# with its reason.
+# with its reason; an even match shows both margins as +0.00.
 scratch=$(mktemp -d)
 mkfifo "$scratch/fifo"
 for name in "$scratch" "$scratch/fifo" "$scratch/missing/games"; do
@@ -93,6 +93,9 @@ for name in "$scratch" "$scratch/fifo" "$scratch/missing/games"; do
         ! grep -q '/2 games' <<<"$out" || fail "match --games-file $name exited $got: $out"
 done
 rm -rf "$scratch"
+even=$("$program" match --first A:1 --second A:1 2>/dev/null)
+[ "$(grep -c 'margin +0.00 F$' <<<"$even")" -eq 2 ] && grep -q '"margin": 0.00}}$' <<<"$even" ||
+    fail "an even match's margins: $even"
 expect 2 'a setting is a letter' -- "$program" match --first X:0 --second A:4
 expect 2 'match needs --first and --second' -- "$program" match --first X:1s
 expect 2 'go with match only' -- "$program" --games 4
