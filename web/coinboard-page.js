@@ -123,6 +123,18 @@ function start() {
       fs.mkdir("/saves");
       fs.mount(fs.filesystems.IDBFS, {}, "/saves");
       fs.chdir("/saves");
+      // Only /saves reaches the browser's storage: every other folder of the
+      // program's file system is read-only, so that a save named outside it
+      // ("/tmp/x", "../x") is refused instead of said saved and lost.
+      const keepOut = (dir) => {
+        for (const name of fs.readdir(dir)) {
+          const child = (dir === "/" ? "" : dir) + "/" + name;
+          if (name === "." || name === ".." || child === "/saves" || child === "/proc") continue;
+          if (fs.isDir(fs.lstat(child).mode)) keepOut(child);
+        }
+        fs.chmod(dir, 0o555);
+      };
+      keepOut("/");
       module.addRunDependency("saves");
       syncfs(fs, true).then(() => {
         module.savedSignature = savesSignature(fs);

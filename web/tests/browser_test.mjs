@@ -243,6 +243,18 @@ async function coinboardPage() {
   await page.keyboard.type("partie", { delay: 30 });
   await page.keyboard.press("Enter");
   await sleep(1500);
+  // Only the saves' folder is kept: a name outside it is refused, never said saved.
+  for (const outside of ["/tmp/partie", "../partie"]) {
+    await page.keyboard.press("s");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name outside the saves", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type(outside, { delay: 30 });
+    await page.keyboard.press("Enter");
+    const refused = await waitFor(page, screenHas("Partie non sauvée : permission refusée"),
+      `coinboard: a save as ${outside} is refused`, 5000, "Partie non sauvée : permission refusée");
+    if (refused) pass(`coinboard: a save as ${outside} is refused`);
+    await page.keyboard.press("x");
+    await sleep(300);
+  }
   await page.close();
 
   page = await open("coinboard.html?seed=7");
