@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #ifndef __EMSCRIPTEN__
+#include <system_error>
 #include <thread>
 #endif
 
@@ -172,12 +173,17 @@ int16_t EXPERT(SearchState& state, uint8_t depth, const ExpertOptions& o, int& b
     std::vector<std::unique_ptr<ExpertWorker>> helpers;
 #ifndef __EMSCRIPTEN__
     std::vector<std::thread> running;
-    for (unsigned i = 1; i < threads; ++i) {
-        helpers.push_back(make_worker());
-        ExpertWorker& h = *helpers.back();
-        running.emplace_back([&h, &o, last_depth, exact_depth, reachable, i, start] {
-            iterate(h, last_depth, exact_depth, o, reachable, i, start);
-        });
+    // A thread the system refuses leaves the search to those it gave.
+    try {
+        for (unsigned i = 1; i < threads; ++i) {
+            helpers.push_back(make_worker());
+            ExpertWorker& h = *helpers.back();
+            running.emplace_back([&h, &o, last_depth, exact_depth, reachable, i, start] {
+                iterate(h, last_depth, exact_depth, o, reachable, i, start);
+            });
+        }
+    } catch (const std::system_error&) {
+        if (helpers.size() > running.size()) helpers.pop_back();
     }
 #endif
     const Outcome out = iterate(*main_worker, last_depth, exact_depth, o, reachable, 0, start);

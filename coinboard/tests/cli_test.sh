@@ -119,6 +119,15 @@ fi
 if [ -n "${as_limited+x}" ]; then
     all=$("$program" bench 11 --threads 15 | grep 'Nodes searched')
     expect 0 "^${all}\$" -- bash -c '"$@" | grep "Nodes searched"' limited "${as_limited[@]}" "$program" bench 11 --threads 15
+    # Expert's helpers and a match's jobs: the same answer with the threads given.
+    one=$("$program" --analyse "$games/nine_moves" --algorithm X --depth 6 --threads 1)
+    many=$("${as_limited[@]}" "$program" --analyse "$games/nine_moves" --algorithm X --depth 6 --threads 15)
+    got=$?
+    [ "$got" -eq 0 ] && [ "${many%%,\"nodes*}" = "${one%%,\"nodes*}" ] || fail "Expert with threads refused exited $got: '$many', one thread: '$one'"
+    one=$("$program" match --first A:3 --second M:2 --games 6 2>/dev/null)
+    many=$("${as_limited[@]}" "$program" match --first A:3 --second M:2 --games 6 --jobs 6 2>/dev/null)
+    got=$?
+    [ "$got" -eq 0 ] && [ "$many" = "$one" ] || fail "a match with jobs refused exited $got: '$many', one job: '$one'"
 fi
 
 # Nothing on our own command line is ignored.
