@@ -310,6 +310,41 @@ async function coinboardPage() {
   await page.close();
 }
 
+// Two pages of coinboard open at once, each saving a game: a page that
+// opens later loads both (a page's sync once made the storage a copy of
+// its own folder, deleting the other's games).
+async function coinboardTwoPages() {
+  const pages = [];
+  for (const name of ["pagea", "pageb"]) {
+    const page = await open("coinboard.html?seed=3");
+    if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts on two pages", 20000, "(F)in"))) return;
+    pages.push([page, name]);
+  }
+  for (const [page, name] of pages) {
+    await page.bringToFront();
+    await page.evaluate(() => terminal.focus());
+    await page.keyboard.press("s");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name on two pages", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type(name, { delay: 30 });
+    await page.keyboard.press("Enter");
+    await waitFor(page, screenHas("Partie sauvée"), `coinboard saves ${name}`, 5000, "Partie sauvée");
+    await sleep(500);
+  }
+  for (const [page] of pages) await page.close();
+  const page = await open("coinboard.html?seed=3");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts after two pages saved", 20000, "(F)in"))) return;
+  await page.evaluate(() => terminal.focus());
+  for (const [, name] of pages) {
+    await page.keyboard.press("c");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name to load", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type(name, { delay: 30 });
+    await page.keyboard.press("Enter");
+    if (await waitFor(page, screenHas("Partie chargée : " + name), `coinboard: ${name}, saved on its own page, loads`, 5000,
+      "Partie chargée : " + name)) pass(`coinboard: ${name}, saved on its own page, loads`);
+  }
+  await page.close();
+}
+
 // F ends coinboard: the page says that the game has ended and offers a new
 // one, which starts the program again on a fresh board.
 async function coinboardEnds() {
@@ -841,6 +876,7 @@ if (measure) {
 await cubePage("cube13h", 70);
 await cubePage("cubex", 60);
 await coinboardPage();
+await coinboardTwoPages();
 await coinboardEnds();
 await coinboardPlainBuild();
 await coinboardContrast();
