@@ -18,7 +18,9 @@
 namespace coinboard {
 
 #if !defined(COINBOARD_X86_BUILDS)
-const ExpertProcedures kSse41Expert = {};
+// As kSse41Search (search_root.cpp): a web page's module with the SSE4.1
+// build carried onto wasm SIMD holds Expert's procedures of that build too.
+[[gnu::weak]] extern const ExpertProcedures kSse41Expert = {};
 const ExpertProcedures kAvx2Expert = {};
 #endif
 
@@ -169,9 +171,9 @@ int16_t EXPERT(SearchState& state, uint8_t depth, const ExpertOptions& o, int& b
         return w;
     };
     std::unique_ptr<ExpertWorker> main_worker = make_worker();
-    const unsigned threads = std::max(1u, state.threads);
     std::vector<std::unique_ptr<ExpertWorker>> helpers;
 #ifndef __EMSCRIPTEN__
+    const unsigned threads = std::max(1u, state.threads);
     std::vector<std::thread> running;
     // A thread the system refuses leaves the search to those it gave.
     try {

@@ -382,6 +382,30 @@ async function coinboardPlainBuild() {
   await page.close();
 }
 
+// Expert plays on either build (the SIMD build once called its empty
+// procedures: "null function").
+async function coinboardExpert() {
+  for (const query of ["", "&build=plain"]) {
+    const page = await open("coinboard.html?seed=4" + query);
+    if (!(await waitFor(page, screenHas("(F)in"), `coinboard${query} starts for Expert`, 20000, "(F)in"))) continue;
+    await page.evaluate(() => terminal.focus());
+    await typeKeys(page, ["o", "h", "o", "x"]);
+    if (!(await waitFor(page, screenHas("Profondeur:"), "coinboard asks Expert's depth", 5000, "Profondeur:"))) continue;
+    await page.keyboard.type("6", { delay: 30 });
+    await typeKeys(page, ["Enter"]);
+    if (!(await waitFor(page, screenHas("Temps (s):"), "coinboard asks Expert's time", 5000, "Temps (s):"))) continue;
+    await typeKeys(page, ["Enter"]);
+    if (!(await waitFor(page, screenHas("Conseil par"), "coinboard asks who gives the hint", 5000, "Conseil par"))) continue;
+    await typeKeys(page, ["x", "ArrowUp", "Enter"]);
+    if (await waitFor(page, () => /^ORDI prend [A-I][1-9] : /.test(terminal.buffer.active.getLine(21).translateToString(true).trim()),
+      `coinboard${query}: Expert answers the move`, 20000)) pass(`coinboard${query}: Expert answers the move`);
+    await typeKeys(page, ["?"]);
+    if (await waitFor(page, screenHas("Conseil : "), `coinboard${query}: Expert gives the hint`, 20000, "Conseil : "))
+      pass(`coinboard${query}: Expert gives the hint`);
+    await page.close();
+  }
+}
+
 // coinboard's colours: every pair in which a screen of the game shows
 // letters or digits reaches 4.5:1 (the cursor's blocks are no letters), on
 // the board, with the cursor on a coin, on the help page and at a prompt;
@@ -879,6 +903,7 @@ await coinboardPage();
 await coinboardTwoPages();
 await coinboardEnds();
 await coinboardPlainBuild();
+await coinboardExpert();
 await coinboardContrast();
 await keyboardFocus();
 await cubesOnLoad();
