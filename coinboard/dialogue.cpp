@@ -228,7 +228,9 @@ std::string file_error_text(int number) {
         case platform::error::kPathNotFound: what = "chemin introuvable"; break;
         case platform::error::kAccessDenied: what = "accès refusé"; break;
         case platform::error::kReadPastEnd: what = "fichier trop court"; break;
-        case platform::error::kWriteFailed: what = "écriture impossible"; break;
+        // 101 is the run time's number for a failed write, but a load only
+        // reads: here it is a read that failed (/proc/self/mem, a bad disk).
+        case platform::error::kWriteFailed: what = "lecture impossible"; break;
         case kMalformedGameFile: what = "partie invalide"; break;
         default: what = "fichier inutilisable"; break;
     }

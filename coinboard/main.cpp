@@ -24,6 +24,7 @@
 #include "coinboard/game_file.h"
 #include "coinboard/game_loop.h"
 #include "platform/files/files.h"
+#include "platform/files/replacement.h"
 #include "platform/system/runtime.h"
 #include "platform/files/standard_streams.h"
 
@@ -331,20 +332,35 @@ int match(const Options& o) {
     m.threads = o.threads_given ? static_cast<unsigned>(o.threads) : 1;
     m.jobs = static_cast<unsigned>(o.jobs);
     m.table_mib = static_cast<unsigned>(o.table_mib);
-    const MatchResult r = run_match(m, stderr);
+    // The games file is opened before the first game, so that a name that
+    // cannot take it (a directory, a FIFO, a missing folder) is refused at
+    // once rather than after the whole match; the result is printed before
+    // the file is put in place, so that a late failure never loses it.
+    platform::Replacement games_file;
     if (o.games_file != nullptr) {
-        std::FILE* f = std::fopen(o.games_file, "w");
-        if (f == nullptr) {
-            std::fprintf(stderr, "coinboard: %s: cannot be written\n", platform::shown_name(o.games_file).c_str());
-            return 2;
-        }
-        write_games(m, r, f);
-        if (std::fclose(f) != 0) {
-            std::fprintf(stderr, "coinboard: %s: cannot be written\n", platform::shown_name(o.games_file).c_str());
+        if (const int error = games_file.begin(o.games_file, "coinboard"); error != 0) {
+            std::fprintf(stderr, "coinboard: %s: %s\n", platform::shown_name(o.games_file).c_str(),
+                         platform::file_reason(error).c_str());
             return 2;
         }
     }
+    const MatchResult r = run_match(m, stderr);
     print_match(m, r, stdout);
+    if (o.games_file != nullptr) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&text, &size);
+        if (f == nullptr) platform::runtime_error(platform::error::kOutOfMemory, "coinboard games file");
+        write_games(m, r, f);
+        std::fclose(f);
+        games_file.write(text, size);
+        std::free(text);
+        if (const int error = games_file.finish(); error != 0) {
+            std::fprintf(stderr, "coinboard: %s: %s\n", platform::shown_name(o.games_file).c_str(),
+                         platform::file_reason(error).c_str());
+            return 2;
+        }
+    }
     return 0;
 }
 #endif

@@ -1,5 +1,7 @@
 #include "coinboard/pages.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -178,8 +180,11 @@ void show_results(platform::Console& con, const std::string& dir) {
     } else {
         const std::string path = dir + "/" + kResultsFileName;
         ResultsText record;
+        // EFBIG is the record's own bound (kMaxResultsBytes), not the
+        // system's file-size limit that file_reason words.
         if (const int error = read_results(path, record); error != 0)
-            notes.push_back("Lecture impossible : " + platform::file_reason(error));
+            notes.push_back("Lecture impossible : " + (error == EFBIG ? std::string("fichier de plus de 4 Mio, laissé tel quel")
+                                                                      : platform::file_reason(error)));
         lines = results_lines(summarise(record.games));
         if (record.damaged > 0)
             notes.push_back(std::to_string(record.damaged) +

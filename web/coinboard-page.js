@@ -92,6 +92,66 @@ function syncfs(fs, populate) {
   }));
 }
 
+// Another page of the site open at the same time keeps its own copy of the
+// saves' folder, and IDBFS's own sync (also run by every fsync) makes the
+// storage a copy of this page's folder, deleting the games the other page
+// saved. This sync merges instead: a file goes the way of its newer copy,
+// both ways, and only a file this page had in the storage at its last sync
+// and has since removed (a working file renamed into place) is removed.
+// Working files of another page are left to it.
+function mergingSync(idbfs) {
+  if (idbfs.merging) return;
+  idbfs.merging = true;
+  const mirror = idbfs.syncfs;
+  const working = /\/\.[^/]*\.coinboard-[A-Za-z0-9]{6}$/;
+  let known = new Set();
+  idbfs.syncfs = (mount, populate, callback) => {
+    if (populate) {
+      return mirror(mount, true, (error) => {
+        if (error) return callback(error);
+        idbfs.getLocalSet(mount, (e, local) => {
+          if (!e) known = new Set(Object.keys(local.entries));
+          callback(e);
+        });
+      });
+    }
+    idbfs.getLocalSet(mount, (error, local) => {
+      if (error) return callback(error);
+      idbfs.getRemoteSet(mount, (error, remote) => {
+        if (error) return callback(error);
+        const time = (set, name) => set.entries[name].timestamp.getTime();
+        const toPage = Object.keys(remote.entries).filter((name) => local.entries[name]
+          ? time(remote, name) > time(local, name) : !known.has(name) && !working.test(name)).sort();
+        const toStorage = Object.keys(local.entries).filter((name) => !remote.entries[name]
+          || time(local, name) > time(remote, name)).sort();
+        const toRemove = Object.keys(remote.entries).filter((name) => known.has(name) && !local.entries[name])
+          .sort().reverse();
+        const after = new Set([...Object.keys(local.entries), ...toPage]);
+        if (toPage.length + toStorage.length + toRemove.length === 0) {
+          known = after;
+          return callback(null);
+        }
+        const transaction = remote.db.transaction([idbfs.DB_STORE_NAME], "readwrite");
+        const store = transaction.objectStore(idbfs.DB_STORE_NAME);
+        let firstError = null;
+        const done = (e) => { if (e && !firstError) firstError = e; };
+        transaction.oncomplete = () => {
+          if (!firstError) known = after;
+          callback(firstError);
+        };
+        transaction.onerror = (e) => { e.preventDefault(); callback(transaction.error); };
+        for (const name of toPage) {
+          idbfs.loadRemoteEntry(store, name, (e, entry) => (e ? done(e) : idbfs.storeLocalEntry(name, entry, done)));
+        }
+        for (const name of toStorage) {
+          idbfs.loadLocalEntry(name, (e, entry) => (e ? done(e) : idbfs.storeRemoteEntry(store, name, entry, done)));
+        }
+        for (const name of toRemove) idbfs.removeRemoteEntry(store, name, done);
+      });
+    });
+  };
+}
+
 // The run is over: the page says why and offers a fresh one.
 function ended(run, message) {
   if (run.ended) return;
@@ -121,8 +181,21 @@ function start() {
     preRun: [(module) => {
       const fs = module.FS;
       fs.mkdir("/saves");
+      mergingSync(fs.filesystems.IDBFS);
       fs.mount(fs.filesystems.IDBFS, {}, "/saves");
       fs.chdir("/saves");
+      // Only /saves reaches the browser's storage: every other folder of the
+      // program's file system is read-only, so that a save named outside it
+      // ("/tmp/x", "../x") is refused instead of said saved and lost.
+      const keepOut = (dir) => {
+        for (const name of fs.readdir(dir)) {
+          const child = (dir === "/" ? "" : dir) + "/" + name;
+          if (name === "." || name === ".." || child === "/saves" || child === "/proc") continue;
+          if (fs.isDir(fs.lstat(child).mode)) keepOut(child);
+        }
+        fs.chmod(dir, 0o555);
+      };
+      keepOut("/");
       module.addRunDependency("saves");
       syncfs(fs, true).then(() => {
         module.savedSignature = savesSignature(fs);
@@ -133,7 +206,7 @@ function start() {
       const signature = savesSignature(run.FS);
       if (signature === run.savedSignature) return;
       await syncfs(run.FS, false);
-      run.savedSignature = signature;
+      run.savedSignature = savesSignature(run.FS);
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

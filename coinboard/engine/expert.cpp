@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #ifndef __EMSCRIPTEN__
+#include <system_error>
 #include <thread>
 #endif
 
@@ -17,7 +18,9 @@
 namespace coinboard {
 
 #if !defined(COINBOARD_X86_BUILDS)
-const ExpertProcedures kSse41Expert = {};
+// As kSse41Search (search_root.cpp): a web page's module with the SSE4.1
+// build carried onto wasm SIMD holds Expert's procedures of that build too.
+[[gnu::weak]] extern const ExpertProcedures kSse41Expert = {};
 const ExpertProcedures kAvx2Expert = {};
 #endif
 
@@ -168,16 +171,21 @@ int16_t EXPERT(SearchState& state, uint8_t depth, const ExpertOptions& o, int& b
         return w;
     };
     std::unique_ptr<ExpertWorker> main_worker = make_worker();
-    const unsigned threads = std::max(1u, state.threads);
     std::vector<std::unique_ptr<ExpertWorker>> helpers;
 #ifndef __EMSCRIPTEN__
+    const unsigned threads = std::max(1u, state.threads);
     std::vector<std::thread> running;
-    for (unsigned i = 1; i < threads; ++i) {
-        helpers.push_back(make_worker());
-        ExpertWorker& h = *helpers.back();
-        running.emplace_back([&h, &o, last_depth, exact_depth, reachable, i, start] {
-            iterate(h, last_depth, exact_depth, o, reachable, i, start);
-        });
+    // A thread the system refuses leaves the search to those it gave.
+    try {
+        for (unsigned i = 1; i < threads; ++i) {
+            helpers.push_back(make_worker());
+            ExpertWorker& h = *helpers.back();
+            running.emplace_back([&h, &o, last_depth, exact_depth, reachable, i, start] {
+                iterate(h, last_depth, exact_depth, o, reachable, i, start);
+            });
+        }
+    } catch (const std::system_error&) {
+        if (helpers.size() > running.size()) helpers.pop_back();
     }
 #endif
     const Outcome out = iterate(*main_worker, last_depth, exact_depth, o, reachable, 0, start);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "coinboard/engine/computer.h"
@@ -183,7 +184,7 @@ void tally(MatchResult& r) {
     r.second.elo_low = 0.0 - r.first.elo_high;
     r.second.elo_high = 0.0 - r.first.elo_low;
     r.first.margin /= n;
-    r.second.margin = -r.first.margin;
+    r.second.margin = 0.0 - r.first.margin;
 }
 
 MatchResult run_match(const MatchOptions& o, std::FILE* progress) {
@@ -212,7 +213,12 @@ MatchResult run_match(const MatchOptions& o, std::FILE* progress) {
         }
     };
     std::vector<std::thread> jobs;
-    for (unsigned j = 1; j < std::min(o.jobs, o.games); ++j) jobs.emplace_back(work);
+    // The jobs take the games in turn, so a thread the system refuses
+    // leaves its games to the others.
+    try {
+        for (unsigned j = 1; j < std::min(o.jobs, o.games); ++j) jobs.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (std::thread& t : jobs) t.join();
     tally(r);

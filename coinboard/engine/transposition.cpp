@@ -1,6 +1,9 @@
 #include "coinboard/engine/transposition.h"
 
 #include <bit>
+#include <new>
+
+#include "platform/system/runtime.h"
 
 namespace coinboard {
 
@@ -35,7 +38,10 @@ TranspositionTable::TranspositionTable(std::size_t mib) : mib_(mib) {
     // The largest power of two of buckets that fits.
     const std::size_t bytes = (mib == 0 ? 1 : mib) << 20;
     const std::size_t buckets = std::bit_floor(bytes / (kBucket * sizeof(Slot)));
-    slots_ = std::make_unique<Slot[]>(buckets * kBucket);
+    // --table may ask for 64 GiB: a table that cannot be had ends the run
+    // with the run time's out-of-memory error, not an uncaught exception.
+    slots_.reset(new (std::nothrow) Slot[buckets * kBucket]);
+    if (!slots_) platform::runtime_error(platform::error::kOutOfMemory, "coinboard Expert's table");
     bucket_mask_ = buckets - 1;
 }
 

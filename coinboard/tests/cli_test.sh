@@ -81,6 +81,21 @@ tail -n 1 <<<"$m1" | grep -Eq '^\{"games": 6, "first": \{"setting": "X:6", "wins
 [ "$(wc -l <"$games_file")" -eq 6 ] && grep -Eq '^game 2  seed 7  side0 A:4  side1 X:6  score [0-9]+ [0-9]+  moves( [A-I][1-9])+$' "$games_file" ||
     fail "the games file: $(head -n 2 "$games_file")"
 rm -f "$games_file"
+
+# A games file that cannot be written is refused before the first game,
+# with its reason; an even match shows both margins as +0.00.
+scratch=$(mktemp -d)
+mkfifo "$scratch/fifo"
+for name in "$scratch" "$scratch/fifo" "$scratch/missing/games"; do
+    out=$(timeout 10 "$program" match --first A:1 --second A:1 --games-file "$name" 2>&1)
+    got=$?
+    [ "$got" -eq 2 ] && grep -Eq "^coinboard: .*: (c'est un dossier|c'est un tube nommé|fichier ou dossier introuvable)" <<<"$out" &&
+        ! grep -q '/2 games' <<<"$out" || fail "match --games-file $name exited $got: $out"
+done
+rm -rf "$scratch"
+even=$("$program" match --first A:1 --second A:1 2>/dev/null)
+[ "$(grep -c 'margin +0.00 F$' <<<"$even")" -eq 2 ] && grep -q '"margin": 0.00}}$' <<<"$even" ||
+    fail "an even match's margins: $even"
 expect 2 'a setting is a letter' -- "$program" match --first X:0 --second A:4
 expect 2 'match needs --first and --second' -- "$program" match --first X:1s
 expect 2 'go with match only' -- "$program" --games 4
@@ -104,6 +119,15 @@ fi
 if [ -n "${as_limited+x}" ]; then
     all=$("$program" bench 11 --threads 15 | grep 'Nodes searched')
     expect 0 "^${all}\$" -- bash -c '"$@" | grep "Nodes searched"' limited "${as_limited[@]}" "$program" bench 11 --threads 15
+    # Expert's helpers and a match's jobs: the same answer with the threads given.
+    one=$("$program" --analyse "$games/nine_moves" --algorithm X --depth 6 --threads 1)
+    many=$("${as_limited[@]}" "$program" --analyse "$games/nine_moves" --algorithm X --depth 6 --threads 15)
+    got=$?
+    [ "$got" -eq 0 ] && [ "${many%%,\"nodes*}" = "${one%%,\"nodes*}" ] || fail "Expert with threads refused exited $got: '$many', one thread: '$one'"
+    one=$("$program" match --first A:3 --second M:2 --games 6 2>/dev/null)
+    many=$("${as_limited[@]}" "$program" match --first A:3 --second M:2 --games 6 --jobs 6 2>/dev/null)
+    got=$?
+    [ "$got" -eq 0 ] && [ "$many" = "$one" ] || fail "a match with jobs refused exited $got: '$many', one job: '$one'"
 fi
 
 # Nothing on our own command line is ignored.

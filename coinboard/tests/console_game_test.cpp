@@ -1,5 +1,6 @@
 #include "coinboard/game_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -290,6 +291,35 @@ TEST_F(RecordedGames, DamagedLinesAreSaidOnceAndKept) {
     EXPECT_EQ(line22[n - 3], said + std::string(70 - said.size(), ' '));
     EXPECT_EQ(line22[n - 1].substr(0, 5), "J'ai ");
     EXPECT_EQ(recorded().size(), 2u);
+}
+
+TEST(ResultsPage, SaysWhyTheRecordCannotBeRead) {
+    char pattern[] = "/tmp/coinboard_page_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    // file's content ("" for a folder in its place); the note shown
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(kMaxResultsBytes + 1, '#'), "Lecture impossible : fichier de plus de 4 Mio, laiss\x82 tel quel"},
+        {"", "Lecture impossible : c'est un dossier"},
+    };
+    for (const auto& [content, note] : cases) {
+        std::system(("rm -rf '" + dir + "/" + kResultsFileName + "'").c_str());
+        if (content.empty())
+            std::system(("mkdir '" + dir + "/" + kResultsFileName + "'").c_str());
+        else
+            std::ofstream(dir + "/" + kResultsFileName) << content;
+        MemoryConsole con;
+        std::vector<std::string> shown;
+        con.on_key_read = [&](MemoryConsole& m) {
+            for (int row = 3; row <= 23; ++row) shown.push_back(m.line_text(row));
+        };
+        con.push_key(platform::kEscapeKey);
+        show_results(con, dir);
+        const bool found = std::any_of(shown.begin(), shown.end(),
+                                       [&](const std::string& l) { return l.find(note) != std::string::npos; });
+        EXPECT_TRUE(found) << note;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(ConsoleGame, AGameLeftUnfinishedOrNotRecordedIsNotAdded) {

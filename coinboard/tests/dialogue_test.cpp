@@ -362,7 +362,7 @@ TEST(Dialogue, EveryFileErrorLineFitsTheDialogueLine) {
     const std::pair<int, std::string> cases[] = {
         {2, "fichier introuvable"},   {3, "chemin introuvable"},
         {5, "acc\x8As refus\x82"},    {100, "fichier trop court"},
-        {101, "\x82" "criture impossible"}, {kMalformedGameFile, "partie invalide"},
+        {101, "lecture impossible"}, {kMalformedGameFile, "partie invalide"},
         {999, "fichier inutilisable"},
     };
     for (const auto& [number, reason] : cases) {

@@ -948,9 +948,11 @@ TABLE
 check_restored ts
 
 # --- Terminals that cannot show the game ----------------------------------
-for term in dumb no-such-terminal; do
+# term, the reason given
+for case in "dumb:TERM cannot place the cursor" "no-such-terminal:TERM is unknown or unset"; do
+    term=${case%%:*}
     out=$(TERM=$term script -qec "'$bin' --seed 1" /dev/null 2>&1 </dev/null)
-    echo "$out" | grep -q "cannot use this terminal" || fail "TERM=$term: $out"
+    echo "$out" | grep -q "cannot use this terminal (${case#*:})" || fail "TERM=$term: $out"
 done
 
 # --- Expert: on the panel, and Esc stops it on every thread ----------------

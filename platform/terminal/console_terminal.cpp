@@ -374,15 +374,14 @@ std::unique_ptr<Console> open_terminal_console(std::string& error, TerminalOptio
         return nullptr;
     };
     g_screen = newterm(nullptr, stdout, stdin);
-    const char* unusable = "cannot use this terminal (TERM is unknown or unset)";
-    if (g_screen == nullptr) return refuse(error, unusable);
+    if (g_screen == nullptr) return refuse(error, "cannot use this terminal (TERM is unknown or unset)");
     // A terminal that cannot place its cursor (TERM=dumb) would run the
     // game unseen.
     if (capability("cup").empty()) {
         endwin();
         delscreen(g_screen);
         g_screen = nullptr;
-        return refuse(error, unusable);
+        return refuse(error, "cannot use this terminal (TERM cannot place the cursor)");
     }
     // The keypad in application mode, as a DOS program's own keys; the
     // decoder reads both modes.

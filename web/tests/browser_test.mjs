@@ -243,6 +243,18 @@ async function coinboardPage() {
   await page.keyboard.type("partie", { delay: 30 });
   await page.keyboard.press("Enter");
   await sleep(1500);
+  // Only the saves' folder is kept: a name outside it is refused, never said saved.
+  for (const outside of ["/tmp/partie", "../partie"]) {
+    await page.keyboard.press("s");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name outside the saves", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type(outside, { delay: 30 });
+    await page.keyboard.press("Enter");
+    const refused = await waitFor(page, screenHas("Partie non sauvée : permission refusée"),
+      `coinboard: a save as ${outside} is refused`, 5000, "Partie non sauvée : permission refusée");
+    if (refused) pass(`coinboard: a save as ${outside} is refused`);
+    await page.keyboard.press("x");
+    await sleep(300);
+  }
   await page.close();
 
   page = await open("coinboard.html?seed=7");
@@ -298,6 +310,41 @@ async function coinboardPage() {
   await page.close();
 }
 
+// Two pages of coinboard open at once, each saving a game: a page that
+// opens later loads both (a page's sync once made the storage a copy of
+// its own folder, deleting the other's games).
+async function coinboardTwoPages() {
+  const pages = [];
+  for (const name of ["pagea", "pageb"]) {
+    const page = await open("coinboard.html?seed=3");
+    if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts on two pages", 20000, "(F)in"))) return;
+    pages.push([page, name]);
+  }
+  for (const [page, name] of pages) {
+    await page.bringToFront();
+    await page.evaluate(() => terminal.focus());
+    await page.keyboard.press("s");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name on two pages", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type(name, { delay: 30 });
+    await page.keyboard.press("Enter");
+    await waitFor(page, screenHas("Partie sauvée"), `coinboard saves ${name}`, 5000, "Partie sauvée");
+    await sleep(500);
+  }
+  for (const [page] of pages) await page.close();
+  const page = await open("coinboard.html?seed=3");
+  if (!(await waitFor(page, screenHas("(F)in"), "coinboard starts after two pages saved", 20000, "(F)in"))) return;
+  await page.evaluate(() => terminal.focus());
+  for (const [, name] of pages) {
+    await page.keyboard.press("c");
+    if (!(await waitFor(page, screenHas("Nom du fichier"), "coinboard asks for a name to load", 5000, "Nom du fichier"))) return;
+    await page.keyboard.type(name, { delay: 30 });
+    await page.keyboard.press("Enter");
+    if (await waitFor(page, screenHas("Partie chargée : " + name), `coinboard: ${name}, saved on its own page, loads`, 5000,
+      "Partie chargée : " + name)) pass(`coinboard: ${name}, saved on its own page, loads`);
+  }
+  await page.close();
+}
+
 // F ends coinboard: the page says that the game has ended and offers a new
 // one, which starts the program again on a fresh board.
 async function coinboardEnds() {
@@ -333,6 +380,30 @@ async function coinboardPlainBuild() {
   await waitFor(page, () => /^ORDI prend [A-I][1-9] : /.test(terminal.buffer.active.getLine(21).translateToString(true).trim()),
     "coinboard: the plain build's computer answers the move", 60000);
   await page.close();
+}
+
+// Expert plays on either build (the SIMD build once called its empty
+// procedures: "null function").
+async function coinboardExpert() {
+  for (const query of ["", "&build=plain"]) {
+    const page = await open("coinboard.html?seed=4" + query);
+    if (!(await waitFor(page, screenHas("(F)in"), `coinboard${query} starts for Expert`, 20000, "(F)in"))) continue;
+    await page.evaluate(() => terminal.focus());
+    await typeKeys(page, ["o", "h", "o", "x"]);
+    if (!(await waitFor(page, screenHas("Profondeur:"), "coinboard asks Expert's depth", 5000, "Profondeur:"))) continue;
+    await page.keyboard.type("6", { delay: 30 });
+    await typeKeys(page, ["Enter"]);
+    if (!(await waitFor(page, screenHas("Temps (s):"), "coinboard asks Expert's time", 5000, "Temps (s):"))) continue;
+    await typeKeys(page, ["Enter"]);
+    if (!(await waitFor(page, screenHas("Conseil par"), "coinboard asks who gives the hint", 5000, "Conseil par"))) continue;
+    await typeKeys(page, ["x", "ArrowUp", "Enter"]);
+    if (await waitFor(page, () => /^ORDI prend [A-I][1-9] : /.test(terminal.buffer.active.getLine(21).translateToString(true).trim()),
+      `coinboard${query}: Expert answers the move`, 20000)) pass(`coinboard${query}: Expert answers the move`);
+    await typeKeys(page, ["?"]);
+    if (await waitFor(page, screenHas("Conseil : "), `coinboard${query}: Expert gives the hint`, 20000, "Conseil : "))
+      pass(`coinboard${query}: Expert gives the hint`);
+    await page.close();
+  }
 }
 
 // coinboard's colours: every pair in which a screen of the game shows
@@ -829,8 +900,10 @@ if (measure) {
 await cubePage("cube13h", 70);
 await cubePage("cubex", 60);
 await coinboardPage();
+await coinboardTwoPages();
 await coinboardEnds();
 await coinboardPlainBuild();
+await coinboardExpert();
 await coinboardContrast();
 await keyboardFocus();
 await cubesOnLoad();

@@ -142,6 +142,19 @@ TEST(Expert, ForcedKeyCollisionsStillPlayLegalMoves) {
     }
 }
 
+// A table larger than memory (--table 65536 on a small machine) ends the
+// run with "Runtime error 203", as running out of memory does elsewhere.
+TEST(Expert, ATableThatCannotBeHadIsRuntimeError203) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself";
+#else
+    SearchState e = search_state(dealt(1));
+    e.table_mib = 0xFFFFFFFFu;
+    int best = 0;
+    EXPECT_EXIT(EXPERT(e, 2, ExpertOptions{}, best), ::testing::ExitedWithCode(203), "");
+#endif
+}
+
 // As the five: a stop reaches every thread at once (named for the thread
 // sanitizer's run of the threaded tests).
 TEST(Threads, ExpertStopsOnEveryThreadAtOnce) {
