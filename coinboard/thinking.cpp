@@ -11,6 +11,7 @@
 #else
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #endif
 
@@ -68,12 +69,20 @@ void search_watched(const std::function<void()>& search, const std::function<voi
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
-    std::thread worker([&] {
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            search();
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the search runs here, the
+        // game goes on, and only Esc and the clock wait until it has ended.
         search();
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-        ended.notify_one();
-    });
+        return;
+    }
     for (;;) {
         {
             // Woken in time for a deadline, so that a limit is kept to the

@@ -1170,6 +1170,25 @@ for k in both_1 both_2; do wait_for "$k" "J'ai .*< Appuyez" 30; done
     { fail "two games ending at once left"; cat "$work/res_both/coinboard/resultats.txt"; }
 for k in both_1 both_2; do keys "$k" f; wait_exit "$k"; done
 
+# --- No thread for the search (a process limit of one) ---------------------
+# The computer's move is searched on the game's own thread; the game goes
+# on. Run as nobody, for whom the limit holds, where nobody can reach the
+# program.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
+    setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$bin"; then
+    tm new-session -d -s nothread -x 80 -y 24 \
+        "trap '' INT; cd / && TERM=tmux-256color XDG_DATA_HOME=/nonexistent setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'ulimit -u 1 && exec \"\$@\"' limited '$bin' --seed 42; echo \$? > '$work/nothread.status'; stty -a > '$work/nothread.stty'; sleep 60"
+    wait_for nothread "(F)in"
+    keys nothread Up Enter
+    wait_for nothread "ORDI prend [A-I][1-9] : " 30
+    keys nothread f
+    wait_for nothread "Abandonner la partie en cours ? (O/N)"
+    keys nothread o
+    wait_exit nothread
+    [ "$(cat "$work/nothread.status" 2>/dev/null)" = 0 ] || fail "no thread for the search: status $(cat "$work/nothread.status" 2>/dev/null)"
+    check_restored nothread
+fi
+
 if ((failures > 0)); then
     echo "$failures failure(s)"
     exit 1
