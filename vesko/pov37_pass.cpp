@@ -754,8 +754,12 @@ void read_include(Vesko& v, const Directive& d) {
         take_line(v, line, line_depth, scan);
     }
     if (pass.held) release_held(v, pass.continued);
-    // A file cut short (a line beyond the bound, a read error) may declare more.
-    if (file.line_too_long || file.read_error != 0) pass.included = true;
+    // A file cut short (a line beyond the bound, a read error) may declare
+    // more, and is reported as one that cannot be read.
+    if (file.line_too_long || file.read_error != 0) {
+        pass.included = true;
+        report_include(v, name, "introuvable ou illisible: ses noms sont inconnus");
+    }
     while (pass.blocks.size() > blocks) close_block(pass);
     --pass.include_depth;
     pass.directories.pop_back();

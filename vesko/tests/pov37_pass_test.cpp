@@ -252,6 +252,10 @@ TEST_F(Pov37PassTest, ReadsTheNamesOfIncludedFiles) {
          lib, "", "Erreur: Variable non déclarée. \"Base\", ligne: 4\n"},
         {"a FIFO is refused", "#include \"fifo.inc\"\n#declare X = 0; //[1]\n", lib, "1",
          "ATTENTION! \"fifo.inc\" introuvable ou illisible: ses noms sont inconnus, ligne: 1\n"},
+        {"one that cannot be read to its end is reported",
+         "#include \"/proc/self/mem\"\n#ifndef (N) #declare N = 1; #end\n#declare X = 0; //[N]\n", lib, "",
+         "ATTENTION! \"/proc/self/mem\" introuvable ou illisible: ses noms sont inconnus, ligne: 1\n"
+         "Erreur: Variable non déclarée. \"N\", ligne: 3\n"},
         {"a file including itself", "#include \"self.inc\"\n#declare X = 0; //[S]\n", lib, "1",
          "ATTENTION! \"self.inc\" s'inclut lui-même: non relu, ligne: 1\n"},
         {"nested beyond 32", "#include \"chain0.inc\"\n#declare X = 0; //[Depth]\n", lib, "31",
