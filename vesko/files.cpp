@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ostream>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/files/files.h"
@@ -41,16 +42,23 @@ bool read_more(Files& f) {
     return n > 0;
 }
 
-// Copies standard input into copy, an unnamed file, and goes back to its start.
+// Copies standard input into copy, an unnamed file, and goes back to its
+// start. The copy stops once a line runs past the bound, which stops the
+// run anyway: an endless stream without line ends (/dev/zero) neither runs
+// for ever nor fills the disk.
 int copy_standard_input(platform::Replacement& copy) {
     int error = copy.begin_unnamed();
     std::string chunk(kReadSize, '\0');
-    while (error == 0) {
+    size_t line_bytes = 0;  // since the last line end
+    while (error == 0 && line_bytes <= kMaxLineBytes + 2) {
         const ssize_t n = ::read(0, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) break;
-        error = copy.write(chunk.data(), static_cast<size_t>(n));
+        const std::string_view got(chunk.data(), static_cast<size_t>(n));
+        const size_t lf = got.rfind('\n');
+        line_bytes = lf == std::string_view::npos ? line_bytes + got.size() : got.size() - lf - 1;
+        error = copy.write(got.data(), got.size());
     }
     if (error == 0) error = copy.flush();
     if (error == 0 && ::lseek(copy.fd(), 0, SEEK_SET) != 0) error = errno;

@@ -200,6 +200,12 @@ TEST_F(ProgramTest, StandardInputGoesToStandardOutput) {
     EXPECT_EQ(both.text.substr(both.text.rfind('#')), "#declare D = 7.141592653589793; //[2*r + PI]\n");
     EXPECT_EQ(read_file("scene.inc").substr(read_file("scene.inc").find('#')), "#declare R = 2;\n");
     EXPECT_EQ(vesko("- - </dev/null").status, 2);
+
+    // An endless stream without line ends stops at the line bound, as a file does.
+    const Output endless = vesko("--pov37 - </dev/zero 2>screen.txt", "ulimit -f 200000; ");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.text, "");
+    EXPECT_EQ(read_file("screen.txt"), kCredits + "Erreur: Ligne trop longue dans \"-\" (plus de 64 Mio), ligne: 1. Le fichier est inchangé.\n");
 }
 
 // A result that cannot be written whole (here past the file-size limit)
