@@ -1173,11 +1173,11 @@ for k in both_1 both_2; do keys "$k" f; wait_exit "$k"; done
 # --- No thread for the search (a process limit of one) ---------------------
 # The computer's move is searched on the game's own thread; the game goes
 # on. Run as nobody, for whom the limit holds, where nobody can reach the
-# program.
+# program. A leak check at the end would need a thread of its own too.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
     setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$bin"; then
     tm new-session -d -s nothread -x 80 -y 24 \
-        "trap '' INT; cd / && TERM=tmux-256color XDG_DATA_HOME=/nonexistent setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'ulimit -u 1 && exec \"\$@\"' limited '$bin' --seed 42; echo \$? > '$work/nothread.status'; stty -a > '$work/nothread.stty'; sleep 60"
+        "trap '' INT; cd / && TERM=tmux-256color XDG_DATA_HOME=/nonexistent ASAN_OPTIONS=detect_leaks=0 setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'ulimit -u 1 && exec \"\$@\"' limited '$bin' --seed 42; echo \$? > '$work/nothread.status'; stty -a > '$work/nothread.stty'; sleep 60"
     wait_for nothread "(F)in"
     keys nothread Up Enter
     wait_for nothread "ORDI prend [A-I][1-9] : " 30
