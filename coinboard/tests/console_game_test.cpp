@@ -302,7 +302,9 @@ TEST(ResultsPage, SaysWhyTheRecordCannotBeRead) {
         {std::string(kMaxResultsBytes + 1, '#'), "Lecture impossible : fichier de plus de 4 Mio, laiss\x82 tel quel"},
         {"", "Lecture impossible : c'est un dossier"},
     };
-    for (const auto& [content, note] : cases) {
+    for (const auto& c : cases) {
+        const std::string& content = c.first;
+        const std::string& note = c.second;
         std::system(("rm -rf '" + dir + "/" + kResultsFileName + "'").c_str());
         if (content.empty())
             std::system(("mkdir '" + dir + "/" + kResultsFileName + "'").c_str());
