@@ -264,7 +264,7 @@ void computer_turn(GameLoop& g) {
     // The search reads the game and gives back its answer, which the game
     // then takes: nothing else crosses to the search's thread.
     const Game& game = e;
-    const MoveRequest request = request_for_side(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE]);
+    const MoveRequest request = side_request(e);
     MoveResult result;
     think(e, g.console, thinking, esc_hint, [&] { result = answer_move(game, request, e); },
           std::chrono::seconds(e.TIME_LIMIT[e.SIDE]));
@@ -389,7 +389,7 @@ void hint(GameLoop& g) {
     // The answer is only shown: the game, the side's letter and the panels'
     // figures stay as they are.
     const Game& game = e;
-    MoveRequest request = request_for_side(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE]);
+    MoveRequest request = side_request(e);
     std::chrono::seconds limit(e.TIME_LIMIT[e.SIDE]);
     if (e.hint_by_expert) {
         // Expert keeps its own clock, the side's limit or 1 s, and searches

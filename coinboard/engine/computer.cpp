@@ -72,6 +72,8 @@ MoveRequest request_for_side(const Engine& e, uint8_t depth, double seconds) {
     return MoveRequest{e.ALGORITHM[e.SIDE], depth, seconds, e.threads};
 }
 
+MoveRequest side_request(const Engine& e) { return request_for_side(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE]); }
+
 MoveResult search_move(const Game& game, const MoveRequest& request, SearchControl& control) {
     SearchState state = search_state(game, control, request.threads);
     MoveResult result;
@@ -149,7 +151,7 @@ void move_within(Engine& e, uint8_t depth, double seconds, int& col, int& row) {
 }
 
 void move_for_side(Engine& e, int& col, int& row) {
-    take_move(e, answer_move(e, request_for_side(e, e.DEPTH[e.SIDE], e.TIME_LIMIT[e.SIDE]), e), col, row);
+    take_move(e, answer_move(e, side_request(e), e), col, row);
 }
 
 }  // namespace coinboard

@@ -39,6 +39,10 @@ struct MoveResult {
 // the engine's threads.
 MoveRequest request_for_side(const Engine& e, uint8_t depth, double seconds);
 
+// The same with the side's own depth and time limit: the move its
+// settings ask for.
+MoveRequest side_request(const Engine& e);
+
 // Searches the game's position for the side to move once, to the
 // request's depth ("I" below depth 8 searching as "A", which the result's
 // algorithm says); Expert keeps the request's seconds as its clock. The
